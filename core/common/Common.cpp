@@ -1,0 +1,100 @@
+#include "common/Common.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+bool IsLineChar(const char* p)
+{
+    return p != nullptr && *p != '\0' && *p != '\n' && *p != '\r';
+}
+
+bool IsBlank(const char* p)
+{
+    return p == nullptr || *p == ' ' || *p == '\t';
+}
+
+bool IsLineEnd(const char* p)
+{
+    return !IsLineChar(p);
+}
+
+bool IsNewline(const char* p)
+{
+    return p == nullptr || *p == '\n' || *p == '\r';
+}
+
+const char* SkipBlanks(const char* p)
+{
+    if (p == nullptr) return nullptr;
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+char* SkipBlanks(char* p)
+{
+    return const_cast<char*>(SkipBlanks(static_cast<const char*>(p)));
+}
+
+namespace {
+
+// Size of a regular file that fits a signed 32-bit count, or nothing. A directory, a
+// device or a pipe "cannot be opened" here, as on the platform the format comes from.
+std::optional<std::int32_t> RegularFileSize(const std::string& name)
+{
+    std::error_code ec;
+    const std::filesystem::path path(name);
+    if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec || bytes > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max() - 1))
+        return std::nullopt;
+    return static_cast<std::int32_t>(bytes);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+} // namespace
+
+std::int32_t FileSizeOf(const std::string& name)
+{
+    if (name.empty()) return -2;
+    const auto size = RegularFileSize(name);
+    if (!size) return -1;
+    FilePtr file(std::fopen(name.c_str(), "rb"));
+    if (!file) return -1;
+    return *size;
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const std::string head = path.substr(0, 260);
+    const std::size_t driveLength = (head.size() >= 2 && head[1] == ':') ? 2 : 0;
+    const std::size_t lastSeparator = head.find_last_of("\\/");
+    std::string directory;
+    if (lastSeparator != std::string::npos && lastSeparator >= driveLength)
+        directory = head.substr(driveLength, lastSeparator + 1 - driveLength);
+    if (directory.size() > 255) directory.resize(255);
+    return head.substr(0, driveLength) + directory;
+}
+
+std::unique_ptr<char[]> ReadWholeFile(const std::string& name, std::int32_t& size)
+{
+    if (name.empty()) return nullptr;
+    size = 0;
+    const auto length = RegularFileSize(name);
+    if (!length) return nullptr;
+    FilePtr file(std::fopen(name.c_str(), "rb"));
+    if (!file) return nullptr;
+    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(*length) + 1);
+    const std::size_t wanted = static_cast<std::size_t>(*length);
+    if (std::fread(buffer.get(), 1, wanted, file.get()) != wanted) return nullptr;
+    // A file that grew since its size was taken is read only as far as that size.
+    buffer[wanted] = '\0';
+    size = *length;
+    return buffer;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/Status.h"
+#include "gamedata/RgdCommon.h"
+
+class TRGDDic;
+class TRGDRefTable;
+class TStrings;
+
+// One loaded game-data document: the file's bytes, the key dictionary and the value tree.
+class TRGDFile {
+public:
+    // Loads RGD_DIC.TXT from the executable's folder; warns through the message-box hook
+    // ("Could not load RGD dictionary, sorry.", "Warning") and goes on without one.
+    TRGDFile();
+    // The same with the dictionary at the given path.
+    explicit TRGDFile(const std::string& dictionaryPath);
+    ~TRGDFile();
+    TRGDFile(const TRGDFile&) = delete;
+    TRGDFile& operator=(const TRGDFile&) = delete;
+
+    // Reads, checks and decodes fileName: rcNoFileName, rcReadFailed, rcBadFormat,
+    // rcUnsupported, rcNoMemory or rcOk. May throw EListError for an entry count outside
+    // the list's range, and std::bad_alloc; the part built so far stays until Clear.
+    TStatus Load();
+    void Clear();
+
+    // The listing: sixteen header lines, then the tree (appended with Add).
+    TStatus ListHeader(TStrings* lines) const;
+    TStatus ToStrings(TStrings* lines) const;
+
+    std::string fileName; // set by the caller before Load
+
+    const char* Buffer() const { return buffer_.get(); }
+    std::int32_t Size() const { return size_; }
+    const std::string& ChunkType() const { return chunkType_; }
+    const TRGDRefTable* RootTable() const { return rootTable_.get(); }
+    const TRGDDic* Dictionary() const { return dictionary_.get(); }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::int32_t size_ = 0;
+    std::string chunkType_;
+    std::unique_ptr<TRGDRefTable> rootTable_;
+    std::unique_ptr<TRGDDic> dictionary_;
+};

@@ -1,0 +1,54 @@
+#include "platform/CodePage.h"
+
+#include <array>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+// Bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+} // namespace
+
+char16_t Cp1252ToUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
+    return byte;
+}
+
+int UnicodeToCp1252(char16_t unit)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
+    for (std::size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == unit) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
+std::string WideToAnsi(const char16_t* units, std::size_t count)
+{
+    std::string out;
+    if (units == nullptr || count == 0) return out;
+#ifdef _WIN32
+    const auto* wide = reinterpret_cast<const wchar_t*>(units);
+    const int length = static_cast<int>(count);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (bytes > 0) {
+        out.resize(static_cast<std::size_t>(bytes));
+        WideCharToMultiByte(CP_ACP, 0, wide, length, out.data(), bytes, nullptr, nullptr);
+    }
+#else
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int byte = UnicodeToCp1252(units[i]);
+        out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+#endif
+    return out;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Windows-1252, the 8-bit code page of listings and of the text area. The five bytes
+// the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the code
+// points of the same value, so every byte has a character and round-trips.
+
+// The character a byte stands for.
+char16_t Cp1252ToUnicode(unsigned char byte);
+
+// The byte for a UTF-16 unit, or -1 when the code page lacks it (surrogates included).
+int UnicodeToCp1252(char16_t unit);
+
+// 16-bit text to 8-bit text in the system's ANSI code page, unit by unit: a unit the
+// code page lacks becomes one '?'. On Windows this is the system's own conversion
+// (WideCharToMultiByte with CP_ACP), which may apply its best-fit substitutions.
+std::string WideToAnsi(const char16_t* units, std::size_t count);

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The ordinary build (Release) and its whole CTest suite: core, window, end to end.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j2
