@@ -1,9 +1,13 @@
 # velkor_add_gtest(NAME source...): a GoogleTest executable linked with the core,
 # its cases registered with CTest one by one.
+include_directories(${PROJECT_SOURCE_DIR}/tools/support ${PROJECT_SOURCE_DIR}/tests/support)
 include(GoogleTest)
 
 function(velkor_add_gtest name)
   add_executable(${name} ${ARGN})
+  # Test programs live apart from the programs, so no RGD_DIC.TXT lies beside them
+  # unless a test puts one there.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   target_link_libraries(${name} PRIVATE velkor_core GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "LC_ALL=C")

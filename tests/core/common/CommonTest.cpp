@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../support/TempDir.h"
+#include "TempDir.h"
 #include "common/Common.h"
 
 namespace {
