@@ -1,0 +1,70 @@
+// Any bytes as a game-data file: Load gives a status (or the list's capacity error, which
+// the window shows), and the listing of whatever loaded never reads outside the file.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "FuzzFile.h"
+#include "gamedata/RgdFile.h"
+#include "platform/List.h"
+#include "platform/MessageBox.h"
+#include "platform/Strings.h"
+
+namespace {
+
+std::size_t warnings = 0;
+
+const std::string& DictionaryPath()
+{
+    static const std::string path = [] {
+        const std::string file = FuzzPath("velkor-fuzz-RGD_DIC.TXT");
+        const std::string_view text = "#RGD_DIC\r\n"
+                                      "0x00000011=speed\r\n"
+                                      "0x00000022=weapon\r\n"
+                                      "0x00000033=name # a comment\r\n"
+                                      "0x49D60FAE=$REF\r\n"
+                                      "0xFFFFFFFF=all_ones\r\n";
+        WriteFuzzFile(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string path = FuzzPath("velkor-fuzz-file.rgd");
+    static const bool hooked = [] {
+        SetMessageBoxHook([](const std::string&, const std::string&) { ++warnings; });
+        return true;
+    }();
+    (void)hooked;
+    WriteFuzzFile(path, data, size);
+
+    TRGDFile file(DictionaryPath());
+    if (file.Dictionary() == nullptr) std::abort(); // the small dictionary always loads
+    file.fileName = path;
+    TStatus status = rcOk;
+    try {
+        status = file.Load();
+    } catch (const EListError&) {
+        return 0; // shown to the user as an error box; what was built stays until Clear
+    }
+    // Whatever was built, even after a refusal, can be listed without harm.
+    TJoinedText listing;
+    const TStatus listed = file.ToStrings(&listing);
+    switch (status) {
+    case rcOk:
+        if (listed != rcOk || listing.Count() < 16) std::abort();
+        break;
+    case rcBadFormat:
+    case rcUnsupported:
+    case rcNoMemory:
+    case rcReadFailed:
+        break;
+    default:
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses and runs each for SECONDS (default 60), both at once.
+# Any crash, sanitizer report, slow unit (over 1 s) or memory blow-up (over 512 MB) is a
+# finding: it is saved under build-fuzz/findings and the script fails.
+# Usage: scripts/fuzz.sh [SECONDS]      (scripts/soak.sh runs it for longer)
+set -euo pipefail
+seconds="${1:-60}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+out=build-fuzz
+
+CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BUILD_FUZZ=ON \
+  -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_TESTS=OFF -DVELKOR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out" --target fuzz_dictionary fuzz_rgdfile fuzz_make_seeds
+
+mkdir -p "$out"/seeds/rgd "$out"/seeds/dic "$out"/corpus/rgd "$out"/corpus/dic "$out"/findings
+"$out"/bin/fuzz_make_seeds "$out"/seeds/rgd "$out"/seeds/dic
+cp examples/*.rgd "$out"/seeds/rgd/ 2>/dev/null || true
+cp examples/RGD_DIC.TXT "$out"/seeds/dic/ 2>/dev/null || true
+
+run() {
+  local harness="$1" kind="$2"
+  "$out/bin/$harness" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
+    -dict="fuzz/$kind.dict" -artifact_prefix="$out/findings/$harness-" \
+    "$out/corpus/$kind" "$out/seeds/$kind" >"$out/$harness.log" 2>&1
+}
+
+status=0
+run fuzz_dictionary dic & dic_pid=$!
+run fuzz_rgdfile rgd & rgd_pid=$!
+wait $dic_pid || status=1
+wait $rgd_pid || status=1
+
+for harness in fuzz_dictionary fuzz_rgdfile; do
+  echo "--- $harness"
+  grep -E '^(stat::|#[0-9]+ *DONE)|ERROR|SUMMARY|Test unit written' "$out/$harness.log" || tail -n 20 "$out/$harness.log"
+done
+if [ $status -ne 0 ]; then
+  echo "fuzzing found a problem; see $out/*.log and $out/findings" >&2
+fi
+exit $status
