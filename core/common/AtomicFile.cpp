@@ -1,0 +1,148 @@
+#include "common/AtomicFile.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// ".NAME.0123456789abcdef.tmp" beside the target: hidden where a leading dot hides, and
+// plainly a leftover should a crash ever leave one.
+std::filesystem::path TempPathFor(const std::filesystem::path& target, std::uint64_t nonce)
+{
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", nonce);
+    std::filesystem::path name(".");
+    name += target.filename();
+    name += suffix;
+    return target.parent_path() / name;
+}
+
+std::uint64_t RandomNonce()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    return generator();
+}
+
+std::FILE* CreateNew(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    // The old runtime knows no exclusive mode; the name is random and was checked unused.
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+// Pushes the written bytes to the disk, so a crash after the rename cannot leave an
+// empty file in the target's place. A file system without the notion is no failure.
+bool SyncToDisk(std::FILE* file)
+{
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0 || errno == EINVAL || errno == ENOTSUP;
+#endif
+}
+
+} // namespace
+
+TAtomicFile::TAtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
+
+TAtomicFile::~TAtomicFile()
+{
+    Discard();
+}
+
+bool TAtomicFile::Fail(std::string what, int error)
+{
+    error_ = std::move(what);
+    if (error != 0) error_ += std::string(": ") + std::strerror(error);
+    Discard();
+    return false;
+}
+
+bool TAtomicFile::Open()
+{
+    Discard();
+    error_.clear();
+    if (target_.empty() || !target_.has_filename()) return Fail("no file name given", 0);
+    std::error_code ec;
+    const auto status = std::filesystem::status(target_, ec);
+    if (std::filesystem::is_directory(status)) return Fail("is a folder", 0);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = TempPathFor(target_, RandomNonce());
+        if (std::filesystem::exists(candidate, ec)) continue;
+        errno = 0;
+        file_ = CreateNew(candidate);
+        if (file_ != nullptr) {
+            temp_ = std::move(candidate);
+#ifndef _WIN32
+            // Keep the permissions of a file that is being replaced.
+            if (std::filesystem::is_regular_file(status)) std::filesystem::permissions(temp_, status.permissions(), ec);
+#endif
+            return true;
+        }
+        if (errno != EEXIST) return Fail("cannot create a file there", errno);
+    }
+    return Fail("cannot create a temporary file there", EEXIST);
+}
+
+bool TAtomicFile::Write(std::string_view bytes)
+{
+    if (file_ == nullptr) return false;
+    if (bytes.empty()) return true;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return Fail("cannot write", errno);
+    return true;
+}
+
+bool TAtomicFile::Commit()
+{
+    if (file_ == nullptr) {
+        if (error_.empty()) error_ = "not open";
+        return false;
+    }
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
+    if (!SyncToDisk(file_)) return Fail("cannot write", errno);
+    std::FILE* file = std::exchange(file_, nullptr);
+    errno = 0;
+    if (std::fclose(file) != 0) return Fail("cannot write", errno);
+    std::error_code ec;
+    std::filesystem::rename(temp_, target_, ec);
+    if (ec) {
+        error_ = "cannot replace the file: " + ec.message();
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void TAtomicFile::Discard()
+{
+    if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
+    if (!temp_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+        temp_.clear();
+    }
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error)
+{
+    TAtomicFile file(target);
+    const bool ok = file.Open() && file.Write(bytes) && file.Commit();
+    if (!ok && error != nullptr) *error = file.Error();
+    return ok;
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "common/AtomicFile.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted; a leftover temporary file shows up here.
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string kOld = "old content\r\nkept\r\n";
+
+TEST(AtomicFile, CreatesAndReplacesWithTheExactBytes)
+{
+    TempDir dir;
+    const std::string target = dir.File("out.txt");
+    const std::string bytes("line 1\r\n\tline 2\0\xFF", 17);
+
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(target, bytes, &error)) << error;
+    EXPECT_EQ(TempDir::Read(target), bytes);
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
+
+    // Replacing a longer file leaves nothing of it behind; empty content gives an empty file.
+    dir.Write("other.txt", kOld);
+    ASSERT_TRUE(WriteFileAtomically(dir.File("other.txt"), "new", &error)) << error;
+    EXPECT_EQ(TempDir::Read(dir.File("other.txt")), "new");
+    ASSERT_TRUE(WriteFileAtomically(target, "", &error)) << error;
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(fs::file_size(target), 0u);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"other.txt", "out.txt"}));
+}
+
+TEST(AtomicFile, WritesInPiecesThroughATemporaryFileBesideTheTarget)
+{
+    TempDir dir;
+    const std::string target = dir.Write("out.txt", kOld);
+    TAtomicFile file(target);
+    ASSERT_TRUE(file.Open()) << file.Error();
+    EXPECT_EQ(file.TempPath().parent_path(), fs::path(target).parent_path());
+    EXPECT_TRUE(fs::exists(file.TempPath()));
+    ASSERT_TRUE(file.Write("first "));
+    ASSERT_TRUE(file.Write(""));
+    ASSERT_TRUE(file.Write("second"));
+    // Until the commit the old file is what a reader sees.
+    EXPECT_EQ(TempDir::Read(target), kOld);
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(TempDir::Read(target), "first second");
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
+    EXPECT_FALSE(file.Write("more")); // closed after the commit
+}
+
+TEST(AtomicFile, UncommittedWritesLeaveTheOldFileAndNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string target = dir.Write("out.txt", kOld);
+    {
+        TAtomicFile file(target);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("half a listing"));
+    } // destroyed without a commit, as when a conversion fails midway
+    EXPECT_EQ(TempDir::Read(target), kOld);
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
+
+    TAtomicFile file(target);
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write("half a listing"));
+    file.Discard();
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(TempDir::Read(target), kOld);
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(AtomicFile, RefusesTargetsThatCannotBeWritten)
+{
+    TempDir dir;
+    dir.Write("keep.txt", kOld);
+    fs::create_directory(dir.Path() / "folder");
+    dir.Write("folder/inside.txt", kOld);
+
+    struct Case {
+        const char* what;
+        fs::path target;
+    };
+    const std::vector<Case> cases = {
+        {"folder that does not exist", dir.Path() / "missing" / "out.txt"},
+        {"target is an existing folder", dir.Path() / "folder"},
+        {"no file name", dir.Path() / ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(c.target, "new bytes", &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"folder", "keep.txt"})) << c.what;
+        EXPECT_EQ(NamesIn(dir.Path() / "folder"), std::vector<std::string>{"inside.txt"}) << c.what;
+        EXPECT_EQ(TempDir::Read(dir.File("folder/inside.txt")), kOld) << c.what;
+        EXPECT_EQ(TempDir::Read(dir.File("keep.txt")), kOld) << c.what;
+    }
+}
+
+#ifndef _WIN32
+// A write that the system refuses halfway (here: the process's file size limit, which
+// binds root too) leaves the old file as it was and removes the temporary file.
+TEST(AtomicFile, FailedWriteKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string target = dir.Write("out.txt", kOld);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    TAtomicFile file(target);
+    const bool opened = file.Open();
+    bool committed = false;
+    if (opened) {
+        const std::string block(1 << 16, 'x');
+        for (int i = 0; i < 4 && file.Write(block); ++i) {
+        }
+        committed = file.Commit();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(opened) << file.Error();
+    EXPECT_FALSE(committed);
+    EXPECT_NE(file.Error().find("cannot write"), std::string::npos) << file.Error();
+    EXPECT_EQ(TempDir::Read(target), kOld);
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(AtomicFile, KeepsThePermissionsOfAReplacedFile)
+{
+    TempDir dir;
+    const std::string target = dir.Write("out.txt", kOld);
+    const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, perms);
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, perms);
+}
+#endif
+
+} // namespace
