@@ -4,6 +4,10 @@
 
 #include "platform/CodePage.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 TEST(CodePage, EveryByteRoundTrips)
@@ -30,6 +34,21 @@ TEST(CodePage, WideToAnsiReplacesUnitByUnit)
 {
     const std::u16string text = u"Gun \u20AC\u00E9\u0100 \U0001F600\xD800|\u0090";
     EXPECT_EQ(WideToAnsi(text.data(), text.size()), "Gun \x80\xE9? ???|\x90");
+    EXPECT_EQ(WideToAnsi(nullptr, 3), "");
+    EXPECT_EQ(WideToAnsi(text.data(), 0), "");
+}
+#else
+// On Windows the conversion is the system's own, into its ANSI code page: characters the
+// code page lacks get its best-fit substitute where it has one, '?' where it has none.
+TEST(CodePage, WideToAnsiIsTheSystemConversion)
+{
+    if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not 1252";
+    const std::u16string text = u"Gun \u20AC\u00E9\u0100|\u4E2D|\u0090";
+    // U+0100 has the best fit 'A' (0x41); U+4E2D has none.
+    EXPECT_EQ(WideToAnsi(text.data(), text.size()), "Gun \x80\xE9\x41|?|\x90");
+    // The count is honoured: no stop at an embedded NUL, nothing read past the end.
+    const std::u16string withNul(u"a\0b\u00E9", 4);
+    EXPECT_EQ(WideToAnsi(withNul.data(), 3), std::string("a\0b", 3));
     EXPECT_EQ(WideToAnsi(nullptr, 3), "");
     EXPECT_EQ(WideToAnsi(text.data(), 0), "");
 }
