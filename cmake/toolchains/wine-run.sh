@@ -9,7 +9,8 @@ if [ $# -lt 2 ]; then
   echo "usage: $0 WINEPREFIX PROGRAM [ARGS...]" >&2
   exit 2
 fi
-export WINEPREFIX="$1"
+mkdir -p "$1"
+export WINEPREFIX="$(cd "$1" && pwd)"
 shift
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
@@ -25,7 +26,6 @@ if [ -z "$wine64" ]; then
   exit 127
 fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
   "$wine64" wineboot --init >/dev/null 2>&1
 fi
 exec "$wine64" "$@"
