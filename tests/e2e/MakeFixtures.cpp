@@ -1,0 +1,75 @@
+// Writes the files the end-to-end tests need besides the examples: the small document
+// whose listing is written out line by line in golden/worked.txt, with its dictionary,
+// and files that must be refused.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "RgdWriter.h"
+
+namespace {
+
+using rgdwriter::Table;
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::string Worked()
+{
+    Table weapon;
+    weapon.String(0x49D60FAE, "shared/base").String(0x33, "Rifle").Bool(0x44, 1).WString(0x55, u"Gun");
+    Table root;
+    root.Float(0x11, 2.5f).Nested(0x22, weapon).Bool(0x66, 0);
+    return rgdwriter::File(root);
+}
+
+const char* const kWorkedDictionary = "#RGD_DIC\r\n"
+                                      "0x00000011=speed\r\n"
+                                      "0x00000022=weapon\r\n"
+                                      "0x00000033=name\r\n"
+                                      "0x00000055=title\r\n"
+                                      "0x00000066=armed\r\n";
+
+// A root table whose entry count no list can hold.
+std::string BadCount()
+{
+    std::string file = rgdwriter::Header();
+    rgdwriter::PutU32(file, 0xFFFFFFFF); // -1
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: velkor-e2e-fixtures OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path dir(argv[1]);
+    std::filesystem::create_directories(dir / "worked-dictionary");
+    Table one;
+    one.Float(0x11, 1.0f);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"worked.rgd", Worked()},
+        {"worked-dictionary/RGD_DIC.TXT", kWorkedDictionary},
+        {"not-chunky.rgd", "This is a text file, not a game-data file.\r\n"},
+        {"empty.rgd", ""},
+        {"lower-case-magic.rgd", "relic chunky" + rgdwriter::File(one).substr(12)},
+        {"unsupported.rgd", rgdwriter::File(one, "DATAAEGX")},
+        {"bad-count.rgd", BadCount()},
+    };
+    bool ok = true;
+    for (const auto& file : files) ok = WriteFile(dir / file.name, file.bytes) && ok;
+    return ok ? 0 : 1;
+}

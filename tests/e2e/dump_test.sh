@@ -1,0 +1,311 @@
+#!/usr/bin/env bash
+# End-to-end tests of velkor-dump and of the example files.
+# Usage: dump_test.sh GROUP SOURCE_DIR VELKOR_DUMP MAKE_EXAMPLES MAKE_FIXTURES [RUNNER...]
+# RUNNER, when given, runs the (cross-built) programs, e.g. a wine wrapper.
+set -uo pipefail
+
+group="$1"
+src="$2"
+dump_exe="$3"
+make_examples_exe="$4"
+make_fixtures_exe="$5"
+shift 5
+runner=("$@")
+
+examples="$src/examples"
+golden="$src/tests/e2e/golden"
+work="$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+check() { # check DESCRIPTION COMMAND...: the command must succeed
+  local what="$1"
+  shift
+  "$@" || fail "$what"
+}
+
+dump() { "${runner[@]}" "$dump_exe" "$@"; }
+# run ARGS...: velkor-dump with stdout in out.bin, stderr in err.txt, status in $rc.
+run() {
+  dump "$@" >out.bin 2>err.txt
+  rc=$?
+}
+expect_rc() { check "$1: exit status $rc, expected $2 (stderr: $(head -c 300 err.txt))" test "$rc" -eq "$2"; }
+expect_stderr() { check "$1: stderr lacks [$2], has [$(cat err.txt)]" grep -qF -- "$2" err.txt; }
+expect_stderr_empty() { check "$1: stderr not empty: $(cat err.txt)" test ! -s err.txt; }
+expect_stdout_empty() { check "$1: stdout not empty" test ! -s out.bin; }
+expect_same() { check "$1: $2 differs from $3" cmp -s "$2" "$3"; }
+# Lists the folder's entries, dot files included (a leftover temporary file shows here).
+entries() { (cd "$1" && LC_ALL=C ls -A); }
+
+"${runner[@]}" "$make_fixtures_exe" "$work/fixtures" || {
+  echo "cannot write the fixtures" >&2
+  exit 1
+}
+dic=(--dictionary "$examples/RGD_DIC.TXT")
+
+case "$group" in
+examples)
+  # The generator is the source of truth of examples/: it writes the same bytes again.
+  "${runner[@]}" "$make_examples_exe" "$work/regenerated" || fail "velkor-make-examples failed"
+  for file in "$work"/regenerated/*; do
+    expect_same "regenerated example" "$examples/$(basename "$file")" "$file"
+  done
+  for file in "$examples"/*.rgd "$examples/RGD_DIC.TXT"; do
+    check "examples/$(basename "$file") is not made by the generator" test -e "$work/regenerated/$(basename "$file")"
+  done
+  # The dictionary begins with its header line and carries comments.
+  check "dictionary header" test "$(head -c 10 "$examples/RGD_DIC.TXT")" = $'#RGD_DIC\r\n'
+  check "dictionary comments" grep -q '^#' <(tail -n +2 "$examples/RGD_DIC.TXT")
+  ;;
+
+golden)
+  # Every example, listed with the examples' dictionary, is its golden listing, byte for byte.
+  for file in "$examples"/*.rgd; do
+    name="$(basename "$file" .rgd)"
+    run "${dic[@]}" "$file"
+    expect_rc "$name" 0
+    expect_same "$name" out.bin "$golden/$name.txt"
+    if [ "$name" = unknown ]; then
+      expect_stderr "$name" "velkor-dump: $file: Encountered an unknown ID while reading tree!"
+      check "$name: one warning" test "$(wc -l <err.txt)" -eq 1
+    else
+      expect_stderr_empty "$name"
+    fi
+  done
+  # The small document whose 22 lines golden/worked.txt spells out.
+  run --dictionary fixtures/worked-dictionary/RGD_DIC.TXT fixtures/worked.rgd
+  expect_rc worked 0
+  expect_same worked out.bin "$golden/worked.txt"
+  expect_stderr_empty worked
+  # Nothing follows the last line; lines are separated by CR LF.
+  check "no line end after the last line" test "$(tail -c 5 out.bin)" = "false"
+  check "CR LF between lines" test "$(tr -cd '\r' <out.bin | wc -c)" -eq 21
+  ;;
+
+dictionary)
+  # Without a dictionary: the warning names the dictionary, every name is "(null)".
+  run --dictionary "$work/missing/RGD_DIC.TXT" "$examples/nested.rgd"
+  expect_rc "missing dictionary" 0
+  expect_same "missing dictionary" out.bin "$golden/nested-without-dictionary.txt"
+  expect_stderr "missing dictionary" "velkor-dump: $work/missing/RGD_DIC.TXT: Could not load RGD dictionary, sorry."
+  check "one warning: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+  # A file that is no dictionary is refused the same way.
+  run --dictionary "$examples/plain.rgd" "$examples/nested.rgd"
+  expect_same "dictionary of the wrong kind" out.bin "$golden/nested-without-dictionary.txt"
+  expect_stderr "dictionary of the wrong kind" "velkor-dump: $examples/plain.rgd: Could not load RGD dictionary, sorry."
+
+  # Without --dictionary the one beside the executable is used, like the window.
+  mkdir alone
+  cp "$dump_exe" alone/
+  alone_exe="$work/alone/$(basename "$dump_exe")"
+  "${runner[@]}" "$alone_exe" "$examples/nested.rgd" >out.bin 2>err.txt
+  rc=$?
+  expect_rc "no dictionary beside the program" 0
+  expect_same "no dictionary beside the program" out.bin "$golden/nested-without-dictionary.txt"
+  expect_stderr "no dictionary beside the program" \
+    "velkor-dump: $work/alone/RGD_DIC.TXT: Could not load RGD dictionary, sorry."
+  cp "$examples/RGD_DIC.TXT" alone/
+  "${runner[@]}" "$alone_exe" "$examples/nested.rgd" >out.bin 2>err.txt
+  rc=$?
+  expect_rc "dictionary beside the program" 0
+  expect_same "dictionary beside the program" out.bin "$golden/nested.txt"
+  expect_stderr_empty "dictionary beside the program"
+
+  # A batch loads the dictionary once and warns once.
+  mkdir batch
+  run --dictionary "$work/missing/RGD_DIC.TXT" --out-dir batch "$examples/plain.rgd" "$examples/nested.rgd"
+  expect_rc "batch without dictionary" 0
+  check "batch without dictionary warns once: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+  expect_same "batch without dictionary" batch/nested.txt "$golden/nested-without-dictionary.txt"
+
+  # The build puts the examples' dictionary beside the programs.
+  check "RGD_DIC.TXT beside the built programs" test -f "$(dirname "$dump_exe")/RGD_DIC.TXT"
+  ;;
+
+refusals)
+  # Each refused or unreadable file: exit 1, nothing on stdout, one line naming the file.
+  mkdir a-folder.rgd
+  while IFS='|' read -r file message; do
+    run "${dic[@]}" "$file"
+    expect_rc "$file" 1
+    expect_stdout_empty "$file"
+    expect_stderr "$file" "velkor-dump: $file: $message"
+    check "$file: one line: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+  done <<'EOF'
+fixtures/not-chunky.rgd|Does not seem to be an RGD file, sorry.
+fixtures/empty.rgd|Does not seem to be an RGD file, sorry.
+fixtures/lower-case-magic.rgd|Does not seem to be an RGD file, sorry.
+fixtures/unsupported.rgd|This type of file is not supported, sorry.
+fixtures/bad-count.rgd|List capacity out of bounds (-1)
+no-such-file.rgd|no such file
+a-folder.rgd|is a folder
+EOF
+  ;;
+
+output)
+  # Standard output and -o give the same bytes.
+  run "${dic[@]}" "$examples/values.rgd"
+  mv out.bin stdout.txt
+  run "${dic[@]}" -o file.txt "$examples/values.rgd"
+  expect_rc "-o" 0
+  expect_stdout_empty "-o"
+  expect_stderr_empty "-o"
+  expect_same "stdout against -o" stdout.txt file.txt
+  expect_same "-o against golden" file.txt "$golden/values.txt"
+
+  # An existing output file is replaced whole when the conversion succeeds ...
+  mkdir out
+  printf 'an old listing that is longer than the new one%.0s\r\n' {1..40} >out/listing.txt
+  run "${dic[@]}" -o out/listing.txt "$examples/plain.rgd"
+  expect_rc "-o over an existing file" 0
+  expect_same "-o over an existing file" out/listing.txt "$golden/plain.txt"
+  # ... and kept as it was when it fails, with no temporary file left behind.
+  cp out/listing.txt before.txt
+  for bad in fixtures/not-chunky.rgd fixtures/unsupported.rgd fixtures/bad-count.rgd no-such-file.rgd; do
+    run "${dic[@]}" -o out/listing.txt "$bad"
+    expect_rc "-o with $bad" 1
+    expect_same "-o with $bad keeps the old file" out/listing.txt before.txt
+    check "-o with $bad leaves only the old file: $(entries out)" test "$(entries out)" = listing.txt
+  done
+
+  # An output that cannot be written: exit 1, a message naming it, nothing left behind.
+  mkdir out/listing-folder.txt
+  while IFS='|' read -r target message; do
+    run "${dic[@]}" -o "$target" "$examples/plain.rgd"
+    expect_rc "-o $target" 1
+    expect_stderr "-o $target" "velkor-dump: $target: cannot write: $message"
+    check "-o $target leaves the folder as it was: $(entries out)" \
+      test "$(entries out)" = "$(printf 'listing-folder.txt\nlisting.txt')"
+  done <<'EOF'
+out/listing-folder.txt|is a folder
+missing-folder/listing.txt|cannot create a file there
+EOF
+  if [ -w /dev/full ]; then
+    dump "${dic[@]}" "$examples/plain.rgd" >/dev/full 2>err.txt
+    rc=$?
+    expect_rc "standard output full" 1
+    expect_stderr "standard output full" "velkor-dump: standard output: cannot write"
+  fi
+  ;;
+
+batch)
+  # One bad file among good ones: the good ones are written, the bad ones named, exit 1.
+  mkdir out
+  cp "$examples/plain.rgd" PLAIN.RGD
+  cp "$examples/empty.rgd" empty.data
+  run "${dic[@]}" --out-dir out "$examples/plain.rgd" fixtures/not-chunky.rgd "$examples/nested.rgd" \
+    no-such-file.rgd "$examples/values.rgd" fixtures/unsupported.rgd PLAIN.RGD empty.data
+  expect_rc batch 1
+  expect_stdout_empty batch
+  expect_same "batch plain" out/plain.txt "$golden/plain.txt"
+  expect_same "batch nested" out/nested.txt "$golden/nested.txt"
+  expect_same "batch values" out/values.txt "$golden/values.txt"
+  expect_same "batch upper-case extension" out/PLAIN.txt "$golden/plain.txt"
+  expect_same "batch other extension" out/empty.data.txt "$golden/empty.txt"
+  check "batch writes only the listings: $(entries out)" test "$(entries out | tr '\n' ' ')" = \
+    "PLAIN.txt empty.data.txt nested.txt plain.txt values.txt "
+  expect_stderr batch "velkor-dump: fixtures/not-chunky.rgd: Does not seem to be an RGD file, sorry."
+  expect_stderr batch "velkor-dump: no-such-file.rgd: no such file"
+  expect_stderr batch "velkor-dump: fixtures/unsupported.rgd: This type of file is not supported, sorry."
+  check "batch: three lines on stderr: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 3
+  check "batch: no progress line when stderr is no terminal" test "$(tr -cd '\r' <err.txt | wc -c)" -eq 0
+
+  # All good: exit 0; an earlier listing in the folder is replaced.
+  run "${dic[@]}" --out-dir out "$examples/empty.rgd" "$examples/plain.rgd"
+  expect_rc "batch of good files" 0
+  expect_stderr_empty "batch of good files"
+  expect_same "batch of good files" out/empty.txt "$golden/empty.txt"
+
+  # Two inputs of the same name: the second is refused rather than overwriting the first.
+  mkdir other same
+  cp "$examples/nested.rgd" other/plain.rgd
+  run "${dic[@]}" --out-dir same "$examples/plain.rgd" other/plain.rgd
+  expect_rc "same name twice" 1
+  expect_same "same name twice keeps the first" same/plain.txt "$golden/plain.txt"
+  expect_stderr "same name twice" "velkor-dump: other/plain.rgd: not listed:"
+
+  # An output folder that does not exist.
+  run "${dic[@]}" --out-dir no-such-folder "$examples/plain.rgd"
+  expect_rc "missing output folder" 1
+  expect_stderr "missing output folder" "velkor-dump: no-such-folder: no such folder"
+
+  # On a terminal, a progress line counts the files, redrawn with CR.
+  if [ ${#runner[@]} -eq 0 ] && command -v script >/dev/null; then
+    mkdir tty
+    script -qec "'$dump_exe' --dictionary '$examples/RGD_DIC.TXT' --out-dir tty '$examples/plain.rgd' \
+      '$examples/nested.rgd'" /dev/null >tty.log 2>&1
+    rc=$?
+    expect_rc "batch on a terminal" 0
+    check "progress 1/2 on a terminal" grep -qaF $'\rvelkor-dump: 1/2 files' tty.log
+    check "progress 2/2 on a terminal" grep -qaF $'\rvelkor-dump: 2/2 files' tty.log
+    expect_same "batch on a terminal" tty/nested.txt "$golden/nested.txt"
+  fi
+  ;;
+
+usage)
+  # Wrong usage: exit 2, a hint on stderr, nothing on stdout.
+  while IFS= read -r args; do
+    eval "run $args"
+    expect_rc "usage [$args]" 2
+    expect_stdout_empty "usage [$args]"
+    expect_stderr "usage [$args]" "Try 'velkor-dump --help'"
+  done <<'EOF'
+
+a.rgd b.rgd
+-o out.txt a.rgd b.rgd
+-o out.txt --out-dir . a.rgd
+--out-dir .
+--dictionary
+--dictionary ''
+-o
+-o out.txt -o other.txt a.rgd
+--frobnicate a.rgd
+-x a.rgd
+EOF
+  check "usage error writes no file" test ! -e out.txt
+
+  run --help
+  expect_rc "--help" 0
+  for word in "--dictionary FILE" "-o OUT.txt" "--out-dir DIR" "--version" "RGD_DIC.TXT" "CR LF" \
+    "Exit status" "0 when" "1 when" "2 for" "progress"; do
+    check "--help mentions $word" grep -qF -- "$word" out.bin
+  done
+  run --version
+  expect_rc "--version" 0
+  check "--version: $(cat out.bin)" test "$(cat out.bin)" = "velkor-dump 0.2.0.0"
+
+  # "--" ends the options, "=" forms are accepted.
+  cp "$examples/plain.rgd" ./-dash.rgd
+  run --dictionary="$examples/RGD_DIC.TXT" -- -dash.rgd
+  expect_rc "-- before a file that begins with a dash" 0
+  expect_same "-- before a file that begins with a dash" out.bin "$golden/plain.txt"
+  ;;
+
+locale)
+  # The user's locale does not change the numbers.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "note: locale de_DE.UTF-8 is not installed; this check proves less" >&2
+  fi
+  LC_ALL=de_DE.UTF-8 dump "${dic[@]}" "$examples/values.rgd" >out.bin 2>err.txt
+  rc=$?
+  expect_rc "German locale" 0
+  expect_same "German locale" out.bin "$golden/values.txt"
+  check "German locale writes 2.500000" grep -qF 'GameData["ratio"] = 2.500000' out.bin
+  ;;
+
+*)
+  echo "unknown group: $group" >&2
+  exit 2
+  ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+  echo "$group: $failures check(s) failed" >&2
+  exit 1
+fi
