@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Times velkor-dump on the large benchmark files against two yardsticks:
+#   od -A d -t x4 -v FILE      a plain hex dump of the same file, and
+#   cat LISTING                copying velkor-dump's own output, the I/O floor.
+# Goals: velkor-dump in at most half of od's time, and within 10x the cat floor.
+#
+# Usage: bench/dump/run.sh [BUILD_DIR] [WORK_DIR]
+#   BUILD_DIR  holds bin/velkor-dump and bin/velkor-genbench (default: build)
+#   WORK_DIR   where the files are generated and written (default: a temporary folder,
+#              removed afterwards); files already there are reused
+# Uses hyperfine when installed, otherwise the best of 3 runs timed with date.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+dump="$build/bin/velkor-dump"
+genbench="$build/bin/velkor-genbench"
+for program in "$dump" "$genbench"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
+done
+
+if [ -n "${2:-}" ]; then
+  work="$2"
+  mkdir -p "$work"
+else
+  work="$(mktemp -d "${TMPDIR:-/tmp}/velkor-bench-dump.XXXXXX")"
+  trap 'rm -rf "$work"' EXIT
+fi
+
+if [ ! -f "$work/flat.rgd" ] || [ ! -f "$work/nested.rgd" ] || [ ! -f "$work/RGD_DIC.TXT" ]; then
+  echo "generating the benchmark files in $work ..."
+  "$genbench" "$work" >/dev/null
+fi
+
+# best_of_3 COMMAND: prints the shortest wall time of three runs, in seconds.
+best_of_3() {
+  local best="" start end took
+  for _ in 1 2 3; do
+    start=$(date +%s.%N)
+    bash -c "$1"
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" -eq 1 ]; then best=$took; fi
+  done
+  printf '%.3f\n' "$best"
+}
+
+# hyperfine_mean COMMAND: hyperfine's mean time, in seconds.
+hyperfine_mean() {
+  hyperfine --warmup 1 --runs 5 --export-json "$work/hf.json" "$1" >/dev/null 2>&1
+  python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["mean"])' "$work/hf.json"
+}
+
+# q ARGS...: the arguments quoted for a command line.
+q() { printf '%q ' "$@"; }
+
+measure() {
+  if command -v hyperfine >/dev/null; then hyperfine_mean "$1"; else best_of_3 "$1"; fi
+}
+
+if command -v hyperfine >/dev/null; then method="hyperfine, mean of 5"; else method="best of 3"; fi
+echo "velkor-dump benchmark ($method), files in $work"
+printf '%-11s %9s %12s %12s %9s %9s %9s %9s\n' file size dump-stdout dump-o od cat od/dump dump/cat
+status=0
+for name in flat nested; do
+  rgd="$work/$name.rgd"
+  listing="$work/$name.txt"
+  dic=(--dictionary "$work/RGD_DIC.TXT")
+  t_stdout=$(measure "$(q "$dump" "${dic[@]}" "$rgd") > $(q "$work/$name.stdout.txt")")
+  t_file=$(measure "$(q "$dump" "${dic[@]}" -o "$listing" "$rgd")")
+  cmp -s "$listing" "$work/$name.stdout.txt" || { echo "stdout and -o differ for $name" >&2; status=1; }
+  t_od=$(measure "$(q od -A d -t x4 -v "$rgd") > $(q "$work/$name.od")")
+  t_cat=$(measure "$(q cat "$listing") > $(q "$work/$name.copy")")
+  slowest=$(echo "if ($t_stdout > $t_file) $t_stdout else $t_file" | bc -l)
+  ratio_od=$(echo "$t_od / $slowest" | bc -l)
+  ratio_cat=$(echo "$slowest / $t_cat" | bc -l)
+  printf '%-11s %8sM %11ss %11ss %8ss %8ss %8.1fx %8.1fx\n' "$name.rgd" \
+    "$(($(stat -c %s "$rgd") / 1048576))" "$t_stdout" "$t_file" "$t_od" "$t_cat" "$ratio_od" "$ratio_cat"
+  if [ "$(echo "$ratio_od < 2" | bc -l)" -eq 1 ]; then
+    echo "  goal missed: velkor-dump takes more than half of od's time on $name.rgd"
+  fi
+  if [ "$(echo "$ratio_cat > 10" | bc -l)" -eq 1 ]; then
+    echo "  goal missed: velkor-dump takes more than 10x the cat floor on $name.rgd"
+  fi
+  echo "  listing: $(wc -l <"$listing") line ends, $(($(stat -c %s "$listing") / 1048576)) MiB"
+  rm -f "$work/$name.od" "$work/$name.copy" "$work/$name.stdout.txt"
+done
+echo "od/dump: how many times faster than od (goal: 2 or more); dump/cat: the slower of the two"
+echo "velkor-dump runs against the cat floor (goal: 10 or less)"
+exit $status
