@@ -1,9 +1,318 @@
 #include "dictionary/RgdDic.h"
 
-// Placeholder until the dictionary lands.
-void TRGDDicEntry::Clear() {}
-TStatus TRGDDicEntry::ParseLine(const char*) { return rcBadFormat; }
-int CompareDicEntries(const TRGDDicEntry*, const TRGDDicEntry*) { return 0; }
-TStatus TRGDDic::LoadFromFile(const std::string&) { return rcNoSuchFile; }
-void TRGDDic::Clear() {}
-const std::string* TRGDDic::NameOf(std::uint32_t) const { return nullptr; }
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/Common.h"
+
+namespace {
+
+// The longest line handed to the parser; longer lines go on as a new line.
+constexpr std::size_t MaxLineLength = 4095;
+
+constexpr std::string_view HeaderLine = "#RGD_DIC";
+
+// The hash of a key that holds no number.
+constexpr std::uint32_t NoHash = 0xFFFFFFFF;
+
+bool IsBlankChar(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsNewlineChar(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Ends a key: '=', '#', a blank or the end of the line.
+bool EndsKey(char c)
+{
+    return c == '=' || c == '#' || IsBlankChar(c) || IsNewlineChar(c) || c == '\0';
+}
+
+// Ends a name: '#', a blank or the end of the line.
+bool EndsName(char c)
+{
+    return c == '#' || IsBlankChar(c) || IsNewlineChar(c) || c == '\0';
+}
+
+// White space as the C library's scanf skips it in the "C" locale.
+bool IsScanSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::optional<std::uint32_t> HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+// What scanf's "%08X" reads from the text: leading white space skipped, then at most
+// eight characters made of an optional sign, an optional 0x or 0X (which needs the 0
+// alone to count as a number) and hexadecimal digits. A minus sign negates modulo 2^32.
+// None when no digit is read.
+std::optional<std::uint32_t> ScanHex8(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && IsScanSpace(text[at])) ++at;
+    int width = 8;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+        --width;
+    }
+    bool anyDigit = false;
+    std::uint32_t value = 0;
+    if (width > 0 && at < text.size() && text[at] == '0') {
+        anyDigit = true;
+        ++at;
+        --width;
+        if (width > 0 && at < text.size() && (text[at] == 'x' || text[at] == 'X')) {
+            ++at;
+            --width;
+        }
+    }
+    for (; width > 0 && at < text.size(); ++at, --width) {
+        const auto digit = HexDigitValue(text[at]);
+        if (!digit) break;
+        value = value * 16 + *digit;
+        anyDigit = true;
+    }
+    if (!anyDigit) return std::nullopt;
+    return negative ? 0u - value : value;
+}
+
+std::string_view CutToMax(std::string_view text)
+{
+    return text.substr(0, TRGDDicEntry::MaxTextLength);
+}
+
+// The parts of one entry line, as views into the text given.
+struct TEntryParts {
+    std::string_view line; // from the 0 of the key to the end of the text
+    std::string_view key;  // cut to the longest kept
+    std::string_view name; // cut to the longest kept
+    std::uint32_t hash = NoHash;
+};
+
+// The grammar of an entry line, on a text that ends at its first NUL (the view's end).
+// rcBadFormat leaves parts untouched; rcSyntax fills line and key; rcOk fills all.
+TStatus ParseEntryText(std::string_view text, TEntryParts& parts)
+{
+    std::size_t at = 0;
+    while (at < text.size() && IsBlankChar(text[at])) ++at;
+    const std::string_view rest = text.substr(at);
+    if (rest.size() < 2 || rest[0] != '0' || (rest[1] != 'x' && rest[1] != 'X')) return rcBadFormat;
+    if (rest.find('=') == std::string_view::npos) return rcBadFormat;
+    parts.line = rest;
+
+    std::size_t keyEnd = 0;
+    while (keyEnd < rest.size() && !EndsKey(rest[keyEnd])) ++keyEnd;
+    parts.key = CutToMax(rest.substr(0, keyEnd));
+    if (keyEnd >= rest.size() || rest[keyEnd] != '=') return rcSyntax;
+
+    std::size_t nameStart = keyEnd + 1;
+    while (nameStart < rest.size() && IsBlankChar(rest[nameStart])) ++nameStart;
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < rest.size() && !EndsName(rest[nameEnd])) ++nameEnd;
+    parts.name = CutToMax(rest.substr(nameStart, nameEnd - nameStart));
+
+    parts.hash = ScanHex8(parts.key.substr(2)).value_or(NoHash);
+    return rcOk;
+}
+
+int CompareSignedHashes(std::uint32_t a, std::uint32_t b)
+{
+    const auto left = static_cast<std::int32_t>(a);
+    const auto right = static_cast<std::int32_t>(b);
+    return left < right ? -1 : (left > right ? 1 : 0);
+}
+
+// The capacity the entry list starts with: one slot for every 30 bytes plus 10, the
+// first 1176 bytes of a larger file not counted.
+std::int64_t InitialCapacity(std::int32_t size)
+{
+    return (size <= 1176 ? size : size - 1176) / 30 + 10;
+}
+
+// The platform's file-existence test: something of that name that is not a directory.
+bool FileExists(const std::string& name)
+{
+    std::error_code ec;
+    const std::filesystem::path path(name);
+    const auto status = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+} // namespace
+
+void TRGDDicEntry::Clear()
+{
+    key.reset();
+    name.reset();
+    line.clear();
+}
+
+TStatus TRGDDicEntry::ParseLine(const char* text)
+{
+    Clear();
+    if (text == nullptr) return rcBadArgument;
+    TEntryParts parts;
+    const TStatus status = ParseEntryText(std::string_view(text), parts);
+    if (status == rcBadFormat) return status;
+    try {
+        line.assign(parts.line);
+        key.emplace(parts.key);
+        name.emplace(parts.name);
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return rcNoMemory;
+    }
+    // A syntax error stops before the name is copied: its storage stays empty.
+    if (status != rcOk) {
+        name->clear();
+        return status;
+    }
+    hash = parts.hash;
+    return rcOk;
+}
+
+int CompareDicEntries(const TRGDDicEntry* a, const TRGDDicEntry* b)
+{
+    if (a == nullptr) return 1;
+    if (b == nullptr) return -1;
+    return CompareSignedHashes(a->hash, b->hash);
+}
+
+void TRGDDic::Clear()
+{
+    lentNameOf_.clear();
+    lentNameOf_.shrink_to_fit();
+    lentNames_.clear();
+    lentNames_.shrink_to_fit();
+    names_.clear();
+    names_.shrink_to_fit();
+    entries_.reset();
+    fileName_.clear();
+}
+
+TStatus TRGDDic::LoadFromFile(const std::string& fileName)
+{
+    Clear();
+    if (!FileExists(fileName)) return rcNoSuchFile;
+    const std::int32_t fileSize = FileSizeOf(fileName);
+    if (fileSize < 12) return rcBadFormat;
+
+    try {
+        auto entries = std::make_unique<TList<TSlot>>();
+        entries->SetCapacity(InitialCapacity(fileSize));
+        entries_ = std::move(entries);
+    } catch (const std::bad_alloc&) {
+        return rcNoMemory;
+    }
+
+    fileName_ = fileName;
+
+    std::int32_t length = 0;
+    const std::unique_ptr<char[]> buffer = ReadWholeFile(fileName, length);
+    if (!buffer) return rcNoMemory;
+    const std::string_view data(buffer.get(), static_cast<std::size_t>(std::max(length, 0)));
+
+    // Every name with its NUL is shorter than its line, so the names fit in the file's
+    // size; pages never written are never touched.
+    names_.reserve(data.size());
+
+    bool firstLine = true;
+    bool headerPassed = false;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        while (at < data.size() && IsNewlineChar(data[at])) ++at;
+        if (at >= data.size()) break;
+
+        const std::size_t start = at;
+        const std::size_t limit = std::min(data.size(), start + MaxLineLength);
+        while (at < limit && !IsNewlineChar(data[at])) ++at;
+        std::string_view text = data.substr(start, at - start);
+        // A NUL inside a line ends the text that is looked at, not the line.
+        if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+
+        bool lastLine = false;
+        if (firstLine) {
+            firstLine = false;
+            headerPassed = start == 0 && text == HeaderLine;
+            lastLine = !headerPassed;
+        }
+
+        TEntryParts parts;
+        if (ParseEntryText(text, parts) == rcOk) {
+            try {
+                const auto offset = static_cast<std::uint32_t>(names_.size());
+                names_.append(parts.name);
+                names_.push_back('\0');
+                entries_->Add(TSlot{parts.hash, offset});
+            } catch (const std::bad_alloc&) {
+                // No room for this entry: the line is skipped.
+            }
+        }
+        if (lastLine) break;
+    }
+
+    if (!headerPassed) return rcBadFormat;
+
+    entries_->Pack();
+    entries_->SetCapacity(entries_->Count());
+    entries_->Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
+    names_.shrink_to_fit();
+    return rcOk;
+}
+
+std::optional<std::int32_t> TRGDDic::FirstIndexOf(std::uint32_t hash) const
+{
+    if (!entries_) return std::nullopt;
+    // The list is in signed hash order after a load; a list left by a failed header test
+    // holds at most the one entry of its first line.
+    const auto first =
+        std::lower_bound(entries_->begin(), entries_->end(), hash,
+                         [](const TSlot& slot, std::uint32_t h) { return CompareSignedHashes(slot.hash, h) < 0; });
+    if (first == entries_->end() || first->hash != hash) return std::nullopt;
+    return static_cast<std::int32_t>(first - entries_->begin());
+}
+
+std::optional<std::string_view> TRGDDic::NameViewOf(std::uint32_t hash) const
+{
+    const auto index = FirstIndexOf(hash);
+    if (!index) return std::nullopt;
+    return NameAt(*index);
+}
+
+const std::string* TRGDDic::NameOf(std::uint32_t hash) const
+{
+    const auto index = FirstIndexOf(hash);
+    if (!index) return nullptr;
+    if (lentNameOf_.size() != static_cast<std::size_t>(Count()))
+        lentNameOf_.assign(static_cast<std::size_t>(Count()), nullptr);
+    const std::string*& lent = lentNameOf_[static_cast<std::size_t>(*index)];
+    if (lent == nullptr) lent = &lentNames_.emplace_back(NameAt(*index));
+    return lent;
+}
+
+std::uint32_t TRGDDic::HashAt(std::int32_t index) const
+{
+    if (!entries_) throw std::out_of_range("TRGDDic::HashAt: no entry list");
+    return entries_->Item(index).hash;
+}
+
+std::string_view TRGDDic::NameAt(std::int32_t index) const
+{
+    if (!entries_) throw std::out_of_range("TRGDDic::NameAt: no entry list");
+    const std::uint32_t offset = entries_->Item(index).offset;
+    return std::string_view(names_.c_str() + offset);
+}

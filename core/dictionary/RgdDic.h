@@ -1,19 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/Status.h"
+#include "platform/List.h"
 
 // One entry line of the key dictionary file: "0xHASH=name", with optional leading
 // blanks and anything after the name ignored.
 class TRGDDicEntry {
 public:
+    // Longest key or name kept; longer ones are cut to this many characters.
+    static constexpr std::size_t MaxTextLength = 511;
+
+    // Releases key and name (both none afterwards) and empties line; hash stays.
     void Clear();
 
     // Fills the entry from one line (NUL-terminated 8-bit text). rcOk, rcBadArgument (no
-    // text), rcBadFormat (not an entry line), rcSyntax (key not followed by '=').
+    // text), rcBadFormat (not an entry line), rcSyntax (key not followed by '='),
+    // rcNoMemory (no storage for key or name).
     TStatus ParseLine(const char* text);
 
     std::string line;                // from the key's first character to the end of the line
@@ -27,6 +38,9 @@ public:
 int CompareDicEntries(const TRGDDicEntry* a, const TRGDDicEntry* b);
 
 // The key dictionary, RGD_DIC.TXT: key hashes to names.
+//
+// The entries are kept as small slots (hash, place of the name) in one list, sorted by
+// CompareDicEntries' order, with every name stored once, NUL-terminated, in one block.
 class TRGDDic {
 public:
     TRGDDic() = default;
@@ -43,8 +57,38 @@ public:
     // none. The text is lent until the next Clear, load or destruction.
     const std::string* NameOf(std::uint32_t hash) const;
 
+    // The same answer without making a string: the name (NUL-terminated in the
+    // dictionary's storage) or none. Valid as long as NameOf's answer is.
+    std::optional<std::string_view> NameViewOf(std::uint32_t hash) const;
+
     const std::string& FileName() const { return fileName_; }
 
+    // Whether the entry list exists: none when empty (constructed, cleared, or a load that
+    // stopped before creating it).
+    bool HasEntryList() const { return entries_ != nullptr; }
+
+    // Entries in list order; 0 and nothing to index without a list.
+    std::int32_t Count() const { return entries_ ? entries_->Count() : 0; }
+    std::int32_t Capacity() const { return entries_ ? entries_->Capacity() : 0; }
+    std::uint32_t HashAt(std::int32_t index) const;
+    std::string_view NameAt(std::int32_t index) const;
+
 private:
+    // One accepted entry: its hash and where its name starts in names_.
+    struct TSlot {
+        std::uint32_t hash;
+        std::uint32_t offset;
+        // A slot is never an empty item: only accepted entries are added.
+        friend bool operator==(const TSlot&, std::nullptr_t) { return false; }
+    };
+
+    std::optional<std::int32_t> FirstIndexOf(std::uint32_t hash) const;
+
     std::string fileName_;
+    std::unique_ptr<TList<TSlot>> entries_;
+    std::string names_; // every accepted name, each followed by a NUL
+
+    // Names handed out by NameOf as strings, made on first request and kept until Clear.
+    mutable std::deque<std::string> lentNames_;
+    mutable std::vector<const std::string*> lentNameOf_; // by slot index; null until made
 };
