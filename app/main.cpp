@@ -1,14 +1,36 @@
+#include "AppErrors.h"
+#include "MainFrm.h"
+#include "QtDialogs.h"
+#include "platform/MessageBox.h"
+
 #include <QApplication>
-#include <QLabel>
 
-#include "VelkorVersion.h"
+#include <cstdio>
+#include <memory>
 
-// Placeholder until the main window lands.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Velkor");
-    QLabel label("Velkor " VELKOR_VERSION_CAPTION);
-    label.show();
-    return app.exec();
+    std::unique_ptr<QApplication> application;
+    std::unique_ptr<TQtDialogProvider> dialogs;
+    try {
+        application = std::make_unique<QApplication>(argc, argv);
+        // The display name follows the name; set on its own it would be appended to every caption.
+        QApplication::setApplicationName(kApplicationTitle);
+
+        dialogs = std::make_unique<TQtDialogProvider>();
+        const ScopedMessageBoxHook boxes(QtMessageBoxHook());
+        TMainForm mainForm(*dialogs);
+        mainForm.show();
+        QApplication::exec();
+    } catch (...) {
+        const QString message = CurrentExceptionMessage();
+        try {
+            if (application && dialogs)
+                dialogs->ShowException(message, nullptr);
+            else
+                std::fprintf(stderr, "%s: %s\n", "Velkor", message.toLocal8Bit().constData());
+        } catch (...) {
+        }
+    }
+    return 0;
 }

@@ -1,0 +1,241 @@
+#include "MainFrm.h"
+
+#include "AppErrors.h"
+#include "TextFiles.h"
+#include "VelkorVersion.h"
+#include "WindowFont.h"
+#include "gamedata/RgdFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Strings.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+const QStringList kRgdFilters = {QStringLiteral("Relic Game Data (*.rgd)"), QStringLiteral("All files (*.*)")};
+const QStringList kTxtFilters = {QStringLiteral("TXT files (*.txt)"), QStringLiteral("All files (*.*)")};
+
+TFileDialogSpec OpenDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
+{
+    TFileDialogSpec dialog;
+    dialog.name = name;
+    dialog.kind = TFileDialogSpec::TKind::Open;
+    dialog.nameFilters = filters;
+    dialog.defaultSuffix = defaultSuffix;
+    dialog.pathMustExist = true;
+    dialog.fileMustExist = true;
+    return dialog;
+}
+
+TFileDialogSpec SaveDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
+{
+    TFileDialogSpec dialog;
+    dialog.name = name;
+    dialog.kind = TFileDialogSpec::TKind::Save;
+    dialog.nameFilters = filters;
+    dialog.defaultSuffix = defaultSuffix;
+    dialog.pathMustExist = true;
+    dialog.overwritePrompt = true;
+    dialog.noReadOnlyReturn = true;
+    return dialog;
+}
+
+// The mean advance of the letters, as dialog layouts measure it; a font's own figure
+// may be far off for a face made from bitmaps.
+int AverageCharWidth(const QFont& font)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return (QFontMetrics(font).horizontalAdvance(letters) / 26 + 1) / 2;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int top)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(4, top, 75, 23);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      OpenDialogRGD(OpenDialog(QStringLiteral("OpenDialogRGD"), kRgdFilters, QStringLiteral("rgd"))),
+      SaveDialogTXT(SaveDialog(QStringLiteral("SaveDialogTXT"), kTxtFilters, QStringLiteral("txt"))),
+      OpenDialogTXT(OpenDialog(QStringLiteral("OpenDialogTXT"), kTxtFilters, QString())), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Velkor " VELKOR_VERSION_CAPTION));
+    setFont(WindowFont());
+    setFixedSize(792, 573);
+
+    LabelInstuction = new QLabel(this);
+    LabelInstuction->setObjectName(QStringLiteral("LabelInstuction"));
+    LabelInstuction->setTextFormat(Qt::PlainText);
+    LabelInstuction->setText(QStringLiteral(
+        "How to use: simpy open an RGD file, save it as a text file, edit it, and then open the text file and save it "
+        "as a new RGD file. No guarantees that it will work though!"));
+    LabelInstuction->setGeometry(4, 4, 758, 13);
+    LabelInstuction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    BitBtnOpenRGD = MakeButton(this, "BitBtnOpenRGD", "Open RGD...", 24);
+    BitBtnSaveTXT = MakeButton(this, "BitBtnSaveTXT", "Save TXT...", 48);
+    BitBtnOpenTXT = MakeButton(this, "BitBtnOpenTXT", "Open TXT...", 72);
+    BitBtnSaveRGD = MakeButton(this, "BitBtnSaveRGD", "Save RGD...", 96);
+    BitBtnExit = MakeButton(this, "BitBtnExit", "Exit", 120);
+    BitBtnCopy = MakeButton(this, "BitBtnCopy", "Copy", 144);
+    BitBtnPaste = MakeButton(this, "BitBtnPaste", "Paste", 168);
+
+    Memo = new TMemo(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setGeometry(84, 24, 705, 545);
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setTabChangesFocus(false); // Tab types a tab
+    Memo->setTabStopDistance(8 * AverageCharWidth(Memo->font()));
+    Memo->setFocusPolicy(Qt::StrongFocus);
+
+    QWidget::setTabOrder(BitBtnOpenRGD, BitBtnSaveTXT);
+    QWidget::setTabOrder(BitBtnSaveTXT, BitBtnOpenTXT);
+    QWidget::setTabOrder(BitBtnOpenTXT, BitBtnSaveRGD);
+    QWidget::setTabOrder(BitBtnSaveRGD, BitBtnExit);
+    QWidget::setTabOrder(BitBtnExit, BitBtnCopy);
+    QWidget::setTabOrder(BitBtnCopy, BitBtnPaste);
+    QWidget::setTabOrder(BitBtnPaste, Memo);
+    BitBtnOpenRGD->setFocus();
+
+    Connect(BitBtnOpenRGD, &TMainForm::BitBtnOpenRGDClick);
+    Connect(BitBtnSaveTXT, &TMainForm::BitBtnSaveTXTClick);
+    Connect(BitBtnOpenTXT, &TMainForm::BitBtnOpenTXTClick);
+    Connect(BitBtnExit, &TMainForm::BitBtnExitClick);
+    Connect(BitBtnCopy, &TMainForm::BitBtnCopyClick);
+    Connect(BitBtnPaste, &TMainForm::BitBtnPasteClick);
+    // BitBtnSaveRGD has no command.
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::Connect(QPushButton* button, void (TMainForm::*command)())
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, command] { RunGuarded([this, command] { (this->*command)(); }); });
+}
+
+template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
+{
+    try {
+        command();
+    } catch (...) {
+        const QString message = CurrentExceptionMessage();
+        try {
+            dialogs_.ShowException(message, this);
+        } catch (...) {
+            // Not even the box could be shown; the window goes on all the same.
+        }
+    }
+}
+
+void TMainForm::BitBtnOpenRGDClick()
+{
+    const auto path = dialogs_.ExecuteFileDialog(OpenDialogRGD, this);
+    if (!path) return;
+    Memo->hide();
+    Memo->clear();
+    ReleaseDocument();
+    RGDFile = std::make_unique<TRGDFile>();
+    RGDFile->fileName = QFile::encodeName(*path).toStdString();
+    const TStatus status = RGDFile->Load();
+    if (status == rcOk) {
+        QString text;
+        {
+            // The whole listing reaches the text area in one step.
+            TJoinedText listing("\n");
+            RGDFile->ToStrings(&listing);
+            text = TextFromBytes(listing.text);
+        }
+        Memo->setPlainText(text);
+        Memo->show();
+    } else if (status == rcUnsupported) {
+        ShowMessageBox("This type of file is not supported, sorry.", "Error");
+    } else if (status == rcBadFormat) {
+        ShowMessageBox("Does not seem to be an RGD file, sorry.", "Error");
+    }
+}
+
+void TMainForm::BitBtnSaveTXTClick()
+{
+    const auto path = dialogs_.ExecuteFileDialog(SaveDialogTXT, this);
+    if (!path) return;
+    WriteTextFile(*path, Memo->Text8("\r\n"));
+}
+
+void TMainForm::BitBtnOpenTXTClick()
+{
+    const auto path = dialogs_.ExecuteFileDialog(OpenDialogTXT, this);
+    if (!path) return;
+    Memo->clear();
+    Memo->SetText8(ReadTextFile(*path));
+}
+
+void TMainForm::BitBtnCopyClick()
+{
+    Memo->selectAll();
+    Memo->copy();
+}
+
+void TMainForm::BitBtnPasteClick()
+{
+    Memo->clear();
+    Memo->paste();
+}
+
+void TMainForm::BitBtnExitClick()
+{
+    ShutDown();
+}
+
+void TMainForm::FormClose()
+{
+    ShutDown();
+}
+
+void TMainForm::ReleaseDocument()
+{
+    RGDFile.reset();
+}
+
+void TMainForm::ShutDown()
+{
+    ReleaseDocument();
+    QCoreApplication::quit();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    if (!placed_ && !event->spontaneous()) {
+        // Centred on the screen the first time it is shown.
+        placed_ = true;
+        if (const QScreen* where = screen()) {
+            const QRect area = where->geometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
+    }
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "DialogProvider.h"
+#include "TextArea.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class TRGDFile;
+
+// The main window: seven buttons, an instruction line and the text area, with at most
+// one open game-data document whose listing the text area shows.
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(TDialogProvider& dialogs, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Components, named as the window's parts are named throughout.
+    QLabel* LabelInstuction = nullptr;
+    QPushButton* BitBtnOpenRGD = nullptr;
+    QPushButton* BitBtnSaveTXT = nullptr;
+    QPushButton* BitBtnOpenTXT = nullptr;
+    QPushButton* BitBtnSaveRGD = nullptr;
+    QPushButton* BitBtnExit = nullptr;
+    QPushButton* BitBtnCopy = nullptr;
+    QPushButton* BitBtnPaste = nullptr;
+    TMemo* Memo = nullptr;
+
+    const TFileDialogSpec OpenDialogRGD;
+    const TFileDialogSpec SaveDialogTXT;
+    const TFileDialogSpec OpenDialogTXT;
+
+    // The current document, or none.
+    std::unique_ptr<TRGDFile> RGDFile;
+
+    // The commands. The buttons and the close box run them inside the window's error
+    // guard; called directly, they let their exceptions out.
+    void BitBtnOpenRGDClick();
+    void BitBtnSaveTXTClick();
+    void BitBtnOpenTXTClick();
+    void BitBtnCopyClick();
+    void BitBtnPasteClick();
+    void BitBtnExitClick();
+    void FormClose();
+    void ReleaseDocument();
+    void ShutDown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Runs a command; an exception that ends it is shown in the error box and goes no
+    // further, and the window stays as the command left it.
+    template <typename Command> void RunGuarded(Command command) noexcept;
+    void Connect(QPushButton* button, void (TMainForm::*command)());
+
+    TDialogProvider& dialogs_;
+    bool placed_ = false;
+};

@@ -1,0 +1,81 @@
+#include "QtDialogs.h"
+
+#include "TextArea.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+std::optional<QString> RefusalOf(const TFileDialogSpec& dialog, const QString& path)
+{
+    const QFileInfo info(path);
+    if (dialog.pathMustExist && !info.absoluteDir().exists())
+        return QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+    if (info.isDir()) return QStringLiteral("\"%1\" is a folder.").arg(QDir::toNativeSeparators(path));
+    if (dialog.fileMustExist && !info.exists())
+        return QStringLiteral("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path));
+    if (dialog.noReadOnlyReturn && info.exists() && IsReadOnlyFile(path))
+        return QStringLiteral("The file \"%1\" is read-only. Choose another file name.")
+            .arg(QDir::toNativeSeparators(path));
+    return std::nullopt;
+}
+
+bool IsReadOnlyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isWritable() || !info.permission(QFileDevice::WriteOwner);
+}
+
+QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSpec& spec, QWidget* owner)
+{
+    auto& dialog = dialogs_[spec.name];
+    if (dialog && dialog->parentWidget() == owner) return dialog;
+    delete dialog.data();
+    dialog = new QFileDialog(owner);
+    dialog->setObjectName(spec.name);
+    if (spec.kind == TFileDialogSpec::TKind::Open) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    }
+    dialog->setNameFilters(spec.nameFilters);
+    dialog->setDefaultSuffix(spec.defaultSuffix);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
+    return dialog;
+}
+
+std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSpec& spec, QWidget* owner)
+{
+    QFileDialog* dialog = DialogFor(spec, owner);
+    for (;;) {
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList files = dialog->selectedFiles();
+        if (files.isEmpty()) return std::nullopt;
+        const QString path = QFileInfo(files.first()).absoluteFilePath();
+        const auto refusal = RefusalOf(spec, path);
+        if (!refusal) return path;
+        // As the dialog's own checks do: say why, and ask again.
+        QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), *refusal, QMessageBox::Ok, owner);
+        box.exec();
+    }
+}
+
+void TQtDialogProvider::ShowException(const QString& message, QWidget* owner)
+{
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+MessageBoxHook QtMessageBoxHook()
+{
+    return [](const std::string& text, const std::string& caption) {
+        QWidget* owner = QApplication::activeModalWidget();
+        if (owner == nullptr) owner = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::NoIcon, TextFromBytes(caption), TextFromBytes(text), QMessageBox::Ok, owner);
+        box.exec();
+    };
+}

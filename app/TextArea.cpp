@@ -1,0 +1,85 @@
+#include "TextArea.h"
+
+#include "platform/CodePage.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <array>
+
+namespace {
+
+const std::array<char16_t, 256>& ByteTable()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) t[b] = Cp1252ToUnicode(static_cast<unsigned char>(b));
+        return t;
+    }();
+    return table;
+}
+
+bool IsLineBreak(char16_t unit)
+{
+    return unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator;
+}
+
+} // namespace
+
+QString TextFromBytes(std::string_view bytes)
+{
+    const auto& table = ByteTable();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char byte : bytes) *out++ = table[static_cast<unsigned char>(byte)];
+    return text;
+}
+
+std::string BytesFromText(QStringView text, std::string_view lineBreak)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto count = static_cast<std::size_t>(text.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80 && unit != u'\n') {
+            bytes.push_back(static_cast<char>(unit));
+        } else if (IsLineBreak(unit)) {
+            bytes.append(lineBreak);
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
+            bytes.push_back('?'); // one character, two units
+            ++i;
+        } else {
+            const int byte = UnicodeToCp1252(unit);
+            bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+        }
+    }
+    return bytes;
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+std::string TMemo::Text8(std::string_view lineBreak) const
+{
+    // The raw text keeps every character as it is; the plain-text view would turn a
+    // no-break space into a space.
+    return BytesFromText(document()->toRawText(), lineBreak);
+}
+
+void TMemo::SetText8(std::string_view bytes)
+{
+    setPlainText(TextFromBytes(bytes));
+}
+
+QMimeData* TMemo::createMimeDataFromSelection() const
+{
+    QString text = textCursor().selectedText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
