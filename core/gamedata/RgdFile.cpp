@@ -1,15 +1,89 @@
 #include "gamedata/RgdFile.h"
 
+#include <cstring>
+#include <new>
+
+#include "common/Common.h"
 #include "dictionary/RgdDic.h"
-#include "platform/Strings.h"
+#include "gamedata/RgdRefTable.h"
+#include "platform/ExePath.h"
+#include "platform/MessageBox.h"
 
-// Placeholder until the value tree lands.
-class TRGDRefTable {};
+namespace {
 
-TRGDFile::TRGDFile() = default;
-TRGDFile::TRGDFile(const std::string&) {}
-TRGDFile::~TRGDFile() = default;
-TStatus TRGDFile::Load() { return rcReadFailed; }
-void TRGDFile::Clear() {}
-TStatus TRGDFile::ListHeader(TStrings*) const { return rcNotReady; }
-TStatus TRGDFile::ToStrings(TStrings*) const { return rcNotReady; }
+constexpr char kMagic[] = "Relic Chunky";
+constexpr std::int32_t kMagicLength = 12;
+constexpr std::int32_t kChunkTypeOffset = 24;
+constexpr std::int32_t kChunkTypeLength = 8;
+
+} // namespace
+
+TRGDFile::TRGDFile() : TRGDFile(DirectoryOf(ExecutablePath()) + kDictionaryFileName) {}
+
+TRGDFile::TRGDFile(const std::string& dictionaryPath)
+{
+    dictionary_.reset(new (std::nothrow) TRGDDic);
+    if (dictionary_ && dictionary_->LoadFromFile(dictionaryPath) != rcOk) {
+        ShowMessageBox(kMsgNoDictionary, kCaptionWarning);
+        dictionary_.reset();
+    }
+}
+
+TRGDFile::~TRGDFile()
+{
+    // The dictionary goes before the tree; releasing the tree never uses it.
+    dictionary_.reset();
+    Clear();
+}
+
+void TRGDFile::Clear()
+{
+    chunkType_.clear();
+    buffer_.reset();
+    rootTable_.reset();
+    size_ = 0;
+}
+
+TStatus TRGDFile::Load()
+{
+    Clear();
+    if (fileName.empty()) return rcNoFileName;
+    buffer_ = ReadWholeFile(fileName, size_);
+    if (!buffer_) {
+        size_ = 0;
+        return rcReadFailed;
+    }
+    if (!CheckMagic()) return rcBadFormat;
+    chunkType_ = ReadChunkType();
+    if (chunkType_ != kSupportedChunkType) return rcUnsupported;
+    // Both checks passed, but the header or the root table's count is cut off.
+    if (size_ < MinimumSize) return rcBadFormat;
+    return CreateRootTable(RootTableOffset);
+}
+
+bool TRGDFile::CheckMagic() const
+{
+    return buffer_ && size_ >= kMagicLength && std::memcmp(buffer_.get(), kMagic, kMagicLength) == 0;
+}
+
+std::string TRGDFile::ReadChunkType() const
+{
+    std::string type;
+    if (!buffer_) return type;
+    for (std::int32_t i = kChunkTypeOffset; i < kChunkTypeOffset + kChunkTypeLength && i < size_; ++i) {
+        if (buffer_[i] == '\0') break;
+        type.push_back(buffer_[i]);
+    }
+    return type;
+}
+
+TStatus TRGDFile::CreateRootTable(std::int64_t tableStart)
+{
+    if (!buffer_) return rcNotReady;
+    rootTable_.reset(new (std::nothrow) TRGDRefTable);
+    if (!rootTable_) return rcNoMemory;
+    rootTable_->SetDictionary(dictionary_.get());
+    rootTable_->SetParent(rootTable_.get());
+    rootTable_->SetName(std::string(kRootTableName));
+    return rootTable_->Build(buffer_.get(), size_, tableStart);
+}

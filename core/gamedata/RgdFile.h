@@ -27,8 +27,21 @@ public:
     // Reads, checks and decodes fileName: rcNoFileName, rcReadFailed, rcBadFormat,
     // rcUnsupported, rcNoMemory or rcOk. May throw EListError for an entry count outside
     // the list's range, and std::bad_alloc; the part built so far stays until Clear.
+    // rcBadFormat also stands for a file that is too short for its header and root count,
+    // or whose tables, values or nesting break the layout (see TRGDRefTable::Build).
     TStatus Load();
+    // Releases the bytes and the tree; fileName and the dictionary stay.
     void Clear();
+
+    // Steps of Load, valid while a buffer is held.
+    // Whether the file begins with the twelve bytes "Relic Chunky".
+    bool CheckMagic() const;
+    // Bytes 24 to 31 up to the first NUL among them, as far as the file holds them.
+    std::string ReadChunkType() const;
+    // Creates the root table "GameData" (its own parent, with this file's dictionary) and
+    // builds the tree from the table at tableStart: the status of the building, rcNoMemory
+    // when the table cannot be made, rcNotReady without a buffer.
+    TStatus CreateRootTable(std::int64_t tableStart);
 
     // The listing: sixteen header lines, then the tree (appended with Add).
     TStatus ListHeader(TStrings* lines) const;
@@ -41,6 +54,11 @@ public:
     const std::string& ChunkType() const { return chunkType_; }
     const TRGDRefTable* RootTable() const { return rootTable_.get(); }
     const TRGDDic* Dictionary() const { return dictionary_.get(); }
+
+    // Where the root data table begins, and the bytes a file needs for the header and the
+    // root table's entry count.
+    static constexpr std::int64_t RootTableOffset = 52;
+    static constexpr std::int32_t MinimumSize = 56;
 
 private:
     std::unique_ptr<char[]> buffer_;

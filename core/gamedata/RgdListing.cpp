@@ -1,0 +1,249 @@
+// The text listing of a game-data file: the header block and one line per value.
+//
+// Lines are put together in one reusable buffer and handed to the line list with one Add
+// each; names are not stored whole in the tree, so the listing keeps the name of the table
+// it is in and appends each record's part to it. Tables are walked on a stack of our own.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamedata/RgdFile.h"
+#include "gamedata/RgdRecord.h"
+#include "gamedata/RgdRefTable.h"
+#include "gamedata/RgdText.h"
+#include "platform/CodePage.h"
+#include "platform/Strings.h"
+
+namespace {
+
+constexpr std::string_view kNoName = "(null)";
+
+class TListing {
+public:
+    explicit TListing(TStrings& lines) : lines_(lines) {}
+
+    // The table's reference line (a nested table's) and the lines of its records.
+    void Table(const TRGDRefTable& table)
+    {
+        path_.clear();
+        const bool named = table.AppendName(path_);
+        Opening(table, named ? std::string_view(path_) : kNoName);
+        Walk(table, named);
+    }
+
+    // A record's lines as a table lists them.
+    void Record(const TRGDRecord& record)
+    {
+        path_.clear();
+        const bool named = record.AppendName(path_);
+        const std::string_view name = named ? std::string_view(path_) : kNoName;
+        if (record.TypeCode() == rdtTable) {
+            if (const TRGDRefTable* child = record.Child()) {
+                Opening(*child, name);
+                Walk(*child, named);
+            } else {
+                Unresolved(name);
+            }
+            return;
+        }
+        Line(record, name);
+    }
+
+    // A record's one value line.
+    void Value(const TRGDRecord& record)
+    {
+        path_.clear();
+        const bool named = record.AppendName(path_);
+        const std::string_view name = named ? std::string_view(path_) : kNoName;
+        switch (record.TypeCode()) {
+        case rdtFloat:
+        case rdtBool:
+        case rdtString:
+        case rdtWString:
+            ValueLine(record, name);
+            break;
+        case rdtTable:
+            if (const TRGDRefTable* child = record.Child())
+                ReferenceLine(*child, name);
+            else
+                Unresolved(name);
+            break;
+        default:
+            Unknown(record, name);
+        }
+    }
+
+private:
+    // path_ holds the name of the table being walked; each record's part is appended to
+    // it for the record's line and for its nested table.
+    void Walk(const TRGDRefTable& table, bool named)
+    {
+        struct Frame {
+            const TRGDRefTable* table;
+            std::size_t nameLength;
+            bool named;
+            std::int32_t next;
+        };
+        std::vector<Frame> stack{{&table, path_.size(), named, 0}};
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next >= frame.table->EntryCount()) {
+                stack.pop_back();
+                continue;
+            }
+            const TRGDRecord& record = frame.table->Record(frame.next++);
+            path_.resize(frame.nameLength);
+            const bool recordNamed = frame.named && record.HasName();
+            if (recordNamed) record.AppendNamePart(path_);
+            const std::string_view name = recordNamed ? std::string_view(path_) : kNoName;
+            if (record.TypeCode() == rdtTable) {
+                if (const TRGDRefTable* child = record.Child()) {
+                    Opening(*child, name);
+                    stack.push_back({child, path_.size(), recordNamed, 0}); // frame is no longer valid
+                } else {
+                    Unresolved(name);
+                }
+                continue;
+            }
+            Line(record, name);
+        }
+    }
+
+    // The root table (its own parent) opens without a line; a nested table with its
+    // reference line.
+    void Opening(const TRGDRefTable& table, std::string_view name)
+    {
+        if (table.Parent() == nullptr || table.Parent() == &table) return;
+        ReferenceLine(table, name);
+    }
+
+    void ReferenceLine(const TRGDRefTable& table, std::string_view name)
+    {
+        line_.assign(name);
+        line_ += " = Reference([[";
+        if (table.RefText()) line_ += *table.RefText();
+        line_ += "]])";
+        lines_.Add(line_);
+    }
+
+    // A scalar record's line as its table lists it: nothing for a reference text.
+    void Line(const TRGDRecord& record, std::string_view name)
+    {
+        switch (record.TypeCode()) {
+        case rdtString:
+            if (record.KeyHash() == RefKeyHash) return;
+            [[fallthrough]];
+        case rdtFloat:
+        case rdtBool:
+        case rdtWString:
+            ValueLine(record, name);
+            return;
+        default:
+            Unknown(record, name);
+        }
+    }
+
+    void ValueLine(const TRGDRecord& record, std::string_view name)
+    {
+        if (!record.HasValue()) {
+            Unresolved(name);
+            return;
+        }
+        line_.assign(name);
+        line_ += " = ";
+        switch (record.TypeCode()) {
+        case rdtFloat:
+            rgdtext::AppendFloat(line_, *record.WordValue());
+            break;
+        case rdtBool:
+            line_ += *record.WordValue() != 0 ? "true" : "false";
+            break;
+        case rdtString:
+            line_ += '"';
+            line_ += *record.StringValue();
+            line_ += '"';
+            break;
+        case rdtWString: {
+            const std::u16string_view text = *record.WStringValue();
+            line_ += WideToAnsi(text.data(), text.size());
+            break;
+        }
+        default:
+            break;
+        }
+        lines_.Add(line_);
+    }
+
+    // NAME = 0xHASH (type N) !!!UNKNOWN!!!
+    void Unknown(const TRGDRecord& record, std::string_view name)
+    {
+        line_.assign(name);
+        line_ += " = 0x";
+        rgdtext::AppendHex8(line_, record.KeyHash());
+        line_ += " (type ";
+        rgdtext::AppendInt(line_, record.TypeCode());
+        line_ += ") !!!UNKNOWN!!!";
+        lines_.Add(line_);
+    }
+
+    // A record that building did not reach (it stopped at a failure before it).
+    void Unresolved(std::string_view name)
+    {
+        line_.assign(name);
+        line_ += " = (unresolved)";
+        lines_.Add(line_);
+    }
+
+    TStrings& lines_;
+    std::string path_;
+    std::string line_;
+};
+
+} // namespace
+
+TStatus TRGDFile::ListHeader(TStrings* lines) const
+{
+    if (lines == nullptr) return rcBadArgument;
+    if (!buffer_ || !rootTable_ || size_ < RootTableOffset) return rcNotReady;
+    lines->Add("-- ***Header start***");
+    lines->Add("\t-- HDL 0000000D # Number of entries below");
+    std::string line;
+    for (int k = 0; k < 13; ++k) {
+        line.assign("\t-- HDR 0x");
+        rgdtext::AppendHex8(line, rgdtext::ReadU32(buffer_.get() + 4 * k));
+        lines->Add(line);
+    }
+    lines->Add("-- ***Header end***");
+    return rcOk;
+}
+
+TStatus TRGDFile::ToStrings(TStrings* lines) const
+{
+    if (lines == nullptr) return rcBadArgument;
+    if (!rootTable_) return rcNotReady;
+    const TStatus status = ListHeader(lines);
+    if (status != rcOk) return status;
+    return rootTable_->ToStrings(lines);
+}
+
+TStatus TRGDRefTable::ToStrings(TStrings* lines) const
+{
+    if (lines == nullptr) return rcBadArgument;
+    TListing(*lines).Table(*this);
+    return rcOk;
+}
+
+TStatus TRGDRecord::ToStrings(TStrings* lines) const
+{
+    if (lines == nullptr) return rcBadArgument;
+    TListing(*lines).Record(*this);
+    return rcOk;
+}
+
+TStatus TRGDRecord::ValueToStrings(TStrings* lines) const
+{
+    if (lines == nullptr) return rcBadArgument;
+    TListing(*lines).Value(*this);
+    return rcOk;
+}

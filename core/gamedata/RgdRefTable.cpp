@@ -1,0 +1,258 @@
+#include "gamedata/RgdRefTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "gamedata/RgdText.h"
+
+// ---------------------------------------------------------------------------------------
+// Name storage
+
+const char* TRGDNameStore::Add(std::string_view text)
+{
+    if (text.size() > left_ || next_ == nullptr) {
+        const std::size_t size = std::max(blockSize_, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        next_ = blocks_.back().get();
+        left_ = size;
+        blockSize_ = std::min<std::size_t>(blockSize_ * 2, 64 * 1024);
+    }
+    char* copy = next_;
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    next_ += text.size();
+    left_ -= text.size();
+    return copy;
+}
+
+void TRGDNameStore::Clear()
+{
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    next_ = nullptr;
+    left_ = 0;
+    blockSize_ = 256;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+//
+// Building runs depth first as the tables nest, but on a stack of its own rather than by
+// native recursion, so a deeply nested file cannot overflow the thread's stack. Each frame
+// is a table whose records all exist and are being resolved one after the other.
+
+class TRGDTreeBuilder {
+public:
+    TRGDTreeBuilder(const char* buffer, std::int64_t size)
+        : buffer_(buffer), size_(size), maxRecords_(rgdlimits::MaxRecords(size))
+    {
+    }
+
+    TStatus Run(TRGDRefTable& root, std::int64_t start);
+
+private:
+    struct Frame {
+        TRGDRefTable* table;
+        std::int64_t start;    // where the table begins in the buffer
+        std::int64_t dataArea; // where its data area begins: after its entry array
+        std::int32_t next;     // the next record to resolve
+    };
+
+    TStatus Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea);
+    static void TakeRefText(TRGDRefTable& table, const TRGDRecord& record);
+
+    const char* buffer_;
+    std::int64_t size_;
+    std::int64_t maxRecords_;
+    std::int64_t records_ = 0; // records created in the whole tree
+    std::vector<Frame> path_;
+};
+
+// Reads the entry count and creates every record of the table from its entry array.
+TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea)
+{
+    if (start < 0 || start > size_ - 4) return rcBadFormat; // no room for the count
+    const std::int32_t count = rgdtext::ReadI32(buffer_ + start);
+    if (count < 0 || count > TList<TRGDRecord>::MaxListSize) {
+        table.records_.SetCapacity(count); // raises the list's capacity error
+        return rcBadFormat;
+    }
+    // Positions are computed in 64 bits: nothing here can wrap around.
+    const std::int64_t end = start + 4 + 12 * std::int64_t{count};
+    if (end > size_) return rcBadFormat;                    // the entry array does not fit
+    if (count > maxRecords_ - records_) return rcBadFormat; // the tree would outgrow the file
+    table.records_.SetCapacity(count);
+    table.entryCount_ = 0;
+    const char* entry = buffer_ + start + 4;
+    for (std::int32_t i = 0; i < count; ++i, entry += 12) {
+        table.records_.Add(
+            TRGDRecord(rgdtext::ReadU32(entry), rgdtext::ReadI32(entry + 4), rgdtext::ReadU32(entry + 8), &table));
+        ++table.entryCount_;
+    }
+    records_ += count;
+    dataArea = end;
+    return rcOk;
+}
+
+// A string entry under RefKeyHash gives its table's reference text; a later one replaces it.
+void TRGDTreeBuilder::TakeRefText(TRGDRefTable& table, const TRGDRecord& record)
+{
+    if (record.keyHash_ != RefKeyHash) return;
+    if (const auto source = record.RefText()) table.refText_ = std::string(*source);
+}
+
+TStatus TRGDTreeBuilder::Run(TRGDRefTable& root, std::int64_t start)
+{
+    std::int64_t dataArea = 0;
+    TStatus status = Open(root, start, dataArea);
+    if (status != rcOk) return status;
+    path_.push_back({&root, start, dataArea, 0});
+
+    while (!path_.empty()) {
+        Frame& frame = path_.back();
+        TRGDRefTable& table = *frame.table;
+        if (status != rcOk || frame.next >= table.entryCount_) {
+            // This table is done (or failed): its record in the enclosing table is resolved.
+            path_.pop_back();
+            if (path_.empty()) break;
+            Frame& up = path_.back();
+            TakeRefText(*up.table, up.table->records_[up.next]);
+            ++up.next;
+            continue;
+        }
+
+        TRGDRecord& record = table.records_[frame.next];
+        if (!record.HasName()) record.MakeName(); // unnamed without a dictionary; not a failure
+        const std::int64_t position = frame.dataArea + record.dataOffset_;
+
+        if (record.typeCode_ != rdtTable) {
+            status = record.CopyValue(buffer_, size_, position);
+            TakeRefText(table, record);
+            ++frame.next;
+            continue;
+        }
+
+        std::unique_ptr<TRGDRefTable> made(new (std::nothrow) TRGDRefTable);
+        if (!made) {
+            status = rcNoMemory;
+            TakeRefText(table, record);
+            ++frame.next;
+            continue;
+        }
+        TRGDRefTable& child = *made;
+        child.dictionary_ = table.dictionary_;
+        child.parent_ = &table; // the table that holds the record, not the record
+        child.owner_ = &record; // the child's name is its record's name
+        record.owned_ = std::move(made);
+
+        // A nested table always begins past its parent's entry array, so the starts along a
+        // path only grow: a table leads back into its own path exactly when its start is not
+        // past the enclosing table's. The depth is bounded as well.
+        if (position <= frame.start || static_cast<std::int32_t>(path_.size()) > rgdlimits::MaxNesting)
+            status = rcBadFormat;
+        else
+            status = Open(child, position, dataArea);
+        if (status == rcOk) {
+            path_.push_back({&child, position, dataArea, 0}); // frame is no longer valid
+            continue;
+        }
+        TakeRefText(table, record);
+        ++frame.next;
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------------------------------
+// The table
+
+TRGDRefTable::~TRGDRefTable()
+{
+    Clear();
+}
+
+TStatus TRGDRefTable::Build(const char* buffer, std::int64_t size, std::int64_t tableStart)
+{
+    if (buffer == nullptr || size < 0) return rcBadArgument;
+    ReleaseRecords();
+    TRGDTreeBuilder builder(buffer, size);
+    return builder.Run(*this, tableStart);
+}
+
+void TRGDRefTable::Clear()
+{
+    ReleaseRecords();
+    refText_.reset();
+    ownName_.reset();
+    owner_ = nullptr;
+    parent_ = nullptr;
+}
+
+// Releases the records of this table in list order, each after the whole tree below it,
+// without native recursion.
+void TRGDRefTable::ReleaseRecords()
+{
+    if (records_.Count() > 0) {
+        struct Frame {
+            TRGDRefTable* table;
+            std::int32_t next;
+        };
+        std::vector<Frame> stack{{this, 0}};
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            TList<TRGDRecord>& records = frame.table->records_;
+            if (frame.next < records.Count()) {
+                TRGDRecord& record = records[frame.next];
+                TRGDRefTable* child = record.MutableChild();
+                if (child != nullptr && child->records_.Count() > 0) {
+                    stack.push_back({child, 0}); // frame is no longer valid
+                    continue;
+                }
+                record.Clear(); // its nested table is empty by now
+                ++frame.next;
+                continue;
+            }
+            records.Clear();
+            stack.pop_back();
+        }
+    }
+    records_.Clear();
+    entryCount_ = 0;
+    names_.Clear();
+}
+
+void TRGDRefTable::SetName(std::optional<std::string> name)
+{
+    ownName_ = std::move(name);
+    owner_ = nullptr;
+}
+
+bool TRGDRefTable::HasName() const
+{
+    return owner_ != nullptr ? owner_->HasName() : ownName_.has_value();
+}
+
+std::optional<std::string> TRGDRefTable::Name() const
+{
+    std::string name;
+    if (!AppendName(name)) return std::nullopt;
+    return name;
+}
+
+bool TRGDRefTable::AppendName(std::string& out) const
+{
+    // Up through the records that own the nested tables to the named table at the top,
+    // then down again, appending each record's part.
+    std::vector<const TRGDRecord*> chain;
+    const TRGDRefTable* table = this;
+    while (table->owner_ != nullptr) {
+        const TRGDRecord* owner = table->owner_;
+        if (!owner->HasName() || owner->parent_ == nullptr) return false;
+        chain.push_back(owner);
+        table = owner->parent_;
+    }
+    if (!table->ownName_) return false;
+    out += *table->ownName_;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->AppendNamePart(out);
+    return true;
+}
