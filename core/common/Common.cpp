@@ -1,5 +1,7 @@
 #include "common/Common.h"
 
+#include "platform/CodePage.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -45,7 +47,7 @@ namespace {
 std::optional<std::int32_t> RegularFileSize(const std::string& name)
 {
     std::error_code ec;
-    const std::filesystem::path path(name);
+    const std::filesystem::path path = PathFromAnsi(name);
     if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
     const auto bytes = std::filesystem::file_size(path, ec);
     if (ec || bytes > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max() - 1))

@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 
 #include <array>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -51,4 +52,19 @@ std::string WideToAnsi(const char16_t* units, std::size_t count)
     }
 #endif
     return out;
+}
+
+std::filesystem::path PathFromAnsi(const std::string& name)
+{
+#ifdef _WIN32
+    if (name.empty()) return {};
+    const int length = static_cast<int>(name.size());
+    const int units = MultiByteToWideChar(CP_ACP, 0, name.data(), length, nullptr, 0);
+    if (units <= 0) return std::filesystem::path(name);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name.data(), length, wide.data(), units);
+    return std::filesystem::path(std::move(wide));
+#else
+    return std::filesystem::path(name);
+#endif
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 // Windows-1252, the 8-bit code page of listings and of the text area. The five bytes
@@ -17,3 +18,9 @@ int UnicodeToCp1252(char16_t unit);
 // code page lacks becomes one '?'. On Windows this is the system's own conversion
 // (WideCharToMultiByte with CP_ACP), which may apply its best-fit substitutions.
 std::string WideToAnsi(const char16_t* units, std::size_t count);
+
+// A file name held as 8-bit text, as a path for std::filesystem. On Windows the text is
+// in the ANSI code page and is widened by the system's conversion (MultiByteToWideChar
+// with CP_ACP), as the C runtime's fopen widens it, so both name the same file; the
+// standard library's own narrow conversion there does not follow the ANSI code page.
+std::filesystem::path PathFromAnsi(const std::string& name);
