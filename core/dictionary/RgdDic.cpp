@@ -1,6 +1,8 @@
 #include "dictionary/RgdDic.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -136,6 +138,26 @@ int CompareSignedHashes(std::uint32_t a, std::uint32_t b)
     return left < right ? -1 : (left > right ? 1 : 0);
 }
 
+// The next place of one byte at or after a position, searched for ahead of the scan
+// and kept until the scan passes it; the end of the data when there is none.
+class TNextByte {
+public:
+    TNextByte(std::string_view data, char byte) : data_(data), byte_(byte), next_(Find(0)) {}
+
+    std::size_t From(std::size_t at)
+    {
+        if (next_ < at) next_ = Find(at);
+        return next_;
+    }
+
+private:
+    std::size_t Find(std::size_t at) const { return std::min(data_.find(byte_, at), data_.size()); }
+
+    std::string_view data_;
+    char byte_;
+    std::size_t next_;
+};
+
 // The capacity the entry list starts with: one slot for every 30 bytes plus 10, the
 // first 1176 bytes of a larger file not counted.
 std::int64_t InitialCapacity(std::int32_t size)
@@ -198,8 +220,9 @@ void TRGDDic::Clear()
     lentNameOf_.shrink_to_fit();
     lentNames_.clear();
     lentNames_.shrink_to_fit();
-    names_.clear();
-    names_.shrink_to_fit();
+    names_.reset();
+    bucketStart_.clear();
+    bucketStart_.shrink_to_fit();
     entries_.reset();
     fileName_.clear();
 }
@@ -222,14 +245,18 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
     fileName_ = fileName;
 
     std::int32_t length = 0;
-    const std::unique_ptr<char[]> buffer = ReadWholeFile(fileName, length);
+    std::unique_ptr<char[]> buffer = ReadWholeFile(fileName, length);
     if (!buffer) return rcNoMemory;
     const std::string_view data(buffer.get(), static_cast<std::size_t>(std::max(length, 0)));
 
-    // Every name with its NUL is shorter than its line, so the names fit in the file's
-    // size; pages never written are never touched.
-    names_.reserve(data.size());
+    // The names are gathered at the front of the buffer as the scan goes: each name and
+    // its NUL are shorter than the line they come from, so they are always written over
+    // bytes that have been scanned already.
+    std::size_t namesEnd = 0;
 
+    TNextByte nextCr(data, '\r');
+    TNextByte nextLf(data, '\n');
+    TNextByte nextNul(data, '\0');
     bool firstLine = true;
     bool headerPassed = false;
     std::size_t at = 0;
@@ -238,11 +265,9 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
         if (at >= data.size()) break;
 
         const std::size_t start = at;
-        const std::size_t limit = std::min(data.size(), start + MaxLineLength);
-        while (at < limit && !IsNewlineChar(data[at])) ++at;
-        std::string_view text = data.substr(start, at - start);
+        at = std::min({data.size(), start + MaxLineLength, nextCr.From(start), nextLf.From(start)});
         // A NUL inside a line ends the text that is looked at, not the line.
-        if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+        const std::string_view text = data.substr(start, std::min(at, nextNul.From(start)) - start);
 
         bool lastLine = false;
         if (firstLine) {
@@ -254,10 +279,11 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
         TEntryParts parts;
         if (ParseEntryText(text, parts) == rcOk) {
             try {
-                const auto offset = static_cast<std::uint32_t>(names_.size());
-                names_.append(parts.name);
-                names_.push_back('\0');
-                entries_->Add(TSlot{parts.hash, offset});
+                entries_->Add(TSlot{parts.hash, static_cast<std::uint32_t>(namesEnd)});
+                const auto nameStart = static_cast<std::size_t>(parts.name.data() - data.data());
+                std::memmove(buffer.get() + namesEnd, buffer.get() + nameStart, parts.name.size());
+                namesEnd += parts.name.size();
+                buffer[namesEnd++] = '\0';
             } catch (const std::bad_alloc&) {
                 // No room for this entry: the line is skipped.
             }
@@ -265,24 +291,65 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
         if (lastLine) break;
     }
 
+    // The buffer becomes the names' storage when they fill most of it; otherwise they
+    // move to storage of their own size and the buffer is released.
+    if (namesEnd > data.size() / 2) {
+        names_ = std::move(buffer);
+    } else if (namesEnd > 0) {
+        names_ = std::make_unique_for_overwrite<char[]>(namesEnd);
+        std::copy_n(buffer.get(), namesEnd, names_.get());
+    }
+    buffer.reset();
+
     if (!headerPassed) return rcBadFormat;
 
     entries_->Pack();
     entries_->SetCapacity(entries_->Count());
     entries_->Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
-    names_.shrink_to_fit();
+    BuildBuckets();
     return rcOk;
+}
+
+void TRGDDic::BuildBuckets()
+{
+    bucketStart_.clear();
+    const std::int32_t count = Count();
+    if (count < 2) return;
+    bucketBits_ = std::min(static_cast<int>(std::bit_width(static_cast<std::uint32_t>(count))) - 1, MaxBucketBits);
+    const std::size_t bucketCount = std::size_t{1} << bucketBits_;
+    bucketStart_.resize(bucketCount + 1);
+    std::size_t bucket = 0;
+    std::int32_t index = 0;
+    for (const TSlot& slot : *entries_) {
+        const std::size_t slotBucket = BucketOf(slot.hash);
+        while (bucket <= slotBucket) bucketStart_[bucket++] = static_cast<std::uint32_t>(index);
+        ++index;
+    }
+    while (bucket <= bucketCount) bucketStart_[bucket++] = static_cast<std::uint32_t>(count);
+}
+
+std::size_t TRGDDic::BucketOf(std::uint32_t hash) const
+{
+    // Flipping the top bit turns the signed order into the unsigned one.
+    return static_cast<std::size_t>((hash ^ 0x80000000u) >> (32 - bucketBits_));
 }
 
 std::optional<std::int32_t> TRGDDic::FirstIndexOf(std::uint32_t hash) const
 {
     if (!entries_) return std::nullopt;
-    // The list is in signed hash order after a load; a list left by a failed header test
-    // holds at most the one entry of its first line.
-    const auto first =
-        std::lower_bound(entries_->begin(), entries_->end(), hash,
-                         [](const TSlot& slot, std::uint32_t h) { return CompareSignedHashes(slot.hash, h) < 0; });
-    if (first == entries_->end() || first->hash != hash) return std::nullopt;
+    // The list is in signed hash order after a load (a list left by a failed header test
+    // holds at most the one entry of its first line); the buckets narrow the search to
+    // the entries that share the hash's top bits.
+    auto from = entries_->begin();
+    auto to = entries_->end();
+    if (!bucketStart_.empty()) {
+        const std::size_t bucket = BucketOf(hash);
+        to = from + bucketStart_[bucket + 1];
+        from += bucketStart_[bucket];
+    }
+    const auto first = std::lower_bound(
+        from, to, hash, [](const TSlot& slot, std::uint32_t h) { return CompareSignedHashes(slot.hash, h) < 0; });
+    if (first == to || first->hash != hash) return std::nullopt;
     return static_cast<std::int32_t>(first - entries_->begin());
 }
 
@@ -314,5 +381,5 @@ std::string_view TRGDDic::NameAt(std::int32_t index) const
 {
     if (!entries_) throw std::out_of_range("TRGDDic::NameAt: no entry list");
     const std::uint32_t offset = entries_->Item(index).offset;
-    return std::string_view(names_.c_str() + offset);
+    return std::string_view(names_.get() + offset);
 }

@@ -82,11 +82,21 @@ private:
         friend bool operator==(const TSlot&, std::nullptr_t) { return false; }
     };
 
+    // Up to 2^24 buckets: 64 MB of index for a list of at least 16 million entries.
+    static constexpr int MaxBucketBits = 24;
+
+    void BuildBuckets();
+    std::size_t BucketOf(std::uint32_t hash) const;
     std::optional<std::int32_t> FirstIndexOf(std::uint32_t hash) const;
 
     std::string fileName_;
     std::unique_ptr<TList<TSlot>> entries_;
-    std::string names_; // every accepted name, each followed by a NUL
+    std::unique_ptr<char[]> names_; // every accepted name, each followed by a NUL
+
+    // Where the entries whose hashes share their top bucketBits_ bits (top bit flipped)
+    // start in the sorted list, with the count at the end; empty below two entries.
+    std::vector<std::uint32_t> bucketStart_;
+    int bucketBits_ = 0;
 
     // Names handed out by NameOf as strings, made on first request and kept until Clear.
     mutable std::deque<std::string> lentNames_;

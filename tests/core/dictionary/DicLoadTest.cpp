@@ -44,6 +44,14 @@ std::vector<std::pair<std::uint32_t, std::string>> SortedEntriesOf(const TRGDDic
     return entries;
 }
 
+// The key of a hash as a dictionary file writes it.
+std::string Key(std::uint32_t hash)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%08X", hash);
+    return key;
+}
+
 void ExpectEmpty(const TRGDDic& dic)
 {
     EXPECT_FALSE(dic.HasEntryList());
@@ -283,6 +291,25 @@ TEST_F(DicLoad, LongNamesAreCutTo511Characters)
     EXPECT_EQ(*dic_.NameOf(0x2), std::string(511, 'r'));
 }
 
+TEST_F(DicLoad, NamesAreKeptWhetherTheyFillTheFileOrNot)
+{
+    // Names filling most of the file, and names lost among comments.
+    std::string dense = Header;
+    std::string sparse = Header;
+    std::vector<std::pair<std::uint32_t, std::string>> expected;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        const std::string name = std::string(1 + i * 7, static_cast<char>('a' + i % 26)) + std::to_string(i);
+        expected.emplace_back(i, name);
+        dense += Key(i) + "=" + name + "\n";
+        sparse += "# " + std::string(400, '-') + "\n " + Key(i) + "=" + name + " " + std::string(300, '+') + "\n";
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(Load(dense), rcOk);
+    EXPECT_EQ(SortedEntriesOf(dic_), expected);
+    ASSERT_EQ(Load(sparse), rcOk);
+    EXPECT_EQ(SortedEntriesOf(dic_), expected);
+}
+
 // ---- Order and lookups ----
 
 TEST_F(DicLoad, EntriesAreSortedAsSignedHashes)
@@ -346,9 +373,7 @@ TEST_F(DicLoad, DuplicateHashesAreAllLoadedAndTheFirstInListOrderAnswers)
     for (int i = 0; i < 3000; ++i) {
         const std::uint32_t hash = hashes[random() % hashes.size()] ^ ((random() % 4 == 0) ? random() : 0u);
         ++counts[hash];
-        char key[16];
-        std::snprintf(key, sizeof key, "0x%08X=", hash);
-        file.append(key).append("n").append(std::to_string(i)).append("\r\n");
+        file.append(Key(hash)).append("=n").append(std::to_string(i)).append("\r\n");
     }
     ASSERT_EQ(Load(file), rcOk);
     ASSERT_EQ(dic_.Count(), 3000);

@@ -1,0 +1,186 @@
+// The key dictionary at full size: loading a generated RGD_DIC.TXT of 200,000 entries
+// (about 8 MB) and looking up a million hashes, half of them present.
+//
+// Counters: load speed (bytes_per_second), lookups (items_per_second, time_per_lookup),
+// and memory: the process's peak resident size so far (peak_rss_MB), the same less the
+// size before the first load (peak_growth_MB), and both over the file's size.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "dictionary/RgdDic.h"
+
+namespace {
+
+constexpr int EntryCount = 200000;
+constexpr int LookupCount = 1000000;
+
+struct GeneratedDictionary {
+    std::string path;
+    double bytes = 0;
+    std::vector<std::uint32_t> hashes;
+};
+
+// Peak resident size of the process so far, in bytes.
+double PeakRss()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+double baselineRss = 0;
+
+// Names made of 1 to 8 word parts joined by underscores, with a
+// comment now and then, as a real dictionary has them. Written in pieces so that
+// making the file does not raise the process's peak memory.
+GeneratedDictionary Generate()
+{
+    static const char* const parts[] = {"weapon", "armor",  "speed", "health", "modifier", "max",    "min",
+                                        "ui",     "info",   "name",  "screen", "icon",     "damage", "range",
+                                        "area",   "effect", "type",  "cost",   "time",     "build",  "squad",
+                                        "leader", "morale", "cover", "target", "table",    "ref",    "upgrade"};
+    GeneratedDictionary dictionary;
+    dictionary.path =
+        (std::filesystem::temp_directory_path() / ("velkor-bench-RGD_DIC-" + std::to_string(getpid()) + ".TXT"))
+            .string();
+    std::FILE* file = std::fopen(dictionary.path.c_str(), "wb");
+    if (file == nullptr) return dictionary;
+
+    std::mt19937 random(12345);
+    std::string chunk = "#RGD_DIC\r\n# generated for the dictionary benchmark\r\n";
+    dictionary.hashes.reserve(EntryCount);
+    for (int i = 0; i < EntryCount; ++i) {
+        const std::uint32_t hash = random();
+        dictionary.hashes.push_back(hash);
+        char key[16];
+        std::snprintf(key, sizeof key, "0x%08X=", hash);
+        chunk += key;
+        const int words = 1 + static_cast<int>(random() % 8);
+        for (int w = 0; w < words; ++w) {
+            if (w > 0) chunk += '_';
+            chunk += parts[random() % std::size(parts)];
+        }
+        if (random() % 16 == 0) chunk += "  # seen in several tables";
+        chunk += "\r\n";
+        if (chunk.size() > 60000) {
+            std::fwrite(chunk.data(), 1, chunk.size(), file);
+            chunk.clear();
+        }
+    }
+    std::fwrite(chunk.data(), 1, chunk.size(), file);
+    std::fclose(file);
+    dictionary.bytes = static_cast<double>(std::filesystem::file_size(dictionary.path));
+    return dictionary;
+}
+
+const GeneratedDictionary& Dictionary()
+{
+    static const GeneratedDictionary dictionary = [] {
+        auto generated = Generate();
+        baselineRss = PeakRss();
+        return generated;
+    }();
+    return dictionary;
+}
+
+void ReportMemory(benchmark::State& state)
+{
+    const double peak = PeakRss();
+    const double bytes = Dictionary().bytes;
+    state.counters["file_MB"] = bytes / 1e6;
+    state.counters["peak_rss_MB"] = peak / 1e6;
+    state.counters["peak_growth_MB"] = (peak - baselineRss) / 1e6;
+    state.counters["peak_rss_per_file"] = peak / bytes;
+    state.counters["peak_growth_per_file"] = (peak - baselineRss) / bytes;
+}
+
+void BM_Load(benchmark::State& state)
+{
+    const auto& dictionary = Dictionary();
+    std::int32_t count = 0;
+    for (auto _ : state) {
+        TRGDDic dic;
+        if (dic.LoadFromFile(dictionary.path) != rcOk) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        count = dic.Count();
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * dictionary.bytes));
+    state.counters["entries"] = count;
+    ReportMemory(state);
+}
+
+// A million hashes, each present or random (and so almost surely absent) by turns of a
+// cheap generator that needs no memory of its own.
+template <typename Lookup> void RunLookups(benchmark::State& state, Lookup lookup)
+{
+    const auto& dictionary = Dictionary();
+    TRGDDic dic;
+    if (dic.LoadFromFile(dictionary.path) != rcOk) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    const auto& hashes = dictionary.hashes;
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < LookupCount; ++i) {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            const auto pick = static_cast<std::uint32_t>(seed >> 32);
+            const std::uint32_t hash =
+                (seed & 1) ? hashes[(static_cast<std::uint64_t>(pick) * hashes.size()) >> 32] : pick;
+            found += lookup(dic, hash) ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations() * LookupCount);
+    state.counters["time_per_lookup"] = benchmark::Counter(static_cast<double>(state.iterations()) * LookupCount,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["found_share"] =
+        static_cast<double>(found) / (static_cast<double>(state.iterations()) * LookupCount);
+    ReportMemory(state);
+}
+
+// The string-free answer first, so that its memory is measured before NameOf makes the
+// strings it lends.
+void BM_NameViewOf(benchmark::State& state)
+{
+    RunLookups(state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameViewOf(hash).has_value(); });
+}
+
+void BM_NameOf(benchmark::State& state)
+{
+    RunLookups(state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash) != nullptr; });
+}
+
+} // namespace
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameViewOf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Dictionary();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove(Dictionary().path, ec);
+    return 0;
+}
