@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/Common.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ std::int64_t InitialCapacity(std::int32_t size)
 bool FileExists(const std::string& name)
 {
     std::error_code ec;
-    const std::filesystem::path path(name);
+    const std::filesystem::path path = PathFromAnsi(name);
     const auto status = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
