@@ -60,7 +60,7 @@ examples)
     check "examples/$(basename "$file") is not made by the generator" test -e "$work/regenerated/$(basename "$file")"
   done
   # The dictionary begins with its header line and carries comments.
-  check "dictionary header" test "$(head -c 10 "$examples/RGD_DIC.TXT")" = $'#RGD_DIC\r\n'
+  check "dictionary header" cmp -s <(head -c 10 "$examples/RGD_DIC.TXT") <(printf '#RGD_DIC\r\n')
   check "dictionary comments" grep -q '^#' <(tail -n +2 "$examples/RGD_DIC.TXT")
   ;;
 

@@ -27,6 +27,7 @@
 #include "common/Common.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "platform/CodePage.h"
 #include "platform/ExePath.h"
 #include "platform/List.h"
 #include "platform/MessageBox.h"
@@ -218,11 +219,12 @@ std::optional<TOptions> ParseArguments(int argc, char** argv, TUsageError& error
 std::string ReadFailureText(const std::string& path)
 {
     std::error_code ec;
-    const auto status = fs::status(path, ec);
+    const fs::path file = PathFromAnsi(path);
+    const auto status = fs::status(file, ec);
     if (!fs::exists(status)) return "no such file";
     if (fs::is_directory(status)) return "is a folder, not a file";
     if (fs::is_regular_file(status)) {
-        const auto size = fs::file_size(path, ec);
+        const auto size = fs::file_size(file, ec);
         if (!ec && size > 0x7FFFFFFFu) return "file too large (2 GiB at most)";
     } else {
         return "not a regular file";
@@ -294,20 +296,30 @@ bool WriteToStdout(const std::string& text, TReporter& reporter)
 bool WriteToFile(const std::string& target, const std::string& text, TReporter& reporter)
 {
     std::string error;
-    if (WriteFileAtomically(target, text, &error)) return true;
+    if (WriteFileAtomically(PathFromAnsi(target), text, &error)) return true;
     reporter.Message(target, "cannot write: " + error);
     return false;
 }
 
-// DIR/NAME.txt, NAME being the file's name without an .rgd extension in any case.
-fs::path OutputPathFor(const fs::path& outDir, const std::string& file)
+// DIR/NAME.txt, NAME being the input's file name without an .rgd extension in any case
+// (a name with another extension keeps it). Names stay 8-bit text, as given.
+std::string OutputNameFor(const std::string& outDir, const std::string& file)
 {
-    fs::path name = fs::path(file).filename();
-    std::string extension = name.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".rgd") name.replace_extension();
-    name += ".txt";
-    return outDir / name;
+#ifdef _WIN32
+    constexpr const char* kSeparators = "\\/:";
+#else
+    constexpr const char* kSeparators = "/";
+#endif
+    const auto separator = file.find_last_of(kSeparators);
+    std::string name = separator == std::string::npos ? file : file.substr(separator + 1);
+    if (name.size() > 4) {
+        std::string extension = name.substr(name.size() - 4);
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".rgd") name.resize(name.size() - 4);
+    }
+    std::string target = outDir;
+    if (std::strchr(kSeparators, target.back()) == nullptr) target += '/';
+    return target + name + ".txt";
 }
 
 // The same output file for two spellings of its path compares equal.
@@ -345,9 +357,8 @@ int Run(const TOptions& options)
         return written ? kExitOk : kExitFailed;
     }
 
-    const fs::path outDir(*options.outDir);
     std::error_code ec;
-    if (!fs::is_directory(outDir, ec)) {
+    if (!fs::is_directory(PathFromAnsi(*options.outDir), ec)) {
         reporter.Message(*options.outDir, "no such folder");
         return kExitFailed;
     }
@@ -360,13 +371,13 @@ int Run(const TOptions& options)
     reporter.Progress(done);
     for (const auto& file : options.files) {
         subject = file;
-        const fs::path target = OutputPathFor(outDir, file);
-        const fs::path key = SameFileKey(target);
+        const std::string target = OutputNameFor(*options.outDir, file);
+        const fs::path key = SameFileKey(PathFromAnsi(target));
         if (written.contains(key)) {
-            reporter.Message(file, "not listed: " + target.string() + " was already written in this run");
+            reporter.Message(file, "not listed: " + target + " was already written in this run");
             exitCode = kExitFailed;
         } else if (const auto text = ListFile(*document, file, reporter);
-                   text && WriteToFile(target.string(), *text, reporter)) {
+                   text && WriteToFile(target, *text, reporter)) {
             written.insert(key);
         } else {
             exitCode = kExitFailed;
