@@ -145,7 +145,8 @@ std::optional<std::string_view> TRGDRecord::RefText() const
 TStatus TRGDRecord::MakeName()
 {
     if (parent_ == nullptr || parent_->dictionary_ == nullptr || !parent_->HasName()) return rcNotReady;
-    if (const std::string* name = parent_->dictionary_->NameOf(keyHash_)) {
+    // The dictionary's NameOf answer, without making a string of it.
+    if (const auto name = parent_->dictionary_->NameViewOf(keyHash_)) {
         namePart_ = parent_->names_.Add(*name);
         nameLength_ = static_cast<std::uint32_t>(name->size());
         flags_ |= kDictionaryName;

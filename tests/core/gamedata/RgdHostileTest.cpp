@@ -1,0 +1,234 @@
+// Files that break the layout: every one is refused with rcBadFormat (or, for an entry
+// count outside the list's range, the list's error) without reading outside the file,
+// recursing without bound or reserving memory for a count the file cannot hold. What was
+// built before the refusal stays until the next Clear.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GameDataFixture.h"
+
+namespace {
+
+using namespace gdtest;
+using rgdwriter::File;
+using rgdwriter::Header;
+using rgdwriter::Table;
+using rgdwriter::U32;
+
+std::string Entry(std::uint32_t key, std::int32_t type, std::uint32_t offset)
+{
+    return U32(key) + U32(static_cast<std::uint32_t>(type)) + U32(offset);
+}
+
+// A root of three entries: a float, the entry of the case, a float. The data area holds
+// the two floats (offsets 0 and 4) and then the case's own bytes (from offset 8).
+TEST(RgdHostile, ValuesAndTablesOutsideTheFileAreRefused)
+{
+    const std::uint32_t kFar = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        std::string entry;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"float at the largest data offset", Entry(0x2, rdtFloat, kFar), ""},
+        {"bool at the largest data offset", Entry(0x2, rdtBool, kFar), ""},
+        {"string at the largest data offset", Entry(0x2, rdtString, kFar), ""},
+        {"wide string at the largest data offset", Entry(0x2, rdtWString, kFar), ""},
+        {"nested table at the largest data offset", Entry(0x2, rdtTable, kFar), ""},
+        {"nested table whose count runs past the end", Entry(0x2, rdtTable, 6), ""},
+        {"nested table whose count is cut", Entry(0x2, rdtTable, 8), std::string("\x01\x00", 2)},
+        {"nested table whose entry array does not fit", Entry(0x2, rdtTable, 8), U32(2) + Entry(0x41, rdtFloat, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Header() + U32(3) + Entry(0x11, rdtFloat, 0) + c.entry + Entry(0x66, rdtFloat, 4) +
+                                  rgdwriter::F32(1.0f) + rgdwriter::F32(3.0f) + c.data;
+        Loaded loaded(bytes, kExampleNames);
+        EXPECT_EQ(loaded.status, rcBadFormat);
+        const TRGDRefTable& tree = loaded.Root();
+        ASSERT_EQ(tree.EntryCount(), 3);
+        EXPECT_EQ(tree.Record(0).FloatValue(), 1.0f);
+        EXPECT_FALSE(tree.Record(1).HasValue());
+        EXPECT_EQ(tree.Record(1).Name(), "GameData[\"0x00000002\"]"); // named before its value
+        EXPECT_FALSE(tree.Record(2).HasValue());                      // never reached
+        EXPECT_FALSE(tree.Record(2).HasName());
+        if (tree.Record(1).TypeCode() == rdtTable) {
+            ASSERT_NE(tree.Record(1).Child(), nullptr);
+            EXPECT_EQ(tree.Record(1).Child()->EntryCount(), 0);
+            EXPECT_EQ(tree.Record(1).Child()->Records().Capacity(), 0);
+        }
+        // What was built can be listed; the records not reached say so.
+        EXPECT_EQ(loaded.Body().front(), "GameData[\"speed\"] = 1.000000");
+        EXPECT_EQ(loaded.Body().back(), "(null) = (unresolved)");
+    }
+}
+
+TEST(RgdHostile, FourByteValuesThatRunPastTheEnd)
+{
+    for (const std::int32_t type : {rdtFloat, rdtBool}) {
+        for (std::size_t held = 0; held < 4; ++held) {
+            SCOPED_TRACE(::testing::Message() << "type " << type << ", bytes " << held);
+            Loaded loaded(File(Table().Float(0x1, 1.0f).Value(0x2, type, std::string(held, '\x01'))));
+            EXPECT_EQ(loaded.status, rcBadFormat);
+            EXPECT_EQ(loaded.Root().Record(0).FloatValue(), 1.0f);
+            EXPECT_FALSE(loaded.Root().Record(1).HasValue());
+        }
+    }
+}
+
+TEST(RgdHostile, StringsThatRunToTheEndOfTheFile)
+{
+    // An 8-bit string without a NUL ends at the end of the file.
+    {
+        Loaded loaded(File(Table().Value(0x1, rdtString, "abc")));
+        ASSERT_EQ(loaded.status, rcOk);
+        EXPECT_EQ(loaded.Root().Record(0).StringValue(), "abc");
+        EXPECT_EQ(loaded.Body(), std::vector<std::string>{"(null) = \"abc\""});
+    }
+    // A 16-bit string without a zero unit ends with the last whole unit in the file.
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {std::string("A\0B\0", 4), u"AB"},
+        {std::string("A\0B\0C", 5), u"AB"},
+        {std::string("C", 1), u""},
+        {std::string("\xAC\x20", 2), u"\u20AC"},
+    };
+    for (const auto& c : cases) {
+        Loaded loaded(File(Table().Value(0x1, rdtWString, c.bytes)));
+        ASSERT_EQ(loaded.status, rcOk);
+        EXPECT_EQ(loaded.Root().Record(0).WStringValue(), c.text);
+    }
+    // A string that would start where the file ends has no byte in the file.
+    for (const std::int32_t type : {rdtString, rdtWString}) {
+        Loaded loaded(File(Table().Float(0x1, 1.0f).At(0x2, type, 4)));
+        EXPECT_EQ(loaded.status, rcBadFormat);
+    }
+}
+
+TEST(RgdHostile, CountsThatTheFileCannotHold)
+{
+    // An entry array longer than the file, and the largest count the list takes: refused
+    // before any capacity is reserved.
+    for (const std::uint32_t count : {3u, 134217727u}) {
+        SCOPED_TRACE(count);
+        Loaded loaded(Header() + U32(count) + Entry(0x1, rdtFloat, 0) + Entry(0x2, rdtFloat, 0));
+        EXPECT_EQ(loaded.status, rcBadFormat);
+        EXPECT_EQ(loaded.Root().EntryCount(), 0);
+        EXPECT_EQ(loaded.Root().Records().Capacity(), 0);
+        EXPECT_EQ(loaded.Body(), std::vector<std::string>{});
+    }
+    // Exactly fitting is fine.
+    Loaded fits(Header() + U32(2) + Entry(0x1, rdtBool, 0) + Entry(0x2, rdtBool, 0) + U32(1));
+    EXPECT_EQ(fits.status, rcOk);
+}
+
+// Positions are computed without wrapping: an offset that a 32-bit sum would turn back to
+// the root table (a cycle) or into the file lies far outside it.
+TEST(RgdHostile, OffsetsThatWouldWrapAroundIn32Bits)
+{
+    // The root's data area begins at 52 + 4 + 12 = 68.
+    const std::uint32_t backToRoot = 0u - 68u + 52u;
+    const std::uint32_t intoHeader = 0u - 68u + 24u;
+    for (const auto& [type, offset] :
+         {std::pair{rdtTable, backToRoot}, std::pair{rdtFloat, intoHeader}, std::pair{rdtString, intoHeader}}) {
+        SCOPED_TRACE(type);
+        Loaded loaded(Header() + U32(1) + Entry(0x1, type, offset) + U32(0));
+        EXPECT_EQ(loaded.status, rcBadFormat);
+        ASSERT_EQ(loaded.Root().EntryCount(), 1);
+        EXPECT_FALSE(loaded.Root().Record(0).HasValue());
+        if (type == rdtTable) {
+            ASSERT_NE(loaded.Root().Record(0).Child(), nullptr);
+            EXPECT_EQ(loaded.Root().Record(0).Child()->EntryCount(), 0);
+        }
+    }
+}
+
+// Tables nested `levels` deep below the root, a float at the bottom.
+std::string Chain(int levels)
+{
+    Table table;
+    table.Float(0x7, 7.0f);
+    for (int i = 0; i < levels; ++i) {
+        Table outer;
+        outer.Nested(0x1, table);
+        table = outer;
+    }
+    return File(table);
+}
+
+TEST(RgdHostile, NestingUpToTheLimitLoadsDeeperIsRefused)
+{
+    ASSERT_EQ(rgdlimits::MaxNesting, 1000);
+    {
+        Loaded loaded(Chain(1000), Names{{0x1, "n"}, {0x7, "leaf"}});
+        ASSERT_EQ(loaded.status, rcOk);
+        const TRGDRefTable* table = &loaded.Root();
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_EQ(table->EntryCount(), 1);
+            table = table->Record(0).Child();
+            ASSERT_NE(table, nullptr);
+        }
+        std::string deepest = "GameData";
+        for (int i = 0; i < 1000; ++i) deepest += "[\"n\"]";
+        deepest += "[\"leaf\"]";
+        EXPECT_EQ(table->Record(0).Name(), deepest); // 5,016 characters, kept whole
+        const auto body = loaded.Body();
+        ASSERT_EQ(body.size(), 1001u);
+        EXPECT_EQ(body.back(), deepest + " = 7.000000");
+        EXPECT_EQ(body[999], deepest.substr(0, deepest.size() - 8) + " = Reference([[]])");
+    }
+    {
+        Loaded loaded(Chain(1001));
+        EXPECT_EQ(loaded.status, rcBadFormat);
+        const TRGDRefTable* table = &loaded.Root();
+        for (int i = 0; i < 1001; ++i) {
+            ASSERT_NE(table, nullptr);
+            table = table->Record(0).Child();
+        }
+        ASSERT_NE(table, nullptr); // the refused table was made, empty
+        EXPECT_EQ(table->EntryCount(), 0);
+    }
+}
+
+// Each table leads twice to the next one: every level would double the tree. The tree is
+// bounded by the file's size and refused long before.
+TEST(RgdHostile, SharedTablesThatWouldMultiplyTheTree)
+{
+    const int levels = 40;
+    std::string tables;
+    for (int i = 0; i < levels; ++i) tables += U32(2) + Entry(0x1, rdtTable, 0) + Entry(0x2, rdtTable, 0);
+    tables += U32(0);
+    const std::string bytes = Header() + tables; // 1,176 bytes, 2^41 records if expanded
+    Loaded loaded(bytes);
+    EXPECT_EQ(loaded.status, rcBadFormat);
+    ASSERT_EQ(loaded.Root().EntryCount(), 2);
+    ASSERT_NE(loaded.Root().Record(0).Child(), nullptr);
+    EXPECT_FALSE(loaded.Root().Record(1).HasValue());
+
+    // Sharing within the bound loads: 4 levels of tables shared twice, 31 tables.
+    std::string shared;
+    for (int i = 0; i < 4; ++i) shared += U32(2) + Entry(0x1, rdtTable, 0) + Entry(0x2, rdtTable, 0);
+    shared += U32(1) + Entry(0x3, rdtFloat, 0) + rgdwriter::F32(1.5f);
+    Loaded legal(Header() + shared);
+    ASSERT_EQ(legal.status, rcOk);
+    const auto body = legal.Body();
+    EXPECT_EQ(std::count(body.begin(), body.end(), "(null) = 1.500000"), 16);
+}
+
+TEST(RgdHostile, RecordBoundGrowsWithTheFile)
+{
+    EXPECT_EQ(rgdlimits::MaxRecords(0), 4096);
+    EXPECT_EQ(rgdlimits::MaxRecords(1200), 4096 + 400);
+    // A flat file of one million entries is far inside it.
+    EXPECT_GT(rgdlimits::MaxRecords(52 + 4 + 16 * 1000000), 1000000);
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// The text listing: the worked example byte for byte, the header block, every value
+// format, names and their absence, statuses.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "GameDataFixture.h"
+
+namespace {
+
+using namespace gdtest;
+using rgdwriter::File;
+using rgdwriter::Table;
+
+const std::vector<std::string> kExampleListing{
+    "-- ***Header start***",
+    "\t-- HDL 0000000D # Number of entries below",
+    "\t-- HDR 0x696C6552",
+    "\t-- HDR 0x68432063",
+    "\t-- HDR 0x796B6E75",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x41544144",
+    "\t-- HDR 0x44474541",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x00000000",
+    "\t-- HDR 0x00000000",
+    "-- ***Header end***",
+    "GameData[\"speed\"] = 2.500000",
+    "GameData[\"weapon\"] = Reference([[shared/base]])",
+    "GameData[\"weapon\"][\"name\"] = \"Rifle\"",
+    "GameData[\"weapon\"][\"0x00000044\"] = true",
+    "GameData[\"weapon\"][\"title\"] = Gun",
+    "GameData[\"armed\"] = false",
+};
+
+TEST(RgdListing, WorkedExampleByteForByte)
+{
+    Loaded loaded(File(ExampleRoot()), kExampleNames);
+    ASSERT_EQ(loaded.status, rcOk);
+    TStringList lines;
+    EXPECT_EQ(loaded.File().ToStrings(&lines), rcOk);
+    EXPECT_EQ(lines.lines, kExampleListing);
+
+    // The same through the joined text a saved file is made of.
+    TJoinedText joined;
+    EXPECT_EQ(loaded.File().ToStrings(&joined), rcOk);
+    std::string expected;
+    for (const auto& line : kExampleListing) expected += (expected.empty() ? "" : "\r\n") + line;
+    EXPECT_EQ(joined.text, expected);
+}
+
+TEST(RgdListing, WithoutDictionaryEveryNameIsNull)
+{
+    Loaded loaded(File(ExampleRoot()));
+    ASSERT_EQ(loaded.status, rcOk);
+    EXPECT_EQ(loaded.Body(), (std::vector<std::string>{
+                                 "(null) = 2.500000",
+                                 "(null) = Reference([[shared/base]])",
+                                 "(null) = \"Rifle\"",
+                                 "(null) = true",
+                                 "(null) = Gun",
+                                 "(null) = false",
+                             }));
+}
+
+TEST(RgdListing, ListingContinuesWhatTheListHolds)
+{
+    Loaded loaded(File(ExampleRoot()), kExampleNames);
+    TStringList lines;
+    lines.Add("before");
+    ASSERT_EQ(loaded.File().ToStrings(&lines), rcOk);
+    ASSERT_EQ(lines.lines.size(), 23u);
+    EXPECT_EQ(lines.lines[0], "before");
+    EXPECT_EQ(lines.lines[1], kExampleListing[0]);
+}
+
+TEST(RgdListing, HeaderWordsAreLittleEndian)
+{
+    const std::string bytes =
+        rgdwriter::Header("DATAAEGD", {0x12345678, 0x80000001, 0, 0xFFFFFFFF, 0x0000ABCD}) + rgdwriter::U32(0);
+    Loaded loaded(bytes);
+    ASSERT_EQ(loaded.status, rcOk);
+    const auto lines = loaded.Listing();
+    ASSERT_EQ(lines.size(), 16u); // an empty root table lists the header only
+    EXPECT_EQ(lines[2], "\t-- HDR 0x696C6552");
+    EXPECT_EQ(lines[10], "\t-- HDR 0x12345678");
+    EXPECT_EQ(lines[11], "\t-- HDR 0x80000001");
+    EXPECT_EQ(lines[12], "\t-- HDR 0x00000000");
+    EXPECT_EQ(lines[13], "\t-- HDR 0xFFFFFFFF");
+    EXPECT_EQ(lines[14], "\t-- HDR 0x0000ABCD");
+    EXPECT_EQ(lines[15], "-- ***Header end***");
+}
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// "%f" of the float widened to double, and the four texts for infinities and NaNs.
+TEST(RgdListing, FloatFormats)
+{
+    struct Case {
+        std::uint32_t bits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Bits(2.5f), "2.500000"},
+        {Bits(-0.125f), "-0.125000"},
+        {Bits(10000000000.0f), "10000000000.000000"},
+        {Bits(0.0000001f), "0.000000"},
+        {Bits(-0.0000001f), "-0.000000"},
+        {Bits(0.0f), "0.000000"},
+        {Bits(-0.0f), "-0.000000"},
+        {Bits(1.0f / 3.0f), "0.333333"},
+        {Bits(0.1f), "0.100000"},
+        {Bits(123456.7890625f), "123456.789062"}, // an exact tie rounds to even
+        {Bits(0.0000015f), "0.000002"},
+        {Bits(16777216.0f), "16777216.000000"},
+        {Bits(std::numeric_limits<float>::max()), "340282346638528859811704183484516925440.000000"},
+        {Bits(-std::numeric_limits<float>::max()), "-340282346638528859811704183484516925440.000000"},
+        {Bits(std::numeric_limits<float>::denorm_min()), "0.000000"},
+        {Bits(std::numeric_limits<float>::min()), "0.000000"},
+        {0x7F800000, "+INF"},
+        {0xFF800000, "-INF"},
+        {0x7FC00000, "+NAN"},
+        {0xFFC00000, "-NAN"},
+        {0x7F800001, "+NAN"}, // signalling
+        {0xFFFFFFFF, "-NAN"},
+    };
+    Table root;
+    for (const auto& c : cases) root.Value(0x1, rdtFloat, rgdwriter::U32(c.bits));
+    Loaded loaded(File(root));
+    ASSERT_EQ(loaded.status, rcOk);
+    const auto body = loaded.Body();
+    ASSERT_EQ(body.size(), std::size(cases));
+    for (std::size_t i = 0; i < body.size(); ++i)
+        EXPECT_EQ(body[i], std::string("(null) = ") + cases[i].text) << std::hex << cases[i].bits;
+}
+
+TEST(RgdListing, NumbersDoNotFollowTheLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    Loaded loaded(File(Table().Float(0x11, 2.5f).Float(0x12, 1234567.0f)), kExampleNames);
+    const auto body = loaded.Body();
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(body, (std::vector<std::string>{"GameData[\"speed\"] = 2.500000",
+                                              "GameData[\"0x00000012\"] = 1234567.000000"}));
+}
+
+TEST(RgdListing, BoolsStringsAndWideStrings)
+{
+    Table root;
+    root.Value(0x1, rdtBool, std::string("\x00\x01\x00\x00", 4))
+        .Bool(0x2, 0)
+        .Bool(0x3, 0x80000000)
+        .String(0x4, "say \"hi\"\\n\tand\r\nmore \xE9\x80\xFF")
+        .String(0x5, "")
+        .String(0x6, std::string(10000, 'x'))     // no line is cut
+        .WString(0x7, u"caf\u00E9 \u20AC \u0178") // inside Windows-1252
+        .WString(0x8, u"\u4E2D\u6587 \U0001F600") // outside: one '?' per unit
+        .WString(0x9, u"")
+        .WString(0xA, u"a\"b\tc");
+    Loaded loaded(File(root));
+    ASSERT_EQ(loaded.status, rcOk);
+    EXPECT_EQ(loaded.Body(), (std::vector<std::string>{
+                                 "(null) = true",
+                                 "(null) = false",
+                                 "(null) = true",
+                                 "(null) = \"say \"hi\"\\n\tand\r\nmore \xE9\x80\xFF\"",
+                                 "(null) = \"\"",
+                                 "(null) = \"" + std::string(10000, 'x') + "\"",
+                                 "(null) = caf\xE9 \x80 \x9F",
+                                 "(null) = ?? ??",
+                                 "(null) = ",
+                                 "(null) = a\"b\tc",
+                             }));
+}
+
+TEST(RgdListing, ReferenceLinesAndReferenceTexts)
+{
+    Table root;
+    root.String(RefKeyHash, "root/ref") // shows nowhere
+        .Nested(0x10, Table())          // empty: its reference line only
+        .Nested(0x11, Table().Float(0x1, 1.0f))
+        .Nested(0x12, Table().String(RefKeyHash, "a").String(RefKeyHash, "b\t\"c\""))
+        .WString(RefKeyHash, u"wide")
+        .Float(RefKeyHash, 1.0f)
+        .Bool(RefKeyHash, 1);
+    Loaded loaded(File(root), Names{{0x10, "empty"}, {0x11, "plain"}, {0x12, "twice"}});
+    ASSERT_EQ(loaded.status, rcOk);
+    EXPECT_EQ(loaded.Body(), (std::vector<std::string>{
+                                 "GameData[\"empty\"] = Reference([[]])",
+                                 "GameData[\"plain\"] = Reference([[]])",
+                                 "GameData[\"plain\"][\"0x00000001\"] = 1.000000",
+                                 "GameData[\"twice\"] = Reference([[b\t\"c\"]])",
+                                 "GameData[\"0x49D60FAE\"] = wide",
+                                 "GameData[\"0x49D60FAE\"] = 1.000000",
+                                 "GameData[\"0x49D60FAE\"] = true",
+                             }));
+}
+
+TEST(RgdListing, UnknownTypesGetOneMarkedLine)
+{
+    Table root;
+    root.Float(0x11, 1.0f).At(0xAB, 1, 0).At(0xCD, -7, 0).At(0xEF, 101, 0).Float(0x12, 2.0f);
+    Loaded named(File(root), kExampleNames);
+    ASSERT_EQ(named.status, rcOk);
+    EXPECT_EQ(named.Body(), (std::vector<std::string>{
+                                "GameData[\"speed\"] = 1.000000",
+                                "GameData[\"0x000000AB\"] = 0x000000AB (type 1) !!!UNKNOWN!!!",
+                                "GameData[\"0x000000CD\"] = 0x000000CD (type -7) !!!UNKNOWN!!!",
+                                "GameData[\"0x000000EF\"] = 0x000000EF (type 101) !!!UNKNOWN!!!",
+                                "GameData[\"0x00000012\"] = 2.000000",
+                            }));
+    Loaded unnamed(File(root));
+    EXPECT_EQ(unnamed.Body()[1], "(null) = 0x000000AB (type 1) !!!UNKNOWN!!!");
+}
+
+TEST(RgdListing, StatusesAndMissingParts)
+{
+    TempDir dir;
+    BoxRecorder recorder;
+    TRGDFile file(dir.File("none"));
+    TStringList lines;
+    EXPECT_EQ(file.ToStrings(nullptr), rcBadArgument);
+    EXPECT_EQ(file.ListHeader(nullptr), rcBadArgument);
+    EXPECT_EQ(file.ToStrings(&lines), rcNotReady); // nothing loaded
+    EXPECT_EQ(file.ListHeader(&lines), rcNotReady);
+    file.fileName = dir.Write("a.rgd", File(Table().Float(0x1, 1.0f), "DATAAEGX"));
+    EXPECT_EQ(file.Load(), rcUnsupported);
+    EXPECT_EQ(file.ListHeader(&lines), rcNotReady); // a buffer, but no root table
+    EXPECT_EQ(file.ToStrings(&lines), rcNotReady);
+    EXPECT_TRUE(lines.lines.empty());
+
+    Loaded loaded(File(ExampleRoot()), kExampleNames);
+    const TRGDRefTable& root = loaded.Root();
+    EXPECT_EQ(root.ToStrings(nullptr), rcBadArgument);
+    EXPECT_EQ(root.Record(0).ToStrings(nullptr), rcBadArgument);
+    EXPECT_EQ(root.Record(0).ValueToStrings(nullptr), rcBadArgument);
+    EXPECT_EQ(loaded.File().ListHeader(&lines), rcOk);
+    EXPECT_EQ(lines.lines.size(), 16u);
+}
+
+// The tables' and records' own listings, as a table's listing calls them.
+TEST(RgdListing, TablesAndRecordsListThemselves)
+{
+    Loaded loaded(File(ExampleRoot()), kExampleNames);
+    const TRGDRefTable& root = loaded.Root();
+    TStringList lines;
+    ASSERT_EQ(root.ToStrings(&lines), rcOk); // the root opens without a line
+    EXPECT_EQ(lines.lines, std::vector<std::string>(kExampleListing.begin() + 16, kExampleListing.end()));
+
+    TStringList nested;
+    ASSERT_EQ(root.Record(1).Child()->ToStrings(&nested), rcOk);
+    EXPECT_EQ(nested.lines, std::vector<std::string>(kExampleListing.begin() + 17, kExampleListing.end() - 1));
+
+    TStringList record;
+    ASSERT_EQ(root.Record(1).ToStrings(&record), rcOk);
+    EXPECT_EQ(record.lines, nested.lines);
+    ASSERT_EQ(root.Record(1).Child()->Record(0).ToStrings(&record), rcOk); // the reference text: nothing
+    EXPECT_EQ(record.lines.size(), nested.lines.size());
+
+    TStringList values;
+    ASSERT_EQ(root.Record(0).ValueToStrings(&values), rcOk);
+    ASSERT_EQ(root.Record(1).Child()->Record(3).ValueToStrings(&values), rcOk);
+    EXPECT_EQ(values.lines,
+              (std::vector<std::string>{"GameData[\"speed\"] = 2.500000", "GameData[\"weapon\"][\"title\"] = Gun"}));
+}
+
+} // namespace
