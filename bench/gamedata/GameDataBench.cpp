@@ -1,0 +1,248 @@
+// Loading and listing the large benchmark files of velkor-genbench.
+//
+// The files are made in a temporary folder at start (or taken from VELKOR_BENCH_DIR when it
+// names a folder holding flat.rgd, nested.rgd and RGD_DIC.TXT). Every benchmark reports
+// records per second; Load also MB of file per second and the peak of heap memory during
+// Load per record (the file's bytes, the tree and the names; the dictionary, loaded before,
+// not counted); ToStrings also MB of listing per second.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "BenchFiles.h"
+#include "gamedata/RgdFile.h"
+#include "gamedata/RgdRefTable.h"
+#include "platform/MessageBox.h"
+#include "platform/Strings.h"
+
+// ---------------------------------------------------------------------------------------
+// Heap accounting: every allocation through new, by its usable size.
+
+namespace {
+
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void* Allocate(std::size_t size)
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    const auto now = liveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
+    auto peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void Release(void* p) noexcept
+{
+    if (p == nullptr) return;
+    liveBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    Release(p);
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::int64_t CountRecords(const TRGDRefTable& table)
+{
+    std::int64_t count = table.EntryCount();
+    for (const auto& record : table.Records())
+        if (const TRGDRefTable* child = record.Child()) count += CountRecords(*child);
+    return count;
+}
+
+class BenchFiles {
+public:
+    static const BenchFiles& Get()
+    {
+        static const BenchFiles files;
+        return files;
+    }
+    std::string flat, nested, dictionary;
+
+private:
+    BenchFiles()
+    {
+        if (const char* given = std::getenv("VELKOR_BENCH_DIR")) {
+            const std::filesystem::path dir(given);
+            flat = (dir / "flat.rgd").string();
+            nested = (dir / "nested.rgd").string();
+            dictionary = (dir / "RGD_DIC.TXT").string();
+            return;
+        }
+        dir_ = std::filesystem::temp_directory_path() / ("velkor-bench-gamedata-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        flat = Write("flat.rgd", genbench::FlatFile());
+        nested = Write("nested.rgd", genbench::NestedFile());
+        dictionary = Write("RGD_DIC.TXT", genbench::DictionaryFile());
+    }
+    ~BenchFiles()
+    {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Write(const char* name, const std::string& bytes)
+    {
+        const auto path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::filesystem::path dir_;
+};
+
+// A document with or without the benchmark dictionary, its warnings silenced.
+std::unique_ptr<TRGDFile> MakeDocument(bool named)
+{
+    ScopedMessageBoxHook quiet([](const std::string&, const std::string&) {});
+    const auto& files = BenchFiles::Get();
+    auto file = std::make_unique<TRGDFile>(named ? files.dictionary : files.dictionary + ".none");
+    return file;
+}
+
+void Load(benchmark::State& state, bool nested, bool named)
+{
+    const auto& files = BenchFiles::Get();
+    auto file = MakeDocument(named);
+    if (named && file->Dictionary() == nullptr) {
+        state.SkipWithError("the dictionary does not load");
+        return;
+    }
+    file->fileName = nested ? files.nested : files.flat;
+    std::int64_t records = 0;
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        file->Clear();
+        const std::int64_t before = liveBytes.load();
+        peakBytes = before;
+        state.ResumeTiming();
+        if (file->Load() != rcOk) {
+            state.SkipWithError("Load failed");
+            return;
+        }
+        state.PauseTiming();
+        peak = std::max(peak, peakBytes.load() - before);
+        records = CountRecords(*file->RootTable());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.SetBytesProcessed(state.iterations() * file->Size());
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["peak_bytes_per_record"] = static_cast<double>(peak) / static_cast<double>(records);
+}
+
+void ToStrings(benchmark::State& state, bool nested, bool named)
+{
+    const auto& files = BenchFiles::Get();
+    auto file = MakeDocument(named);
+    file->fileName = nested ? files.nested : files.flat;
+    if (file->Load() != rcOk) {
+        state.SkipWithError("Load failed");
+        return;
+    }
+    const std::int64_t records = CountRecords(*file->RootTable());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TJoinedText text("\n");
+        file->ToStrings(&text);
+        bytes = text.text.size();
+        benchmark::DoNotOptimize(text.text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.counters["listing_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_LoadFlat(benchmark::State& state)
+{
+    Load(state, false, false);
+}
+void BM_LoadFlatNamed(benchmark::State& state)
+{
+    Load(state, false, true);
+}
+void BM_LoadNested(benchmark::State& state)
+{
+    Load(state, true, false);
+}
+void BM_LoadNestedNamed(benchmark::State& state)
+{
+    Load(state, true, true);
+}
+void BM_ToStringsFlat(benchmark::State& state)
+{
+    ToStrings(state, false, false);
+}
+void BM_ToStringsFlatNamed(benchmark::State& state)
+{
+    ToStrings(state, false, true);
+}
+void BM_ToStringsNestedNamed(benchmark::State& state)
+{
+    ToStrings(state, true, true);
+}
+
+BENCHMARK(BM_LoadFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFlatNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNested)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNestedNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToStringsFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToStringsFlatNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToStringsNestedNamed)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
