@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -250,9 +251,52 @@ std::string StatusText(TStatus status, const std::string& path)
     }
 }
 
-// Loads one file into the document and returns its listing, or none after reporting why
-// there is none. The document's dictionary serves every file of a run.
-std::optional<std::string> ListFile(TRGDFile& document, const std::string& path, TReporter& reporter)
+// The listing's lines joined as TJoinedText joins them, CR LF between lines and nothing
+// after the last, handed on in blocks as they come instead of being held whole.
+class TBlockText : public TStrings {
+public:
+    using Sink = std::function<bool(std::string_view)>;
+    explicit TBlockText(Sink sink) : sink_(std::move(sink)) { block_.reserve(kBlockSize + 4096); }
+    void Add(std::string_view line) override
+    {
+        if (count_++ > 0) block_.append("\r\n", 2);
+        block_.append(line);
+        if (block_.size() >= kBlockSize) Flush();
+    }
+    // Hands on what is left; false when the sink refused any block.
+    bool Finish()
+    {
+        Flush();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    void Flush()
+    {
+        if (ok_ && !block_.empty()) ok_ = sink_(block_);
+        block_.clear();
+    }
+    Sink sink_;
+    std::string block_;
+    std::size_t count_ = 0;
+    bool ok_ = true;
+};
+
+void SetStdoutBinary()
+{
+#ifdef _WIN32
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY); // CR LF goes out as it is, not as CR CR LF
+#endif
+}
+
+// Loads one file into the document and writes its listing to the target file, or to
+// standard output when there is none; on failure reports why and returns false. A file
+// that is refused writes nothing, and a target file is replaced only by a whole listing.
+// The document's dictionary serves every file of a run.
+bool ListFile(TRGDFile& document, const std::string& path, const std::optional<std::string>& target,
+              TReporter& reporter)
 {
     try {
         document.fileName = path;
@@ -260,44 +304,52 @@ std::optional<std::string> ListFile(TRGDFile& document, const std::string& path,
         if (loaded != rcOk) {
             reporter.Message(path, StatusText(loaded, path));
             document.Clear();
-            return std::nullopt;
+            return false;
         }
-        TJoinedText text("\r\n");
+        std::optional<TAtomicFile> file;
+        int stdoutError = 0;
+        TBlockText::Sink sink = [&stdoutError](std::string_view block) {
+            errno = 0;
+            if (std::fwrite(block.data(), 1, block.size(), stdout) == block.size()) return true;
+            stdoutError = errno;
+            return false;
+        };
+        if (target) {
+            file.emplace(PathFromAnsi(*target));
+            if (!file->Open()) {
+                reporter.Message(*target, "cannot write: " + file->Error());
+                document.Clear();
+                return false;
+            }
+            sink = [&file](std::string_view block) { return file->Write(block); };
+        }
+        TBlockText text(std::move(sink));
         const TStatus listed = document.ToStrings(&text);
+        bool written = text.Finish();
         document.Clear();
         if (listed != rcOk) {
             reporter.Message(path, StatusText(listed, path));
-            return std::nullopt;
+            return false;
         }
-        return std::move(text.text);
+        if (file) {
+            if (written) written = file->Commit();
+            if (!written) reporter.Message(*target, "cannot write: " + file->Error());
+        } else {
+            errno = 0;
+            if (written && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+                written = false;
+                stdoutError = errno;
+            }
+            if (!written)
+                reporter.Message("standard output", std::string("cannot write: ") + std::strerror(stdoutError));
+        }
+        return written;
     } catch (const EListError& error) {
         reporter.Message(path, error.what());
     } catch (const std::bad_alloc&) {
         reporter.Message(path, "out of memory");
     }
     document.Clear();
-    return std::nullopt;
-}
-
-bool WriteToStdout(const std::string& text, TReporter& reporter)
-{
-#ifdef _WIN32
-    std::fflush(stdout);
-    _setmode(_fileno(stdout), _O_BINARY); // CR LF goes out as it is, not as CR CR LF
-#endif
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
-        reporter.Message("standard output", std::string("cannot write: ") + std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
-bool WriteToFile(const std::string& target, const std::string& text, TReporter& reporter)
-{
-    std::string error;
-    if (WriteFileAtomically(PathFromAnsi(target), text, &error)) return true;
-    reporter.Message(target, "cannot write: " + error);
     return false;
 }
 
@@ -350,11 +402,8 @@ int Run(const TOptions& options)
     if (!options.outDir) {
         const std::string& file = options.files.front();
         subject = file;
-        const auto text = ListFile(*document, file, reporter);
-        if (!text) return kExitFailed;
-        const bool written =
-            options.output ? WriteToFile(*options.output, *text, reporter) : WriteToStdout(*text, reporter);
-        return written ? kExitOk : kExitFailed;
+        if (!options.output) SetStdoutBinary();
+        return ListFile(*document, file, options.output, reporter) ? kExitOk : kExitFailed;
     }
 
     std::error_code ec;
@@ -376,8 +425,7 @@ int Run(const TOptions& options)
         if (written.contains(key)) {
             reporter.Message(file, "not listed: " + target + " was already written in this run");
             exitCode = kExitFailed;
-        } else if (const auto text = ListFile(*document, file, reporter);
-                   text && WriteToFile(target, *text, reporter)) {
+        } else if (ListFile(*document, file, target, reporter)) {
             written.insert(key);
         } else {
             exitCode = kExitFailed;
