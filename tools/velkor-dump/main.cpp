@@ -61,9 +61,10 @@ after Open RGD: the lines with CR LF between them and nothing after the last one
                       that an earlier file of the same run already took is refused
   --dictionary FILE   name the keys with this dictionary instead of RGD_DIC.TXT
                       beside the velkor-dump executable
-  --help              show this help and exit
+  -h, --help          show this help and exit
   --version           show the version and exit
   --                  end of options: every later argument is a file
+The long options also take their value after "=", as in --out-dir=DIR.
 
 Output files are written to a temporary file in the same folder and renamed over the
 target only when complete, so a failure never leaves a half-written or destroyed file.
@@ -175,7 +176,7 @@ std::optional<TOptions> ParseArguments(int argc, char** argv, TUsageError& error
         }
         if (name == "--dictionary")
             slot = &options.dictionary;
-        else if (name == "-o" || name == "--output")
+        else if (name == "-o")
             slot = &options.output;
         else if (name == "--out-dir")
             slot = &options.outDir;
