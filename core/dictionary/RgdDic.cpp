@@ -287,6 +287,9 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
                 buffer[namesEnd++] = '\0';
             } catch (const std::bad_alloc&) {
                 // No room for this entry: the line is skipped.
+            } catch (const EListError&) {
+                // Nor when the list cannot grow past its limit (only a file of hundreds
+                // of megabytes of the shortest lines gets there).
             }
         }
         if (lastLine) break;
