@@ -16,10 +16,10 @@ TRGDRecord::ClearObserver clearObserver = nullptr;
 } // namespace
 
 TRGDRecord::TRGDRecord(TRGDRecord&& other) noexcept
-    : keyHash_(other.keyHash_), typeCode_(other.typeCode_), dataOffset_(other.dataOffset_), word_(other.word_),
-      nameLength_(other.nameLength_), flags_(other.flags_), parent_(std::exchange(other.parent_, nullptr)),
-      namePart_(other.namePart_), owned_(std::move(other.owned_))
+    : keyHash_(other.keyHash_), typeCode_(other.typeCode_), dataOffset_(other.dataOffset_), flags_(other.flags_),
+      parent_(std::exchange(other.parent_, nullptr)), value_(std::exchange(other.value_, Value{.text = nullptr}))
 {
+    other.flags_ = 0;
 }
 
 TRGDRecord::~TRGDRecord()
@@ -35,33 +35,46 @@ TRGDRecord::ClearObserver TRGDRecord::SetClearObserver(ClearObserver observer)
 void TRGDRecord::Clear()
 {
     // The nested table with its whole tree goes first.
-    if (auto* child = std::get_if<std::unique_ptr<TRGDRefTable>>(&owned_); child != nullptr && *child) {
-        (*child)->Clear();
-        child->reset();
+    if (typeCode_ == rdtTable && value_.child != nullptr) {
+        value_.child->Clear();
+        ReleaseValue();
     }
     if (parent_ != nullptr && clearObserver != nullptr) clearObserver(*this);
-    // The name part lives in the parent's name storage, which the parent releases.
-    owned_ = std::monostate{};
+    ReleaseValue();
     keyHash_ = 0xFFFFFFFF;
     typeCode_ = -1;
     dataOffset_ = 0xFFFFFFFF;
-    word_ = 0;
-    nameLength_ = 0;
     flags_ = 0;
     parent_ = nullptr;
-    namePart_ = nullptr;
+}
+
+void TRGDRecord::ReleaseValue()
+{
+    switch (typeCode_) {
+    case rdtString:
+        delete[] value_.text;
+        break;
+    case rdtWString:
+        delete[] value_.units;
+        break;
+    case rdtTable:
+        delete value_.child;
+        break;
+    default:
+        break;
+    }
+    value_.text = nullptr;
+    flags_ &= static_cast<std::uint8_t>(~(kWord | kRefText));
 }
 
 const TRGDRefTable* TRGDRecord::Child() const
 {
-    const auto* child = std::get_if<std::unique_ptr<TRGDRefTable>>(&owned_);
-    return child != nullptr ? child->get() : nullptr;
+    return typeCode_ == rdtTable ? value_.child : nullptr;
 }
 
 TRGDRefTable* TRGDRecord::MutableChild()
 {
-    auto* child = std::get_if<std::unique_ptr<TRGDRefTable>>(&owned_);
-    return child != nullptr ? child->get() : nullptr;
+    return typeCode_ == rdtTable ? value_.child : nullptr;
 }
 
 const TRGDDic* TRGDRecord::Dictionary() const
@@ -87,8 +100,10 @@ bool TRGDRecord::AppendName(std::string& out) const
 void TRGDRecord::AppendNamePart(std::string& out) const
 {
     out += "[\"";
-    if ((flags_ & kDictionaryName) != 0) {
-        out.append(namePart_, nameLength_);
+    const TRGDDic* dictionary = Dictionary();
+    // The dictionary's NameOf answer, without making a string of it.
+    if (const auto name = dictionary != nullptr ? dictionary->NameViewOf(keyHash_) : std::nullopt) {
+        out += *name;
     } else {
         out += "0x";
         rgdtext::AppendHex8(out, keyHash_);
@@ -98,42 +113,48 @@ void TRGDRecord::AppendNamePart(std::string& out) const
 
 bool TRGDRecord::HasValue() const
 {
-    return (flags_ & kWord) != 0 || std::holds_alternative<std::unique_ptr<char[]>>(owned_) ||
-           std::holds_alternative<std::unique_ptr<char16_t[]>>(owned_);
+    switch (typeCode_) {
+    case rdtFloat:
+    case rdtBool:
+        return (flags_ & kWord) != 0;
+    case rdtString:
+    case rdtWString:
+        return value_.text != nullptr;
+    default:
+        return false;
+    }
 }
 
 std::optional<std::uint32_t> TRGDRecord::WordValue() const
 {
     if ((flags_ & kWord) == 0) return std::nullopt;
-    return word_;
+    return value_.word;
 }
 
 std::optional<float> TRGDRecord::FloatValue() const
 {
     if ((flags_ & kWord) == 0 || typeCode_ != rdtFloat) return std::nullopt;
     float value;
-    std::memcpy(&value, &word_, sizeof value);
+    std::memcpy(&value, &value_.word, sizeof value);
     return value;
 }
 
 std::optional<bool> TRGDRecord::BoolValue() const
 {
     if ((flags_ & kWord) == 0 || typeCode_ != rdtBool) return std::nullopt;
-    return word_ != 0;
+    return value_.word != 0;
 }
 
 std::optional<std::string_view> TRGDRecord::StringValue() const
 {
-    const auto* text = std::get_if<std::unique_ptr<char[]>>(&owned_);
-    if (text == nullptr || !*text) return std::nullopt;
-    return std::string_view(text->get());
+    if (typeCode_ != rdtString || value_.text == nullptr) return std::nullopt;
+    return std::string_view(value_.text);
 }
 
 std::optional<std::u16string_view> TRGDRecord::WStringValue() const
 {
-    const auto* text = std::get_if<std::unique_ptr<char16_t[]>>(&owned_);
-    if (text == nullptr || !*text) return std::nullopt;
-    return std::u16string_view(text->get());
+    if (typeCode_ != rdtWString || value_.units == nullptr) return std::nullopt;
+    return std::u16string_view(value_.units);
 }
 
 std::optional<std::string_view> TRGDRecord::RefText() const
@@ -142,19 +163,11 @@ std::optional<std::string_view> TRGDRecord::RefText() const
     return StringValue();
 }
 
+// A record is named when its table has a name and a dictionary; its own part is looked up
+// when the name is put together.
 TStatus TRGDRecord::MakeName()
 {
     if (parent_ == nullptr || parent_->dictionary_ == nullptr || !parent_->HasName()) return rcNotReady;
-    // The dictionary's NameOf answer, without making a string of it.
-    if (const auto name = parent_->dictionary_->NameViewOf(keyHash_)) {
-        namePart_ = parent_->names_.Add(*name);
-        nameLength_ = static_cast<std::uint32_t>(name->size());
-        flags_ |= kDictionaryName;
-    } else {
-        namePart_ = nullptr;
-        nameLength_ = 0;
-        flags_ &= static_cast<std::uint8_t>(~kDictionaryName);
-    }
     flags_ |= kNamed;
     return rcOk;
 }
@@ -165,7 +178,7 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
     case rdtFloat:
     case rdtBool:
         if (position < 0 || position > size - 4) return rcBadFormat;
-        word_ = rgdtext::ReadU32(buffer + position);
+        value_.word = rgdtext::ReadU32(buffer + position);
         flags_ |= kWord;
         return rcOk;
     case rdtString: {
@@ -179,7 +192,7 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
         auto text = std::make_unique_for_overwrite<char[]>(length + 1);
         std::memcpy(text.get(), start, length);
         text[length] = '\0';
-        owned_ = std::move(text);
+        value_.text = text.release();
         if (keyHash_ == RefKeyHash && parent_ != nullptr) flags_ |= kRefText;
         return rcOk;
     }
@@ -193,7 +206,7 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
         auto text = std::make_unique_for_overwrite<char16_t[]>(units + 1);
         for (std::size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(start[2 * i] | start[2 * i + 1] << 8);
         text[units] = u'\0';
-        owned_ = std::move(text);
+        value_.units = text.release();
         return rcOk;
     }
     default:
@@ -201,3 +214,6 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
         return rcOk;
     }
 }
+
+// Four 32-bit fields, the parent link and the value: 32 bytes on a 64-bit platform.
+static_assert(sizeof(TRGDRecord) <= 16 + 2 * sizeof(void*));

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
@@ -17,10 +15,12 @@ class TStrings;
 // One entry of a data table: its key hash, type code and data offset, its name, and either
 // the copy of its scalar value or the nested table it leads to.
 //
-// Names are kept compactly: a record stores only its own part of the name (the dictionary's
-// name for its key, copied into its table's name storage, or nothing when the key is written
-// in hexadecimal) and finds the rest through its table, so the full name
-// GameData["a"]["b"]... is put together on demand by Name() and by the listing.
+// Names are kept compactly: a record stores only whether it has a name. Its own part,
+// ["name"] from the dictionary or ["0x0000ABCD"], comes from the dictionary when asked for,
+// and the rest from its table, so the full name GameData["a"]["b"]... is put together on
+// demand by Name() and by the listing. The dictionary is borrowed, as the tables borrow it:
+// it must stay loaded and unchanged while the tree's names are used (the file object's
+// dictionary never changes after construction).
 class TRGDRecord {
 public:
     TRGDRecord() = default;
@@ -91,17 +91,26 @@ private:
     TStatus CopyValue(const char* buffer, std::int64_t size, std::int64_t position);
     TRGDRefTable* MutableChild();
 
-    enum : std::uint8_t { kNamed = 1, kWord = 2, kRefText = 4, kDictionaryName = 8 };
+    void ReleaseValue();
+
+    enum : std::uint8_t { kNamed = 1, kWord = 2, kRefText = 4 };
+
+    // The value, by the type code: the 4-byte copy of an rdtFloat or rdtBool (with kWord),
+    // or the one allocation the record owns: the characters of an rdtString with their NUL,
+    // the units of an rdtWString with their zero unit, the nested table of an rdtTable.
+    // A union rather than a std::variant, so that a record takes 32 bytes; ReleaseValue
+    // releases it.
+    union Value {
+        std::uint32_t word;
+        char* text;
+        char16_t* units;
+        TRGDRefTable* child;
+    };
 
     std::uint32_t keyHash_ = 0xFFFFFFFF;
     std::int32_t typeCode_ = -1;
     std::uint32_t dataOffset_ = 0xFFFFFFFF;
-    std::uint32_t word_ = 0;         // the copy of an rdtFloat or rdtBool value
-    std::uint32_t nameLength_ = 0;   // length of namePart_
-    std::uint8_t flags_ = 0;         // kNamed, kWord, kRefText, kDictionaryName
+    std::uint8_t flags_ = 0;         // kNamed, kWord, kRefText
     TRGDRefTable* parent_ = nullptr; // the table whose list holds this record
-    const char* namePart_ = nullptr; // with kDictionaryName: the dictionary's name, in the parent's name storage
-    // The copy of a string value (with its terminator) or the nested table.
-    std::variant<std::monostate, std::unique_ptr<char[]>, std::unique_ptr<char16_t[]>, std::unique_ptr<TRGDRefTable>>
-        owned_;
+    Value value_{.text = nullptr};
 };

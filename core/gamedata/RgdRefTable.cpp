@@ -1,39 +1,38 @@
 #include "gamedata/RgdRefTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "gamedata/RgdText.h"
 
-// ---------------------------------------------------------------------------------------
-// Name storage
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
-const char* TRGDNameStore::Add(std::string_view text)
+namespace {
+
+// Asks the system to back a large record array with huge pages where it does so only on
+// request: the array is written once from end to end right after it is reserved, and
+// taking it in 4 KB pages costs far more than filling it. Only advice; nothing changes if
+// it is not taken.
+void AdviseLargeArray([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes)
 {
-    if (text.size() > left_ || next_ == nullptr) {
-        const std::size_t size = std::max(blockSize_, text.size());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        next_ = blocks_.back().get();
-        left_ = size;
-        blockSize_ = std::min<std::size_t>(blockSize_ * 2, 64 * 1024);
-    }
-    char* copy = next_;
-    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
-    next_ += text.size();
-    left_ -= text.size();
-    return copy;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (bytes < 2 * kHuge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
-void TRGDNameStore::Clear()
-{
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    next_ = nullptr;
-    left_ = 0;
-    blockSize_ = 256;
-}
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Building
@@ -83,6 +82,8 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
     if (end > size_) return rcBadFormat;                    // the entry array does not fit
     if (count > maxRecords_ - records_) return rcBadFormat; // the tree would outgrow the file
     table.records_.SetCapacity(count);
+    if (count > 0)
+        AdviseLargeArray(std::to_address(table.records_.begin()), sizeof(TRGDRecord) * static_cast<std::size_t>(count));
     table.entryCount_ = 0;
     const char* entry = buffer_ + start + 4;
     for (std::int32_t i = 0; i < count; ++i, entry += 12) {
@@ -142,9 +143,9 @@ TStatus TRGDTreeBuilder::Run(TRGDRefTable& root, std::int64_t start)
         }
         TRGDRefTable& child = *made;
         child.dictionary_ = table.dictionary_;
-        child.parent_ = &table; // the table that holds the record, not the record
-        child.owner_ = &record; // the child's name is its record's name
-        record.owned_ = std::move(made);
+        child.parent_ = &table;               // the table that holds the record, not the record
+        child.owner_ = &record;               // the child's name is its record's name
+        record.value_.child = made.release(); // owned by the record from here on
 
         // A nested table always begins past its parent's entry array, so the starts along a
         // path only grow: a table leads back into its own path exactly when its start is not
@@ -218,7 +219,6 @@ void TRGDRefTable::ReleaseRecords()
     }
     records_.Clear();
     entryCount_ = 0;
-    names_.Clear();
 }
 
 void TRGDRefTable::SetName(std::optional<std::string> name)

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
@@ -36,20 +33,6 @@ inline constexpr std::int64_t MaxRecords(std::int64_t fileSize)
 }
 
 } // namespace rgdlimits
-
-// Copies of short texts (the dictionary names of a table's records) in a few large blocks.
-class TRGDNameStore {
-public:
-    // A stable copy of the text, valid until Clear.
-    const char* Add(std::string_view text);
-    void Clear();
-
-private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* next_ = nullptr;
-    std::size_t left_ = 0;
-    std::size_t blockSize_ = 256;
-};
 
 // One data table of the value tree: its records in entry order, its name and its reference
 // text. The root table is named "GameData" and is its own parent; a nested table belongs to
@@ -107,5 +90,4 @@ private:
     TList<TRGDRecord> records_;
     TRGDRefTable* parent_ = nullptr;
     const TRGDDic* dictionary_ = nullptr;
-    TRGDNameStore names_; // the dictionary names of the records
 };
