@@ -17,8 +17,15 @@
 #include <vector>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -380,7 +387,17 @@ fs::path SameFileKey(const fs::path& path)
 {
     std::error_code ec;
     auto key = fs::weakly_canonical(path, ec);
-    return ec ? path.lexically_normal() : key;
+    if (ec) key = path.lexically_normal();
+#ifdef _WIN32
+    // Windows file names do not differ by case: PLAIN.txt is plain.txt.
+    const std::wstring& name = key.native();
+    std::wstring upper(name.size(), L'\0');
+    const int length = static_cast<int>(name.size());
+    if (length > 0 &&
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, name.data(), length, upper.data(), length) == length)
+        key = fs::path(std::move(upper));
+#endif
+    return key;
 }
 
 std::string DefaultDictionaryPath()
