@@ -15,6 +15,13 @@ shift
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH=win64
+# Wine spells Windows file names on disk in the Unix locale's character set, which in
+# the C locale holds nothing beyond ASCII: wine gets a UTF-8 locale then. (The programs'
+# own C runtime locale is "C" whatever the Unix locale is.)
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+*.UTF-8 | *.utf8 | *.UTF8 | *.utf-8) ;;
+*) export LC_ALL=C.UTF-8 ;;
+esac
 wine64="${VELKOR_WINE64:-}"
 if [ -z "$wine64" ]; then
   for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
@@ -28,4 +35,14 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine64" wineboot --init >/dev/null 2>&1
 fi
-exec "$wine64" "$@"
+# The program's output goes through files, not straight to the caller: the background
+# processes wine starts with the first program of a session inherit that program's
+# descriptors and would keep the caller's pipes open, so it would wait for them.
+out="$(mktemp)"
+err="$(mktemp)"
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine64" "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
