@@ -1,0 +1,252 @@
+// velkor-dump.exe run as a Windows program: started with CreateProcessW the way a shell
+// starts it, its standard output and error captured in files, its arguments and file
+// names spelled as a Windows user types them.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/CodePage.h"
+#include "platform/ExePath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Absolute with its drive: the program runs in another folder, maybe on another drive.
+const fs::path kSource = fs::absolute(fs::path(VELKOR_SOURCE_DIR));
+const fs::path kExamples = kSource / "examples";
+const fs::path kGolden = kSource / "tests" / "e2e" / "golden";
+
+// The programs are built into bin/, the test programs into testbin/ beside it.
+fs::path DumpExe()
+{
+    return PathFromAnsi(ExecutablePath()).parent_path().parent_path() / "bin" / "velkor-dump.exe";
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The 8-bit spelling of a path in the ANSI code page, as velkor-dump sees its arguments.
+std::string Ansi(const fs::path& path)
+{
+    const std::wstring& wide = path.native();
+    const int length = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+// One argument quoted for the command line, so that the program's argv gets it back
+// whole: backslashes are literal except before a quote.
+std::wstring Quote(const std::wstring& arg)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+struct TRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+};
+
+HANDLE InheritableFile(const fs::path& path, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs the program with the arguments in the folder and waits for it to end.
+TRun RunProgram(const fs::path& program, const std::vector<std::wstring>& args, const fs::path& folder)
+{
+    std::wstring commandLine = Quote(program.native());
+    for (const auto& arg : args) commandLine += L" " + Quote(arg);
+
+    const fs::path outFile = folder / ".stdout";
+    const fs::path errFile = folder / ".stderr";
+    HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = InheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = InheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    TRun run;
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        ADD_FAILURE() << "cannot start " << Ansi(program) << " (error " << GetLastError() << ")";
+    }
+    for (HANDLE h : {in, out, err}) CloseHandle(h);
+    run.out = ReadFile(outFile);
+    run.err = ReadFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return run;
+}
+
+TRun Dump(const std::vector<std::wstring>& args, const fs::path& folder)
+{
+    return RunProgram(DumpExe(), args, folder);
+}
+
+// Folder and file names with a space and with characters of the ANSI code page beyond
+// ASCII, the euro sign among them (0x80, where Latin-1 has a control character).
+const std::wstring kOddFolder = L"d\u00E9j\u00E0 vu \u20AC";
+const std::wstring kOddName = L"caf\u00E9 cr\u00E8me \u20AC";
+
+class WinDump : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::is_regular_file(DumpExe())) << Ansi(DumpExe());
+        ASSERT_TRUE(fs::is_directory(kExamples)) << Ansi(kExamples);
+        ASSERT_EQ(GetACP(), 1252u) << "the names below need the ANSI code page 1252";
+    }
+
+    TempDir dir;
+    const std::wstring dictionary = kExamples / "RGD_DIC.TXT";
+};
+
+// Each example listed to standard output and with -o is its golden listing, byte for
+// byte: CR LF between the lines, not CR CR LF, and nothing after the last one.
+TEST_F(WinDump, ExamplesGiveTheirGoldenListings)
+{
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(kExamples)) {
+        if (entry.path().extension() != ".rgd") continue;
+        ++examples;
+        const std::string name = Ansi(entry.path().stem());
+        SCOPED_TRACE(name);
+        const std::string golden = ReadFile(kGolden / (entry.path().stem().native() + L".txt"));
+        ASSERT_FALSE(golden.empty());
+
+        const TRun toStdout = Dump({L"--dictionary", dictionary, entry.path()}, dir.Path());
+        EXPECT_EQ(toStdout.exitCode, 0u) << toStdout.err;
+        EXPECT_EQ(toStdout.out, golden);
+        EXPECT_EQ(toStdout.out.find("\r\r"), std::string::npos);
+        if (name == "unknown")
+            EXPECT_NE(toStdout.err.find("Encountered an unknown ID while reading tree!"), std::string::npos);
+        else
+            EXPECT_EQ(toStdout.err, "");
+
+        const fs::path listing = dir.Path() / (entry.path().stem().native() + L".txt");
+        const TRun toFile = Dump({L"--dictionary", dictionary, L"-o", listing, entry.path()}, dir.Path());
+        EXPECT_EQ(toFile.exitCode, 0u) << toFile.err;
+        EXPECT_EQ(toFile.out, "");
+        EXPECT_EQ(ReadFile(listing), golden);
+    }
+    EXPECT_GE(examples, 1) << "no examples in " << Ansi(kExamples);
+}
+
+// Without --dictionary, RGD_DIC.TXT is read from the executable's folder, found through
+// the program's own path, also when that folder's name is not plain ASCII.
+TEST_F(WinDump, DictionaryBesideTheProgram)
+{
+    const fs::path folder = dir.Path() / kOddFolder;
+    fs::create_directory(folder);
+    const fs::path exe = folder / L"velkor-dump.exe";
+    fs::copy_file(DumpExe(), exe);
+    const std::wstring nested = kExamples / "nested.rgd";
+
+    const TRun alone = RunProgram(exe, {nested}, dir.Path());
+    EXPECT_EQ(alone.exitCode, 0u) << alone.err;
+    EXPECT_EQ(alone.out, ReadFile(kGolden / "nested-without-dictionary.txt"));
+    EXPECT_NE(
+        alone.err.find("velkor-dump: " + Ansi(folder / "RGD_DIC.TXT") + ": Could not load RGD dictionary, sorry."),
+        std::string::npos)
+        << alone.err;
+
+    fs::copy_file(kExamples / "RGD_DIC.TXT", folder / "RGD_DIC.TXT");
+    const TRun beside = RunProgram(exe, {nested}, dir.Path());
+    EXPECT_EQ(beside.exitCode, 0u) << beside.err;
+    EXPECT_EQ(beside.out, ReadFile(kGolden / "nested.txt"));
+    EXPECT_EQ(beside.err, "");
+}
+
+// Input and output names with spaces and code-page characters, given whole or relative
+// to the working folder, in every way of writing the listing.
+TEST_F(WinDump, FileNamesWithSpacesAndCodePageCharacters)
+{
+    const fs::path folder = dir.Path() / kOddFolder;
+    fs::create_directory(folder);
+    const fs::path input = folder / (kOddName + L".rgd");
+    fs::copy_file(kExamples / "plain.rgd", input);
+    const std::string golden = ReadFile(kGolden / "plain.txt");
+
+    const TRun whole = Dump({L"--dictionary", dictionary, input}, dir.Path());
+    EXPECT_EQ(whole.exitCode, 0u) << whole.err;
+    EXPECT_EQ(whole.out, golden);
+
+    const std::wstring relative = kOddFolder + L"\\" + kOddName + L".rgd";
+    const std::wstring output = kOddFolder + L"\\" + kOddName + L" listing.txt";
+    const TRun toFile = Dump({L"--dictionary", dictionary, L"-o", output, relative}, dir.Path());
+    EXPECT_EQ(toFile.exitCode, 0u) << toFile.err;
+    EXPECT_EQ(ReadFile(dir.Path() / output), golden);
+
+    const fs::path outDir = dir.Path() / (kOddFolder + L" out");
+    fs::create_directory(outDir);
+    const TRun batch = Dump({L"--dictionary", dictionary, L"--out-dir", outDir, relative}, dir.Path());
+    EXPECT_EQ(batch.exitCode, 0u) << batch.err;
+    EXPECT_EQ(ReadFile(outDir / (kOddName + L".txt")), golden);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outDir), {}), 1);
+
+    // A missing file of such a name is named back as it was given.
+    const std::wstring missing = kOddFolder + L"\\missing " + kOddName + L".rgd";
+    const TRun refused = Dump({L"--dictionary", dictionary, missing}, dir.Path());
+    EXPECT_EQ(refused.exitCode, 1u);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("velkor-dump: " + Ansi(missing) + ": no such file"), std::string::npos) << refused.err;
+}
+
+// File names differ only in case name the same file on Windows: a batch whose inputs
+// would write the same listing under two spellings lists the first and refuses the next.
+TEST_F(WinDump, BatchRefusesAnOutputNameTakenInAnotherCase)
+{
+    fs::create_directory(dir.Path() / "a");
+    fs::create_directory(dir.Path() / "b");
+    fs::create_directory(dir.Path() / "out");
+    fs::copy_file(kExamples / "plain.rgd", dir.Path() / "a" / "plain.rgd");
+    fs::copy_file(kExamples / "nested.rgd", dir.Path() / "b" / "PLAIN.RGD");
+
+    const TRun batch =
+        Dump({L"--dictionary", dictionary, L"--out-dir", L"out", L"a\\plain.rgd", L"b\\PLAIN.RGD"}, dir.Path());
+    EXPECT_EQ(batch.exitCode, 1u);
+    EXPECT_NE(batch.err.find("velkor-dump: b\\PLAIN.RGD: not listed:"), std::string::npos) << batch.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "out"), {}), 1);
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / "plain.txt"), ReadFile(kGolden / "plain.txt"));
+}
+
+} // namespace
