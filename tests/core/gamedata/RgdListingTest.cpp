@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameDataFixture.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -152,7 +153,12 @@ TEST(RgdListing, FloatFormats)
 TEST(RgdListing, NumbersDoNotFollowTheLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+#ifdef _WIN32
+    const char* german = "German_Germany.1252"; // the C runtime's name for it there
+#else
+    const char* german = "de_DE.UTF-8";
+#endif
+    if (std::setlocale(LC_ALL, german) == nullptr) GTEST_SKIP() << german << " is not installed";
     Loaded loaded(File(Table().Float(0x11, 2.5f).Float(0x12, 1234567.0f)), kExampleNames);
     const auto body = loaded.Body();
     std::setlocale(LC_ALL, previous.c_str());
@@ -162,31 +168,41 @@ TEST(RgdListing, NumbersDoNotFollowTheLocale)
 
 TEST(RgdListing, BoolsStringsAndWideStrings)
 {
+    const std::u16string inside = u"caf\u00E9 \u20AC \u0178";  // all in Windows-1252
+    const std::u16string outside = u"\u4E2D\u6587 \U0001F600"; // none of it
     Table root;
     root.Value(0x1, rdtBool, std::string("\x00\x01\x00\x00", 4))
         .Bool(0x2, 0)
         .Bool(0x3, 0x80000000)
         .String(0x4, "say \"hi\"\\n\tand\r\nmore \xE9\x80\xFF")
         .String(0x5, "")
-        .String(0x6, std::string(10000, 'x'))     // no line is cut
-        .WString(0x7, u"caf\u00E9 \u20AC \u0178") // inside Windows-1252
-        .WString(0x8, u"\u4E2D\u6587 \U0001F600") // outside: one '?' per unit
+        .String(0x6, std::string(10000, 'x')) // no line is cut
+        .WString(0x7, inside)
+        .WString(0x8, outside)
         .WString(0x9, u"")
         .WString(0xA, u"a\"b\tc");
     Loaded loaded(File(root));
     ASSERT_EQ(loaded.status, rcOk);
-    EXPECT_EQ(loaded.Body(), (std::vector<std::string>{
-                                 "(null) = true",
-                                 "(null) = false",
-                                 "(null) = true",
-                                 "(null) = \"say \"hi\"\\n\tand\r\nmore \xE9\x80\xFF\"",
-                                 "(null) = \"\"",
-                                 "(null) = \"" + std::string(10000, 'x') + "\"",
-                                 "(null) = caf\xE9 \x80 \x9F",
-                                 "(null) = ?? ??",
-                                 "(null) = ",
-                                 "(null) = a\"b\tc",
-                             }));
+    const auto body = loaded.Body();
+    EXPECT_EQ(body, (std::vector<std::string>{
+                        "(null) = true",
+                        "(null) = false",
+                        "(null) = true",
+                        "(null) = \"say \"hi\"\\n\tand\r\nmore \xE9\x80\xFF\"",
+                        "(null) = \"\"",
+                        "(null) = \"" + std::string(10000, 'x') + "\"",
+                        "(null) = " + WideToAnsi(inside.data(), inside.size()),
+                        "(null) = " + WideToAnsi(outside.data(), outside.size()),
+                        "(null) = ",
+                        "(null) = a\"b\tc",
+                    }));
+#ifndef _WIN32
+    // Here the conversion is Windows-1252 unit by unit, '?' for what it lacks; on Windows
+    // it is the system's own (tested with the code page).
+    ASSERT_EQ(body.size(), 10u);
+    EXPECT_EQ(body[6], "(null) = caf\xE9 \x80 \x9F");
+    EXPECT_EQ(body[7], "(null) = ?? ??");
+#endif
 }
 
 TEST(RgdListing, ReferenceLinesAndReferenceTexts)
