@@ -54,11 +54,12 @@ public:
     void Clear();
 
     // The name of the first entry (in list order) with this hash, or null when there is
-    // none. The text is lent until the next Clear, load or destruction.
+    // none. The text is lent until the next Clear, load or destruction. The string is made
+    // the first time its entry is asked for, and costs memory from then on.
     const std::string* NameOf(std::uint32_t hash) const;
 
-    // The same answer without making a string: the name (NUL-terminated in the
-    // dictionary's storage) or none. Valid as long as NameOf's answer is.
+    // The same answer without making a string (so without memory of its own): the name,
+    // NUL-terminated in the dictionary's storage, or none. Valid as long as NameOf's is.
     std::optional<std::string_view> NameViewOf(std::uint32_t hash) const;
 
     const std::string& FileName() const { return fileName_; }
