@@ -45,6 +45,14 @@ std::string BadCount()
     return file;
 }
 
+// A string value of 3 MiB, longer than any block the listing is written in, then a float.
+std::string LongLine()
+{
+    Table root;
+    root.String(0x11, std::string(3 << 20, 'x')).Float(0x11, 2.5f);
+    return rgdwriter::File(root);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +76,7 @@ int main(int argc, char** argv)
         {"lower-case-magic.rgd", "relic chunky" + rgdwriter::File(one).substr(12)},
         {"unsupported.rgd", rgdwriter::File(one, "DATAAEGX")},
         {"bad-count.rgd", BadCount()},
+        {"long-line.rgd", LongLine()},
     };
     bool ok = true;
     for (const auto& file : files) ok = WriteFile(dir / file.name, file.bytes) && ok;

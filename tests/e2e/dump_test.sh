@@ -159,6 +159,14 @@ output)
   expect_same "stdout against -o" stdout.txt file.txt
   expect_same "-o against golden" file.txt "$golden/values.txt"
 
+  # A line longer than the blocks the listing is written in comes out whole, both ways.
+  { cat "$golden/empty.txt"; printf '\r\nGameData["speed"] = "'; head -c $((3 << 20)) /dev/zero | tr '\0' x
+    printf '"\r\nGameData["speed"] = 2.500000'; } >long-expected.txt
+  run --dictionary fixtures/worked-dictionary/RGD_DIC.TXT fixtures/long-line.rgd
+  expect_same "long line to stdout" out.bin long-expected.txt
+  run --dictionary fixtures/worked-dictionary/RGD_DIC.TXT -o long.txt fixtures/long-line.rgd
+  expect_same "long line with -o" long.txt long-expected.txt
+
   # An existing output file is replaced whole when the conversion succeeds ...
   mkdir out
   printf 'an old listing that is longer than the new one%.0s\r\n' {1..40} >out/listing.txt

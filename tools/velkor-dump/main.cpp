@@ -264,12 +264,14 @@ std::string StatusText(TStatus status, const std::string& path)
 class TBlockText : public TStrings {
 public:
     using Sink = std::function<bool(std::string_view)>;
-    explicit TBlockText(Sink sink) : sink_(std::move(sink)) { block_.reserve(kBlockSize + 4096); }
+    explicit TBlockText(Sink sink) : sink_(std::move(sink)), block_(std::make_unique_for_overwrite<char[]>(kBlockSize))
+    {
+    }
     void Add(std::string_view line) override
     {
-        if (count_++ > 0) block_.append("\r\n", 2);
-        block_.append(line);
-        if (block_.size() >= kBlockSize) Flush();
+        if (!first_) Put("\r\n");
+        first_ = false;
+        Put(line);
     }
     // Hands on what is left; false when the sink refused any block.
     bool Finish()
@@ -280,14 +282,31 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    void Put(std::string_view bytes)
+    {
+        if (bytes.size() > kBlockSize - used_) {
+            Flush();
+            if (bytes.size() > kBlockSize) { // longer than a block: handed on as it is
+                Send(bytes);
+                return;
+            }
+        }
+        std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
     void Flush()
     {
-        if (ok_ && !block_.empty()) ok_ = sink_(block_);
-        block_.clear();
+        Send({block_.get(), used_});
+        used_ = 0;
+    }
+    void Send(std::string_view bytes)
+    {
+        if (ok_ && !bytes.empty()) ok_ = sink_(bytes);
     }
     Sink sink_;
-    std::string block_;
-    std::size_t count_ = 0;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+    bool first_ = true;
     bool ok_ = true;
 };
 
