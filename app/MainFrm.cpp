@@ -233,8 +233,10 @@ void TMainForm::showEvent(QShowEvent* event)
         // Centred on the screen the first time it is shown.
         placed_ = true;
         if (const QScreen* where = screen()) {
+            // The whole window, frame included as far as it is known yet.
             const QRect area = where->geometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+            const QSize outer = frameGeometry().size();
+            move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
         }
     }
     QWidget::showEvent(event);

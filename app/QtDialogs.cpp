@@ -28,12 +28,39 @@ bool IsReadOnlyFile(const QString& path)
     return !info.isWritable() || !info.permission(QFileDevice::WriteOwner);
 }
 
+namespace {
+
+// The file dialog drawn by the toolkit itself refuses a choice that breaks the rules
+// while it is still open, before it asks whether to replace a file.
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(const TFileDialogSpec& spec, QWidget* owner) : QFileDialog(owner), spec_(spec) {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
+            if (const auto refusal = RefusalOf(spec_, files.first())) {
+                QMessageBox box(QMessageBox::Warning, windowTitle(), *refusal, QMessageBox::Ok, this);
+                box.exec();
+                return;
+            }
+        }
+        QFileDialog::accept(); // a folder is opened, an existing file to replace is asked about
+    }
+
+private:
+    TFileDialogSpec spec_;
+};
+
+} // namespace
+
 QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSpec& spec, QWidget* owner)
 {
     auto& dialog = dialogs_[spec.name];
     if (dialog && dialog->parentWidget() == owner) return dialog;
     delete dialog.data();
-    dialog = new QFileDialog(owner);
+    dialog = new TFileDialog(spec, owner);
     dialog->setObjectName(spec.name);
     if (spec.kind == TFileDialogSpec::TKind::Open) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -58,7 +85,7 @@ std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSpe
         const QString path = QFileInfo(files.first()).absoluteFilePath();
         const auto refusal = RefusalOf(spec, path);
         if (!refusal) return path;
-        // As the dialog's own checks do: say why, and ask again.
+        // A dialog of the system's own may let such a choice through: say why, and ask again.
         QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), *refusal, QMessageBox::Ok, owner);
         box.exec();
     }

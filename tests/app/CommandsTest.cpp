@@ -1,0 +1,540 @@
+// The window's commands: what each does to the text, the text area's visibility, the
+// document, files and the clipboard, the boxes they raise, and the errors that end them.
+
+#include "AppTestSupport.h"
+#include "MainFrm.h"
+#include "TempDir.h"
+#include "TextArea.h"
+#include "gamedata/RgdFile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+#include <new>
+#include <sys/resource.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The sixteen header lines of a file made by rgdwriter::Header() (chunk type DATAAEGD).
+const std::string kHeader = "-- ***Header start***\r\n"
+                            "\t-- HDL 0000000D # Number of entries below\r\n"
+                            "\t-- HDR 0x696C6552\r\n"
+                            "\t-- HDR 0x68432063\r\n"
+                            "\t-- HDR 0x796B6E75\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x41544144\r\n"
+                            "\t-- HDR 0x44474541\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "\t-- HDR 0x00000000\r\n"
+                            "-- ***Header end***";
+
+// Listings as the text area holds them, CR LF between lines. The test programs run
+// where no RGD_DIC.TXT lies, so the keys have no names.
+const std::string kSmallListing = kHeader + "\r\n(null) = 2.500000"
+                                            "\r\n(null) = Reference([[shared/base]])"
+                                            "\r\n(null) = \"Rifle\""
+                                            "\r\n(null) = false";
+const std::string kOtherListing = kHeader + "\r\n(null) = \"second\"";
+
+const TBox kDictionaryWarning{"Could not load RGD dictionary, sorry.", "Warning"};
+
+std::string Text(const TMainForm& form)
+{
+    return form.Memo->Text8("\r\n");
+}
+
+// The state a command must leave alone when its dialog is cancelled.
+struct TWindowState {
+    std::string text;
+    bool hidden;
+    const TRGDFile* document;
+    bool operator==(const TWindowState&) const = default;
+};
+
+TWindowState StateOf(const TMainForm& form)
+{
+    return {Text(form), form.Memo->isHidden(), form.RGDFile.get()};
+}
+
+// Runs the event loop until the window ends it, or fails after a while.
+int RunUntilTerminated()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    return QApplication::exec();
+}
+
+// Files may grow to at most the given size while it lives; writing more fails.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+std::vector<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void openRgdShowsTheListing()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        form.Memo->setPlainText("typed before");
+        const auto path = dir.Write("small.rgd", fixtures::Small());
+        dialogs.Choose(path);
+
+        form.BitBtnOpenRGD->click();
+
+        QCOMPARE(dialogs.asked, QStringList{"OpenDialogRGD"});
+        QCOMPARE(Text(form), kSmallListing);
+        QVERIFY(!form.Memo->isHidden());
+        QVERIFY(form.RGDFile);
+        QCOMPARE(form.RGDFile->fileName, path);
+        QVERIFY(form.RGDFile->RootTable() != nullptr);
+        // The only box is the document's own warning about the missing dictionary.
+        QCOMPARE(boxes.boxes, std::vector<TBox>{kDictionaryWarning});
+        QVERIFY(dialogs.errors.isEmpty());
+        // The listing is not an edit that can be undone.
+        QVERIFY(!form.Memo->document()->isUndoAvailable());
+    }
+
+    void openRgdShowsWarningsRaisedWhileBuilding()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        using namespace rgdwriter;
+        dialogs.Choose(dir.Write("unknown.rgd", File(Table().Float(0x11, 1.0f).Value(0x12, 1, U32(7)))));
+
+        form.BitBtnOpenRGD->click();
+
+        QCOMPARE(boxes.Others(), std::vector<TBox>{TBox("Encountered an unknown ID while reading tree!", "Warning")});
+        QVERIFY(!form.Memo->isHidden());
+        QVERIFY(Text(form).starts_with(kHeader + "\r\n(null) = 1.000000\r\n"));
+    }
+
+    void openRgdFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // a null array: no file at the path
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("message"); // empty: no box
+        QTest::newRow("not a chunky file")
+            << QByteArray("Hello, world, this is text") << false << "Does not seem to be an RGD file, sorry.";
+        QTest::newRow("empty file") << QByteArray("") << false << "Does not seem to be an RGD file, sorry.";
+        const std::string other = rgdwriter::File(rgdwriter::Table().Float(0x11, 1.0f), "DATAAEGX");
+        QTest::newRow("other chunk type")
+            << QByteArray::fromStdString(other) << false << "This type of file is not supported, sorry.";
+        QTest::newRow("missing file") << QByteArray() << false << QString();
+        QTest::newRow("a folder") << QByteArray() << true << QString();
+    }
+
+    void openRgdFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, folder);
+        QFETCH(QString, message);
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+
+        // From a window that shows a document.
+        dialogs.Choose(dir.Write("good.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        QCOMPARE(Text(form), kSmallListing);
+
+        std::string path = dir.File("chosen.rgd");
+        if (folder)
+            std::filesystem::create_directory(path);
+        else if (!bytes.isNull())
+            dir.Write("chosen.rgd", bytes.toStdString());
+        dialogs.Choose(path);
+        boxes.boxes.clear();
+
+        form.BitBtnOpenRGD->click();
+
+        QVERIFY(form.Memo->isHidden());
+        QCOMPARE(Text(form), ""s);
+        // The document that failed stays until the next Open RGD.
+        QVERIFY(form.RGDFile);
+        QCOMPARE(form.RGDFile->fileName, path);
+        QVERIFY(form.RGDFile->RootTable() == nullptr);
+        std::vector<TBox> expected;
+        if (!message.isEmpty()) expected.emplace_back(message.toStdString(), "Error");
+        QCOMPARE(boxes.Others(), expected);
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("failedDocument");
+        for (const char* button : {"BitBtnOpenRGD", "BitBtnSaveTXT", "BitBtnOpenTXT"}) {
+            QTest::addRow("%s, showing a document", button) << button << false;
+            QTest::addRow("%s, failed document", button) << button << true;
+        }
+    }
+
+    void cancelChangesNothing()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, failedDocument);
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        dialogs.Choose(failedDocument ? dir.Write("bad.rgd", "bad") : dir.Write("good.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        form.Memo->appendPlainText("edited\tby hand");
+        const TWindowState before = StateOf(form);
+        const auto filesBefore = Entries(dir.Path());
+        boxes.boxes.clear();
+
+        dialogs.Cancel();
+        form.findChild<QPushButton*>(button)->click();
+
+        QCOMPARE(dialogs.asked.size(), 2);
+        QVERIFY(StateOf(form) == before);
+        QCOMPARE(Entries(dir.Path()), filesBefore);
+        QVERIFY(boxes.boxes.empty());
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
+    void textFillsTheHiddenAreaAfterAFailedOpen()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        dialogs.Choose(dir.Write("bad.rgd", "not a game-data file"));
+        form.BitBtnOpenRGD->click();
+        QVERIFY(form.Memo->isHidden());
+        const TRGDFile* failed = form.RGDFile.get();
+
+        dialogs.Choose(dir.Write("notes.txt", "from a file"));
+        form.BitBtnOpenTXT->click();
+        QCOMPARE(Text(form), "from a file"s);
+        QVERIFY(form.Memo->isHidden());
+
+        QGuiApplication::clipboard()->setText("from the clipboard");
+        form.BitBtnPaste->click();
+        QCOMPARE(Text(form), "from the clipboard"s);
+        QVERIFY(form.Memo->isHidden());
+        QCOMPARE(form.RGDFile.get(), failed); // text commands leave the document alone
+
+        dialogs.Choose(dir.Write("good.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        QVERIFY(!form.Memo->isHidden());
+        QCOMPARE(Text(form), kSmallListing); // cleared first
+    }
+
+    void twoOpenRgdInARowShowOnlyTheSecond()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        dialogs.Choose(dir.Write("first.rgd", fixtures::Small()));
+        dialogs.Choose(dir.Write("second.rgd", fixtures::Other()));
+        form.BitBtnOpenRGD->click();
+        form.BitBtnOpenRGD->click();
+        QCOMPARE(Text(form), kOtherListing);
+        QCOMPARE(form.RGDFile->fileName, dir.File("second.rgd"));
+        QVERIFY(!form.Memo->isHidden());
+        // One dictionary warning per document: the dictionary is read at every opening.
+        QCOMPARE(boxes.boxes, std::vector<TBox>(2, kDictionaryWarning));
+    }
+
+    void textFilesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("CR LF with tabs") << QByteArray("a\tb\r\n\tc\r\n\r\nlast\t")
+                                         << QByteArray("a\tb\r\n\tc\r\n\r\nlast\t");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("a\r\nb");
+        QTest::newRow("mixed") << QByteArray("a\r\n\rb\n\nc") << QByteArray("a\r\n\r\nb\r\n\r\nc");
+        QTest::newRow("ends with a line end") << QByteArray("x\r\n") << QByteArray("x\r\n");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+        QByteArray everyByte;
+        for (int b = 0; b < 256; ++b)
+            if (b != '\r' && b != '\n') everyByte.append(static_cast<char>(b));
+        QTest::newRow("every other byte") << everyByte << everyByte;
+    }
+
+    void textFilesRoundTrip()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.Memo->setPlainText("replaced");
+        dialogs.Choose(dir.Write("in.txt", file.toStdString()));
+        dialogs.Choose(dir.File("out.txt"));
+        form.BitBtnOpenTXT->click();
+        form.BitBtnSaveTXT->click();
+        QCOMPARE(QByteArray::fromStdString(TempDir::Read(dir.File("out.txt"))), saved);
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
+    void textAreaShowsBytesThroughTheCodePage()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        dialogs.Choose(dir.Write("in.txt", "\x80\x81\x9F\xA0\xE9\xFF"));
+        form.BitBtnOpenTXT->click();
+        QCOMPARE(form.Memo->document()->toRawText(), QString::fromUtf16(u"\u20AC\u0081\u0178\u00A0\u00E9\u00FF"));
+    }
+
+    void saveTxtOfAnEmptyAreaWritesAnEmptyFile()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        const auto path = dir.Write("out.txt", "old content");
+        dialogs.Choose(path);
+        form.BitBtnSaveTXT->click();
+        QVERIFY(std::filesystem::exists(path));
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t{0});
+        QCOMPARE(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
+    }
+
+    void failedSaveShowsTheErrorAndKeepsTheOldFile()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.Memo->setPlainText(QString(100000, QLatin1Char('x')));
+        const auto path = dir.Write("out.txt", "old content");
+
+        // The disk fills up half-way.
+        dialogs.Choose(path);
+        {
+            const TFileSizeLimit limit(4096);
+            form.BitBtnSaveTXT->click();
+        }
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors[0].startsWith("Cannot write file \"" + QString::fromStdString(path) + "\"."),
+                 qPrintable(dialogs.errors[0]));
+        QCOMPARE(TempDir::Read(path), "old content"s);
+        QCOMPARE(Entries(dir.Path()), std::vector<std::string>{"out.txt"}); // no temporary file left
+
+        // A file that cannot be created at all.
+        const auto nowhere = dir.File("out.txt/inside.txt");
+        dialogs.Choose(nowhere);
+        form.BitBtnSaveTXT->click();
+        QCOMPARE(dialogs.errors.size(), 2);
+        QVERIFY2(dialogs.errors[1].startsWith("Cannot create file \"" + QString::fromStdString(nowhere) + "\"."),
+                 qPrintable(dialogs.errors[1]));
+        QCOMPARE(TempDir::Read(path), "old content"s);
+        QCOMPARE(form.Memo->toPlainText().size(), 100000); // the text stays as it was
+    }
+
+    void failedOpenTxtLeavesTheAreaCleared()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.Memo->setPlainText("old text");
+        const auto path = dir.File("vanished.txt");
+        dialogs.Choose(path);
+        form.BitBtnOpenTXT->click();
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors[0].startsWith("Cannot open file \"" + QString::fromStdString(path) + "\"."),
+                 qPrintable(dialogs.errors[0]));
+        QCOMPARE(Text(form), ""s);
+        QVERIFY(!form.Memo->isHidden());
+    }
+
+    void copyPutsTheWholeTextOnTheClipboard()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.Memo->SetText8("first\tline\r\n\xA0no-break\x80\x81\r\nlast");
+        QTextCursor cursor = form.Memo->textCursor();
+        cursor.setPosition(3);
+        form.Memo->setTextCursor(cursor);
+
+        form.BitBtnCopy->click();
+
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString::fromUtf16(u"first\tline\n\u00A0no-break\u20AC\u0081\nlast"));
+        const QTextCursor after = form.Memo->textCursor();
+        QCOMPARE(after.selectionStart(), 0);
+        QCOMPARE(after.selectionEnd(), form.Memo->document()->characterCount() - 1);
+        QCOMPARE(Text(form), "first\tline\r\n\xA0no-break\x80\x81\r\nlast"s);
+    }
+
+    void pasteReplacesTheWholeText_data()
+    {
+        QTest::addColumn<QString>("clipboard"); // null: nothing on the clipboard
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("lines") << QString("one\r\ntwo\tthree") << QByteArray("one\r\ntwo\tthree");
+        QTest::newRow("empty clipboard") << QString() << QByteArray();
+        QTest::newRow("code page characters")
+            << QString::fromUtf16(u"\u20AC \u00E9\u00A0") << QByteArray("\x80 \xE9\xA0");
+        QTest::newRow("characters the code page lacks")
+            << QString::fromUtf16(u"\u2713 \U0001F600 \u0416") << QByteArray("? ? ?");
+    }
+
+    void pasteReplacesTheWholeText()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QByteArray, text);
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.Memo->setPlainText("old text");
+        if (!clipboard.isNull()) QGuiApplication::clipboard()->setText(clipboard);
+        form.BitBtnPaste->click();
+        QCOMPARE(QByteArray::fromStdString(Text(form)), text);
+        QVERIFY(!form.Memo->isHidden());
+    }
+
+    void exitAndCloseReleaseTheDocumentAndEndTheLoop_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Exit") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void exitAndCloseReleaseTheDocumentAndEndTheLoop()
+    {
+        QFETCH(bool, closeBox);
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        dialogs.Choose(dir.Write("good.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        QVERIFY(form.RGDFile);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QTimer::singleShot(0, &form, [&] {
+            if (closeBox)
+                form.close();
+            else
+                form.BitBtnExit->click();
+        });
+        QCOMPARE(RunUntilTerminated(), 0);
+        QVERIFY(!form.RGDFile);
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
+    void errorsEndingACommandAreShownAndTheProgramGoesOn_data()
+    {
+        QTest::addColumn<int>("thrown"); // 0: the file itself raises the error
+        QTest::addColumn<QString>("message");
+        QTest::newRow("list capacity") << 0 << "List capacity out of bounds (-1)";
+        QTest::newRow("out of memory") << 1 << "Out of memory";
+        QTest::newRow("standard exception") << 2 << "broken";
+        QTest::newRow("unknown exception") << 3 << "";
+    }
+
+    void errorsEndingACommandAreShownAndTheProgramGoesOn()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, message);
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        using namespace rgdwriter;
+        // A root entry count of -1, or an entry of an unknown type whose warning box fails.
+        const std::string file =
+            thrown == 0 ? Header() + U32(0xFFFFFFFF) : File(Table().Float(0x11, 1.0f).Value(0x12, 1, U32(7)));
+        const ScopedMessageBoxHook hook([&](const std::string& text, const std::string&) {
+            if (text != "Encountered an unknown ID while reading tree!") return;
+            if (thrown == 1) throw std::bad_alloc();
+            if (thrown == 2) throw std::runtime_error("broken");
+            if (thrown == 3) throw 42;
+        });
+        form.Memo->setPlainText("old");
+        dialogs.Choose(dir.Write("bad.rgd", file));
+
+        form.BitBtnOpenRGD->click();
+
+        QCOMPARE(dialogs.errors, QStringList{message});
+        // The command ended where the error was raised, inside the loading: the text area
+        // stays hidden and empty and the new document stays.
+        QVERIFY(form.Memo->isHidden());
+        QCOMPARE(Text(form), ""s);
+        QVERIFY(form.RGDFile);
+        QCOMPARE(form.RGDFile->fileName, dir.File("bad.rgd"));
+
+        // The program goes on.
+        dialogs.Choose(dir.Write("notes.txt", "still working"));
+        form.BitBtnOpenTXT->click();
+        QCOMPARE(Text(form), "still working"s);
+        QCOMPARE(dialogs.errors.size(), 1);
+    }
+
+    // Also run on its own under LC_ALL=de_DE.UTF-8 (see CMakeLists.txt).
+    void listingIgnoresTheLocale()
+    {
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        QVERIFY2(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr, "the de_DE.UTF-8 locale is not installed");
+        const QLocale previousLocale;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        dialogs.Choose(dir.Write("small.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        std::setlocale(LC_ALL, previous.c_str());
+        QLocale::setDefault(previousLocale);
+        QCOMPARE(Text(form), kSmallListing);
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "CommandsTest.moc"

@@ -1,0 +1,118 @@
+// The text area's 8-bit text and the text files it is saved to and loaded from.
+
+#include "AppErrors.h"
+#include "TempDir.h"
+#include "TextArea.h"
+#include "TextFiles.h"
+
+#include <QTest>
+
+#include <filesystem>
+
+using namespace std::string_literals;
+
+class TextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyByteRoundTrips()
+    {
+        std::string bytes;
+        for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+        const QString text = TextFromBytes(bytes);
+        QCOMPARE(text.size(), qsizetype{256});
+        QCOMPARE(text[0x80], QChar(0x20AC));
+        for (const int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) QCOMPARE(text[undefined], QChar(undefined));
+        QCOMPARE(text[0xA0], QChar(0x00A0));
+        // LF is a line break on the way out: it becomes the separator asked for.
+        std::string expected = bytes;
+        expected.replace(0x0A, 1, "<br>");
+        QCOMPARE(BytesFromText(text, "<br>"), expected);
+    }
+
+    void charactersOnTheWayOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("paragraph separators") << QString::fromUtf16(u"a\u2029b\u2029") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << QByteArray("a\r\nb");
+        QTest::newRow("code page characters")
+            << QString::fromUtf16(u"\u20AC\u2122\u0178\u00FF") << QByteArray("\x80\x99\x9F\xFF");
+        QTest::newRow("missing from the code page") << QString::fromUtf16(u"\u0416\u2713\uFFFD") << QByteArray("???");
+        QTest::newRow("one character in two units") << QString::fromUtf16(u"<\U0001F600>") << QByteArray("<?>");
+        QTest::newRow("lone surrogates") << QString::fromUtf16(u"\xD800x\xDC00") << QByteArray("?x?");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+
+    void charactersOnTheWayOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(QByteArray::fromStdString(BytesFromText(text, "\r\n")), bytes);
+    }
+
+    void memoTextKeepsNoBreakSpacesAndLineEnds()
+    {
+        TMemo memo;
+        memo.SetText8("one\xA0two\r\nthree\rfour\n\nfive");
+        QCOMPARE(memo.blockCount(), 5);
+        QCOMPARE(memo.Text8("\r\n"), "one\xA0two\r\nthree\r\nfour\r\n\r\nfive"s);
+        QCOMPARE(memo.Text8("\n"), "one\xA0two\nthree\nfour\n\nfive"s);
+        QVERIFY(!memo.document()->isUndoAvailable());
+    }
+
+    void filesAreReadAndWrittenUnchanged()
+    {
+        TempDir dir;
+        std::string bytes = "\r\n\t\0\xFF end"s;
+        bytes += std::string(200000, 'z'); // longer than one read
+        const QString path = QString::fromStdString(dir.File("file.txt"));
+        WriteTextFile(path, bytes);
+        QCOMPARE(TempDir::Read(dir.File("file.txt")), bytes);
+        QCOMPARE(ReadTextFile(path), bytes);
+
+        WriteTextFile(path, "");
+        QCOMPARE(std::filesystem::file_size(dir.File("file.txt")), std::uintmax_t{0});
+        QCOMPARE(ReadTextFile(path), ""s);
+    }
+
+    void fileErrorsNameThePath()
+    {
+        TempDir dir;
+        const QString missing = QString::fromStdString(dir.File("missing.txt"));
+        try {
+            ReadTextFile(missing);
+            QFAIL("no error for a missing file");
+        } catch (const EFileError& error) {
+            QVERIFY2(error.Message().startsWith("Cannot open file \"" + missing + "\". "), qPrintable(error.Message()));
+        }
+        const QString inFolderThatIsAFile = QString::fromStdString(dir.Write("plain", "x") + "/new.txt");
+        try {
+            WriteTextFile(inFolderThatIsAFile, "text");
+            QFAIL("no error for a file that cannot be created");
+        } catch (const EFileError& error) {
+            QVERIFY2(error.Message().startsWith("Cannot create file \"" + inFolderThatIsAFile + "\". "),
+                     qPrintable(error.Message()));
+        }
+    }
+
+    void exceptionMessages()
+    {
+        auto messageOf = [](auto thrower) {
+            try {
+                thrower();
+            } catch (...) {
+                return CurrentExceptionMessage();
+            }
+            return QStringLiteral("nothing thrown");
+        };
+        QCOMPARE(messageOf([] { throw EFileError("Cannot open file \"x\"."); }),
+                 QStringLiteral("Cannot open file \"x\"."));
+        QCOMPARE(messageOf([] { throw std::bad_alloc(); }), QStringLiteral("Out of memory"));
+        QCOMPARE(messageOf([] { throw std::runtime_error("caf\xE9"); }), QString::fromUtf16(u"caf\u00E9"));
+        QCOMPARE(messageOf([] { throw 7; }), QString());
+    }
+};
+
+QTEST_MAIN(TextTest)
+#include "TextTest.moc"

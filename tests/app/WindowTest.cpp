@@ -1,0 +1,226 @@
+// The main window as it is built: caption, frame, controls, tab order, text area,
+// dialogs and placement.
+
+#include "AppTestSupport.h"
+#include "MainFrm.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captionFrameAndSize()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Velkor 0.2"));
+        QVERIFY(form.isWindow());
+        QCOMPARE(form.size(), QSize(792, 573));
+        QCOMPARE(form.minimumSize(), QSize(792, 573));
+        QCOMPARE(form.maximumSize(), QSize(792, 573));
+
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    }
+
+    void controlsLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("label") << "LabelInstuction" << QRect(4, 4, 758, 13)
+                               << "How to use: simpy open an RGD file, save it as a text file, edit it, and then "
+                                  "open the text file and save it as a new RGD file. No guarantees that it will "
+                                  "work though!";
+        QTest::newRow("open rgd") << "BitBtnOpenRGD" << QRect(4, 24, 75, 23) << "Open RGD...";
+        QTest::newRow("save txt") << "BitBtnSaveTXT" << QRect(4, 48, 75, 23) << "Save TXT...";
+        QTest::newRow("open txt") << "BitBtnOpenTXT" << QRect(4, 72, 75, 23) << "Open TXT...";
+        QTest::newRow("save rgd") << "BitBtnSaveRGD" << QRect(4, 96, 75, 23) << "Save RGD...";
+        QTest::newRow("exit") << "BitBtnExit" << QRect(4, 120, 75, 23) << "Exit";
+        QTest::newRow("copy") << "BitBtnCopy" << QRect(4, 144, 75, 23) << "Copy";
+        QTest::newRow("paste") << "BitBtnPaste" << QRect(4, 168, 75, 23) << "Paste";
+        QTest::newRow("memo") << "Memo" << QRect(84, 24, 705, 545) << QString();
+    }
+
+    void controlsLayout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        auto* control = form.findChild<QWidget*>(name);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QCOMPARE(control->parentWidget(), &form);
+        QCOMPARE(control->geometry(), geometry);
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), caption);
+            QVERIFY(button->icon().isNull());
+            // The caption fits the button in the window's font.
+            QVERIFY(QFontMetrics(button->font()).horizontalAdvance(caption) <= geometry.width() - 8);
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), caption);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QCOMPARE(control->font(), form.font()); // every control uses the window's font
+    }
+
+    void membersAreTheNamedControls()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        QCOMPARE(form.LabelInstuction, form.findChild<QLabel*>("LabelInstuction"));
+        QCOMPARE(form.BitBtnOpenRGD, form.findChild<QPushButton*>("BitBtnOpenRGD"));
+        QCOMPARE(form.BitBtnPaste, form.findChild<QPushButton*>("BitBtnPaste"));
+        QCOMPARE(static_cast<QWidget*>(form.Memo), form.findChild<QWidget*>("Memo"));
+        QVERIFY(!form.RGDFile);
+    }
+
+    void windowFontIsAnEightPointSansSerif()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        const QFont font = form.font();
+        QCOMPARE(font.pixelSize(), 11);
+        QVERIFY(!font.bold());
+        QVERIFY(!font.italic());
+        // The instruction line, which the original lays out at 758 pixels, must not be
+        // cut off: a face too wide for the window (DejaVu Sans) would overflow it.
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(form.LabelInstuction->text()) <= 762,
+                 qPrintable(QFontInfo(font).family()));
+    }
+
+    void tabOrderRunsDownTheButtonsToTheMemo()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        const QList<QWidget*> expected = {form.BitBtnOpenRGD, form.BitBtnSaveTXT, form.BitBtnOpenTXT,
+                                          form.BitBtnSaveRGD, form.BitBtnExit,    form.BitBtnCopy,
+                                          form.BitBtnPaste,   form.Memo};
+        for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+            QWidget* next = expected[i]->nextInFocusChain();
+            while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+            QCOMPARE(next, expected[i + 1]);
+        }
+        QCOMPARE(form.LabelInstuction->focusPolicy(), Qt::NoFocus);
+
+        // Shown, the first button has the focus and Tab walks the order.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), form.BitBtnOpenRGD);
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected[i]);
+        }
+    }
+
+    void memoIsAnEditableWrappingTextAreaThatTakesTabs()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        TMemo* memo = form.Memo;
+        QVERIFY(!memo->isReadOnly());
+        QVERIFY(!memo->isHidden());
+        QVERIFY(memo->toPlainText().isEmpty());
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(!memo->tabChangesFocus());
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        memo->setFocus();
+        QTest::keyClicks(memo, "a");
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QTest::keyClicks(memo, "b");
+        QCOMPARE(memo->Text8("\r\n"), std::string("a\tb"));
+        QCOMPARE(QApplication::focusWidget(), memo);
+
+        // A long line wraps at the right edge instead of scrolling sideways.
+        memo->setPlainText(QString(2000, QLatin1Char('w')));
+        QTest::qWait(0);
+        QVERIFY(memo->document()->firstBlock().layout()->lineCount() > 1);
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+    }
+
+    void dialogsAreSetUpAsTheWindowDescribesThem()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        const QStringList rgd = {"Relic Game Data (*.rgd)", "All files (*.*)"};
+        const QStringList txt = {"TXT files (*.txt)", "All files (*.*)"};
+        using K = TFileDialogSpec::TKind;
+
+        QCOMPARE(form.OpenDialogRGD.name, QStringLiteral("OpenDialogRGD"));
+        QCOMPARE(form.OpenDialogRGD.kind, K::Open);
+        QCOMPARE(form.OpenDialogRGD.nameFilters, rgd);
+        QCOMPARE(form.OpenDialogRGD.defaultSuffix, QStringLiteral("rgd"));
+        QVERIFY(form.OpenDialogRGD.fileMustExist && form.OpenDialogRGD.pathMustExist);
+        QVERIFY(!form.OpenDialogRGD.overwritePrompt && !form.OpenDialogRGD.noReadOnlyReturn);
+
+        QCOMPARE(form.SaveDialogTXT.name, QStringLiteral("SaveDialogTXT"));
+        QCOMPARE(form.SaveDialogTXT.kind, K::Save);
+        QCOMPARE(form.SaveDialogTXT.nameFilters, txt);
+        QCOMPARE(form.SaveDialogTXT.defaultSuffix, QStringLiteral("txt"));
+        QVERIFY(form.SaveDialogTXT.overwritePrompt && form.SaveDialogTXT.noReadOnlyReturn);
+        QVERIFY(form.SaveDialogTXT.pathMustExist && !form.SaveDialogTXT.fileMustExist);
+
+        QCOMPARE(form.OpenDialogTXT.name, QStringLiteral("OpenDialogTXT"));
+        QCOMPARE(form.OpenDialogTXT.kind, K::Open);
+        QCOMPARE(form.OpenDialogTXT.nameFilters, txt);
+        QVERIFY(form.OpenDialogTXT.defaultSuffix.isEmpty());
+        QVERIFY(form.OpenDialogTXT.fileMustExist && form.OpenDialogTXT.pathMustExist);
+
+        // Each button asks its own dialog.
+        form.BitBtnOpenRGD->click();
+        form.BitBtnSaveTXT->click();
+        form.BitBtnOpenTXT->click();
+        QCOMPARE(dialogs.asked, QStringList({"OpenDialogRGD", "SaveDialogTXT", "OpenDialogTXT"}));
+    }
+
+    void saveRgdDoesNothing()
+    {
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        form.Memo->setPlainText("kept");
+        form.BitBtnSaveRGD->click();
+        QVERIFY(dialogs.asked.isEmpty());
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(form.Memo->toPlainText(), QStringLiteral("kept"));
+        QVERIFY(!form.RGDFile);
+    }
+
+    void centredOnTheScreenWhenFirstShown()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = form.screen()->geometry();
+        QVERIFY((form.frameGeometry().center() - screen.center()).manhattanLength() <= 1);
+        // Moved and shown again, it stays where it was put.
+        form.hide();
+        form.move(screen.topLeft());
+        form.show();
+        QCOMPARE(form.pos(), screen.topLeft());
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
