@@ -61,7 +61,9 @@ public:
     // The table's listing: its reference line (for a nested table) and its records' lines.
     TStatus ToStrings(TStrings* lines) const;
 
-    // The name a root table is given (e.g. "GameData"), or none. Before Build.
+    // What the owner gives a table before Build: the name of a root table (e.g.
+    // "GameData", or none), its parent (itself for a root table) and the dictionary, which
+    // names are looked up in from then on and which must outlive their use.
     void SetName(std::optional<std::string> name);
     void SetParent(TRGDRefTable* parent) { parent_ = parent; }
     void SetDictionary(const TRGDDic* dictionary) { dictionary_ = dictionary; }
