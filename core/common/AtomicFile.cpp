@@ -54,6 +54,15 @@ bool SyncToDisk(std::FILE* file)
 #endif
 }
 
+std::FILE* OpenExisting(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
 } // namespace
 
 TAtomicFile::TAtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
@@ -75,12 +84,30 @@ bool TAtomicFile::Open()
 {
     Discard();
     error_.clear();
+    direct_ = false;
     if (target_.empty() || !target_.has_filename()) return Fail("no file name given", 0);
     std::error_code ec;
-    const auto status = std::filesystem::status(target_, ec);
+    // A link is followed: the file it leads to is replaced and the link stays a link.
+    destination_ = target_;
+    for (int hops = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(destination_, ec)); ++hops) {
+        if (hops == 40) return Fail("too many levels of links", 0);
+        const auto next = std::filesystem::read_symlink(destination_, ec);
+        if (ec) return Fail("cannot follow the link: " + ec.message(), 0);
+        destination_ = next.is_absolute() ? next : destination_.parent_path() / next;
+    }
+    const auto status = std::filesystem::status(destination_, ec);
     if (std::filesystem::is_directory(status)) return Fail("is a folder", 0);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A device or a pipe cannot be replaced, only written to (and must never be
+        // replaced by a file: think of /dev/null).
+        errno = 0;
+        file_ = OpenExisting(destination_);
+        if (file_ == nullptr) return Fail("cannot open", errno);
+        direct_ = true;
+        return true;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = TempPathFor(target_, RandomNonce());
+        auto candidate = TempPathFor(destination_, RandomNonce());
         if (std::filesystem::exists(candidate, ec)) continue;
         errno = 0;
         file_ = CreateNew(candidate);
@@ -114,12 +141,13 @@ bool TAtomicFile::Commit()
     }
     errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
-    if (!SyncToDisk(file_)) return Fail("cannot write", errno);
+    if (!direct_ && !SyncToDisk(file_)) return Fail("cannot write", errno);
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
     if (std::fclose(file) != 0) return Fail("cannot write", errno);
+    if (direct_) return true;
     std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
+    std::filesystem::rename(temp_, destination_, ec);
     if (ec) {
         error_ = "cannot replace the file: " + ec.message();
         Discard();

@@ -8,7 +8,9 @@
 // Writes a file so that it appears whole or not at all. The bytes go to a temporary file
 // in the target's folder, which is flushed to disk and renamed over the target only on
 // Commit. Whatever fails, or when the object goes away uncommitted, the target stays as
-// it was and the temporary file is removed.
+// it was and the temporary file is removed. A target that is a link has the file it
+// leads to replaced, and stays a link. A target that exists and is neither a file nor a
+// folder (a device such as /dev/null, a pipe) cannot be replaced and is written directly.
 class TAtomicFile {
 public:
     explicit TAtomicFile(std::filesystem::path target);
@@ -40,7 +42,9 @@ private:
     bool Fail(std::string what, int error);
 
     std::filesystem::path target_;
+    std::filesystem::path destination_; // the target with its links followed
     std::filesystem::path temp_;
+    bool direct_ = false; // writing straight into a device or a pipe
     std::FILE* file_ = nullptr;
     std::string error_;
 };

@@ -11,6 +11,8 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace {
@@ -158,6 +160,45 @@ TEST(AtomicFile, KeepsThePermissionsOfAReplacedFile)
     fs::permissions(target, perms);
     ASSERT_TRUE(WriteFileAtomically(target, "new"));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, perms);
+}
+
+TEST(AtomicFile, ReplacesTheFileALinkLeadsToAndKeepsTheLink)
+{
+    TempDir dir;
+    fs::create_directory(dir.Path() / "real");
+    const std::string real = dir.Write("real/listing.txt", kOld);
+    fs::create_symlink("real/listing.txt", dir.Path() / "link.txt");
+    ASSERT_TRUE(WriteFileAtomically(dir.File("link.txt"), "new"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "link.txt")));
+    EXPECT_EQ(TempDir::Read(real), "new");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"link.txt", "real"}));
+    EXPECT_EQ(NamesIn(dir.Path() / "real"), std::vector<std::string>{"listing.txt"});
+
+    // A link to a file that is not there yet: the file is made, the link stays.
+    fs::create_symlink(dir.Path() / "real" / "made.txt", dir.Path() / "ahead.txt");
+    ASSERT_TRUE(WriteFileAtomically(dir.File("ahead.txt"), "made"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "ahead.txt")));
+    EXPECT_EQ(TempDir::Read(dir.File("real/made.txt")), "made");
+
+    // A loop of links is refused.
+    fs::create_symlink("loop-b", dir.Path() / "loop-a");
+    fs::create_symlink("loop-a", dir.Path() / "loop-b");
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(dir.File("loop-a"), "x", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A device (here a null device of our own) is written into and never replaced by a
+// file: -o /dev/null must not take the system's null device away.
+TEST(AtomicFile, WritesIntoADeviceInsteadOfReplacingIt)
+{
+    TempDir dir;
+    const auto device = dir.Path() / "null";
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node here";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(device, "into the void", &error)) << error;
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"null"});
 }
 #endif
 
