@@ -131,6 +131,7 @@ dictionary)
 refusals)
   # Each refused or unreadable file: exit 1, nothing on stdout, one line naming the file.
   mkdir a-folder.rgd
+  truncate -s 2147483648 too-large.rgd # sparse: takes no room
   while IFS='|' read -r file message; do
     run "${dic[@]}" "$file"
     expect_rc "$file" 1
@@ -145,6 +146,7 @@ fixtures/unsupported.rgd|This type of file is not supported, sorry.
 fixtures/bad-count.rgd|List capacity out of bounds (-1)
 no-such-file.rgd|no such file
 a-folder.rgd|is a folder
+too-large.rgd|file too large
 EOF
   ;;
 

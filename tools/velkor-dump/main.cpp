@@ -234,7 +234,7 @@ std::string ReadFailureText(const std::string& path)
     if (fs::is_directory(status)) return "is a folder, not a file";
     if (fs::is_regular_file(status)) {
         const auto size = fs::file_size(file, ec);
-        if (!ec && size > 0x7FFFFFFFu) return "file too large (2 GiB at most)";
+        if (!ec && size >= 0x7FFFFFFFu) return "file too large (under 2 GiB only)";
     } else {
         return "not a regular file";
     }
