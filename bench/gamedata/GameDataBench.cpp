@@ -4,7 +4,8 @@
 // names a folder holding flat.rgd, nested.rgd and RGD_DIC.TXT). Every benchmark reports
 // records per second; Load also MB of file per second and the peak of heap memory during
 // Load per record (the file's bytes, the tree and the names; the dictionary, loaded before,
-// not counted); ToStrings also MB of listing per second.
+// not counted); ToStrings also MB of listing per second, into a TJoinedText and into a sink
+// that only counts.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -185,7 +186,30 @@ void Load(benchmark::State& state, bool nested, bool named)
     state.counters["peak_bytes_per_record"] = static_cast<double>(peak) / static_cast<double>(records);
 }
 
-void ToStrings(benchmark::State& state, bool nested, bool named)
+// Counts the bytes of the lines and keeps none: the listing's own cost, without that of
+// growing one string of the whole listing.
+class TCountingSink : public TStrings {
+public:
+    void Add(std::string_view line) override { bytes += line.size() + 1; }
+    std::size_t bytes = 0;
+};
+
+// One string of the whole listing, lines joined with "\n" as the window's text area takes them.
+class TTextAreaText : public TJoinedText {
+public:
+    TTextAreaText() : TJoinedText("\n") {}
+};
+
+std::size_t SinkBytes(const TJoinedText& text)
+{
+    return text.text.size();
+}
+std::size_t SinkBytes(const TCountingSink& sink)
+{
+    return sink.bytes;
+}
+
+template <typename Sink> void ToStrings(benchmark::State& state, bool nested, bool named)
 {
     const auto& files = BenchFiles::Get();
     auto file = MakeDocument(named);
@@ -197,10 +221,10 @@ void ToStrings(benchmark::State& state, bool nested, bool named)
     const std::int64_t records = CountRecords(*file->RootTable());
     std::size_t bytes = 0;
     for (auto _ : state) {
-        TJoinedText text("\n");
-        file->ToStrings(&text);
-        bytes = text.text.size();
-        benchmark::DoNotOptimize(text.text.data());
+        Sink sink;
+        file->ToStrings(&sink);
+        bytes = SinkBytes(sink);
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * records);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
@@ -223,17 +247,31 @@ void BM_LoadNestedNamed(benchmark::State& state)
 {
     Load(state, true, true);
 }
+// Into a TJoinedText, one string of the whole listing, as the window's text takes it.
 void BM_ToStringsFlat(benchmark::State& state)
 {
-    ToStrings(state, false, false);
+    ToStrings<TTextAreaText>(state, false, false);
 }
 void BM_ToStringsFlatNamed(benchmark::State& state)
 {
-    ToStrings(state, false, true);
+    ToStrings<TTextAreaText>(state, false, true);
 }
 void BM_ToStringsNestedNamed(benchmark::State& state)
 {
-    ToStrings(state, true, true);
+    ToStrings<TTextAreaText>(state, true, true);
+}
+// Into a sink that only counts.
+void BM_ListFlatCounted(benchmark::State& state)
+{
+    ToStrings<TCountingSink>(state, false, false);
+}
+void BM_ListFlatNamedCounted(benchmark::State& state)
+{
+    ToStrings<TCountingSink>(state, false, true);
+}
+void BM_ListNestedNamedCounted(benchmark::State& state)
+{
+    ToStrings<TCountingSink>(state, true, true);
 }
 
 BENCHMARK(BM_LoadFlat)->Unit(benchmark::kMillisecond);
@@ -243,6 +281,9 @@ BENCHMARK(BM_LoadNestedNamed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToStringsFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToStringsFlatNamed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToStringsNestedNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFlatCounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFlatNamedCounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListNestedNamedCounted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

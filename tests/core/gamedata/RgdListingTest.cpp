@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "GameDataFixture.h"
+#include "gamedata/RgdText.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -148,6 +150,34 @@ TEST(RgdListing, FloatFormats)
     ASSERT_EQ(body.size(), std::size(cases));
     for (std::size_t i = 0; i < body.size(); ++i)
         EXPECT_EQ(body[i], std::string("(null) = ") + cases[i].text) << std::hex << cases[i].bits;
+}
+
+// The listing works the six decimals out itself; they must be what "%f" gives for the
+// float widened to double, which std::to_chars gives exactly. Every exponent, both signs,
+// the lowest and highest mantissas and a spread of others.
+TEST(RgdListing, FloatsMatchTheExactConversionAcrossTheRange)
+{
+    std::string listed;
+    char expected[64];
+    int mismatches = 0;
+    for (std::uint32_t sign = 0; sign < 2; ++sign) {
+        for (std::uint32_t field = 0; field < 255; ++field) {
+            for (std::uint32_t k = 0; k < 600; ++k) {
+                const std::uint32_t fraction = k < 8 ? k : k < 16 ? 0x7FFFFF - (k - 8) : (k * 2654435761u) & 0x7FFFFF;
+                const std::uint32_t bits = sign << 31 | field << 23 | fraction;
+                float value;
+                std::memcpy(&value, &bits, 4);
+                const auto end = std::to_chars(expected, expected + sizeof expected, static_cast<double>(value),
+                                               std::chars_format::fixed, 6)
+                                     .ptr;
+                listed.clear();
+                rgdtext::AppendFloat(listed, bits);
+                if (listed != std::string_view(expected, static_cast<std::size_t>(end - expected)) && mismatches++ < 10)
+                    ADD_FAILURE() << std::hex << bits << ": " << listed;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(RgdListing, NumbersDoNotFollowTheLocale)
