@@ -2,7 +2,9 @@
 
 #include "TextArea.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -47,6 +49,15 @@ public:
             }
         }
         QFileDialog::accept(); // a folder is opened, an existing file to replace is asked about
+    }
+
+    void done(int result) override
+    {
+        // The name completion list is a window of its own: closed with the dialog, so
+        // that it is not left on the screen to swallow the next click.
+        for (auto* completer : findChildren<QCompleter*>())
+            if (QWidget* list = completer->popup(); list != nullptr && list->isVisible()) list->hide();
+        QFileDialog::done(result);
     }
 
 private:
