@@ -11,4 +11,10 @@ function(velkor_add_gtest name)
   target_link_libraries(${name} PRIVATE velkor_core GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "LC_ALL=C")
+  if(CMAKE_CROSSCOMPILING)
+    # The code under test is the core, built as it ships; the test drivers themselves
+    # need no optimising, which roughly halves a cross build's compile time.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELKOR_GTEST_TARGETS ${name})
 endfunction()
