@@ -33,7 +33,8 @@ check_self_contained build-win32/bin/velkor-dump.exe
 echo "--- 64-bit: core, tests, velkor-dump.exe"
 cmake -S . -B build-win64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DVELKOR_BUILD_TESTS=ON >/dev/null
-cmake --build build-win64
+# Only what the tests run: no example or benchmark generators.
+cmake --build build-win64 --target velkor-dump velkor-gtests
 check_self_contained build-win64/bin/velkor-dump.exe
 
 wine64=/usr/lib/wine/wine64
