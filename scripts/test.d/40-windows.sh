@@ -11,9 +11,14 @@ root="$PWD"
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_BENCH=OFF -DVELKOR_BUILD_FUZZ=OFF)
 
-# Fails unless the executable imports only DLLs that every Windows has.
+# Fails unless the executable is for the expected machine and imports only DLLs that
+# every Windows has.
 check_self_contained() {
-  local exe="$1" dlls
+  local exe="$1" format="$2" dlls
+  if ! x86_64-w64-mingw32-objdump -f "$exe" | grep -q "file format $format\$"; then
+    echo "$exe is not $format: $(x86_64-w64-mingw32-objdump -f "$exe" | grep 'file format')" >&2
+    return 1
+  fi
   dlls="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')"
   local bad
   bad="$(grep -viE '^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$dlls" || true)"
@@ -21,21 +26,21 @@ check_self_contained() {
     echo "$exe needs DLLs that are not part of Windows: $bad" >&2
     return 1
   fi
-  echo "$exe: $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls")"
+  echo "$exe: $format, $(stat -c %s "$exe") bytes, imports $(tr '\n' ' ' <<<"$dlls")"
 }
 
 echo "--- 32-bit: velkor-dump.exe"
 cmake -S . -B build-win32 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-i686.cmake" \
   -DVELKOR_BUILD_TESTS=OFF >/dev/null
 cmake --build build-win32 --target velkor-dump
-check_self_contained build-win32/bin/velkor-dump.exe
+check_self_contained build-win32/bin/velkor-dump.exe pei-i386
 
 echo "--- 64-bit: core, tests, velkor-dump.exe"
 cmake -S . -B build-win64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DVELKOR_BUILD_TESTS=ON >/dev/null
 # Only what the tests run: no example or benchmark generators.
 cmake --build build-win64 --target velkor-dump velkor-gtests
-check_self_contained build-win64/bin/velkor-dump.exe
+check_self_contained build-win64/bin/velkor-dump.exe pei-x86-64
 
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64="$(command -v wine64)"
