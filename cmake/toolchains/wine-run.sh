@@ -32,8 +32,12 @@ if [ -z "$wine64" ]; then
   echo "wine-run.sh: wine64 not found (install Debian's wine64)" >&2
   exit 127
 fi
+# Made once, by whichever of several runs started together gets the lock first.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine64" wineboot --init >/dev/null 2>&1
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then "$wine64" wineboot --init >/dev/null 2>&1; fi
+  ) 9>"$WINEPREFIX/.init.lock"
 fi
 # The program's output goes through files, not straight to the caller: the background
 # processes wine starts with the first program of a session inherit that program's
