@@ -162,7 +162,7 @@ void TMainForm::BitBtnOpenRGDClick()
             // The whole listing reaches the text area in one step.
             TJoinedText listing("\n");
             RGDFile->ToStrings(&listing);
-            text = TextFromBytes(listing.text);
+            text = TextAreaFromBytes(listing.text);
         }
         Memo->setPlainText(text);
         Memo->show();

@@ -37,6 +37,49 @@ QString TextFromBytes(std::string_view bytes)
     return text;
 }
 
+QString TextAreaFromBytes(std::string_view bytes)
+{
+    const auto& table = ByteTable();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<char16_t*>(text.data());
+    auto* out = begin;
+    TLineBreaks breaks;
+    const std::size_t count = bytes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\n' || byte == '\r') {
+            if (byte == '\r' && i + 1 < count && bytes[i + 1] == '\n') ++i;
+            *out = breaks.At(out - begin);
+            ++out;
+        } else {
+            *out++ = table[byte];
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+QString TextAreaFromText(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<char16_t*>(result.data());
+    auto* out = begin;
+    TLineBreaks breaks;
+    const qsizetype count = text.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit == u'\n' || unit == u'\r' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator) {
+            if (unit == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
+            *out = breaks.At(out - begin);
+            ++out;
+        } else {
+            *out++ = unit;
+        }
+    }
+    result.truncate(out - begin);
+    return result;
+}
+
 std::string BytesFromText(QStringView text, std::string_view lineBreak)
 {
     std::string bytes;
@@ -71,7 +114,7 @@ std::string TMemo::Text8(std::string_view lineBreak) const
 
 void TMemo::SetText8(std::string_view bytes)
 {
-    setPlainText(TextFromBytes(bytes));
+    setPlainText(TextAreaFromBytes(bytes));
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const
@@ -82,4 +125,11 @@ QMimeData* TMemo::createMimeDataFromSelection() const
     auto* data = new QMimeData;
     data->setText(text);
     return data;
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (source == nullptr || !source->hasText()) return;
+    const QString text = source->text();
+    if (!text.isEmpty()) insertPlainText(TextAreaFromText(text));
 }

@@ -19,6 +19,40 @@ QString TextFromBytes(std::string_view bytes);
 // holds it, or LF) becomes lineBreak; a character the code page lacks becomes one '?'.
 std::string BytesFromText(QStringView text, std::string_view lineBreak);
 
+// Line breaks as the text area keeps them. The editor keeps a record for every paragraph,
+// and filling it costs microseconds per paragraph: a listing of a million lines would take
+// seconds. So lines are gathered into paragraphs of up to 64 lines (fewer when they are
+// long), separated inside a paragraph by line separators (U+2028), which the editor shows,
+// moves over and wraps exactly as paragraph ends. Lines typed or pasted later may stand in
+// paragraphs of their own; both kinds are line breaks alike on the way out.
+class TLineBreaks {
+public:
+    static constexpr int kLinesPerParagraph = 64;
+    static constexpr qsizetype kCharsPerParagraph = 4096;
+
+    // The character for the line break at this position of the text being made.
+    char16_t At(qsizetype position)
+    {
+        if (++lines_ < kLinesPerParagraph && position - paragraphStart_ < kCharsPerParagraph)
+            return QChar::LineSeparator;
+        lines_ = 0;
+        paragraphStart_ = position + 1;
+        return QChar::ParagraphSeparator;
+    }
+
+private:
+    int lines_ = 0;
+    qsizetype paragraphStart_ = 0;
+};
+
+// The text area's form of 8-bit text: each byte's character, and CR, LF or CR LF as a line
+// break (see TLineBreaks).
+QString TextAreaFromBytes(std::string_view bytes);
+
+// The text area's form of a text from elsewhere (the clipboard): CR, LF, CR LF and
+// paragraph and line separators as line breaks (see TLineBreaks), the rest unchanged.
+QString TextAreaFromText(QStringView text);
+
 // The window's text area: a plain-text editor over 8-bit text.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
@@ -32,6 +66,10 @@ public:
 
 protected:
     // The clipboard gets the selected text as it stands, as plain text only: no
-    // character is replaced on the way (a no-break space stays one).
+    // character is replaced on the way (a no-break space stays one), and each line
+    // break is an LF.
     QMimeData* createMimeDataFromSelection() const override;
+    // Text from the clipboard (or dropped) comes in with its line breaks gathered as the
+    // text area keeps them.
+    void insertFromMimeData(const QMimeData* source) override;
 };

@@ -5,7 +5,11 @@
 #include "TextArea.h"
 #include "TextFiles.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <filesystem>
 
@@ -55,10 +59,49 @@ private slots:
     {
         TMemo memo;
         memo.SetText8("one\xA0two\r\nthree\rfour\n\nfive");
-        QCOMPARE(memo.blockCount(), 5);
         QCOMPARE(memo.Text8("\r\n"), "one\xA0two\r\nthree\r\nfour\r\n\r\nfive"s);
         QCOMPARE(memo.Text8("\n"), "one\xA0two\nthree\nfour\n\nfive"s);
         QVERIFY(!memo.document()->isUndoAvailable());
+    }
+
+    void linesAreGatheredIntoParagraphs()
+    {
+        // Many short lines: 64 to a paragraph.
+        std::string bytes;
+        for (int i = 0; i < 1000; ++i) bytes.append("line ").append(std::to_string(i)).append("\r\n");
+        TMemo memo;
+        memo.SetText8(bytes);
+        QCOMPARE(memo.blockCount(), 1000 / TLineBreaks::kLinesPerParagraph + 1);
+        QCOMPARE(memo.Text8("\r\n"), bytes);
+
+        // Long lines: a paragraph ends once it holds enough characters.
+        const std::string longLine(3000, 'x');
+        memo.SetText8(longLine + "\n" + longLine + "\n" + longLine);
+        QCOMPARE(memo.blockCount(), 2);
+        QCOMPARE(memo.Text8("\n"), longLine + "\n" + longLine + "\n" + longLine);
+
+        // The editor shows each gathered line on a line of its own.
+        memo.resize(400, 300);
+        memo.SetText8("a\nb\nc");
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        QCOMPARE(memo.blockCount(), 1);
+        QCOMPARE(memo.document()->firstBlock().layout()->lineCount(), 3);
+    }
+
+    void pastedTextIsGatheredToo()
+    {
+        TMemo memo;
+        memo.SetText8("start");
+        memo.moveCursor(QTextCursor::End);
+        QString pasted;
+        for (int i = 0; i < 200; ++i) pasted += "p" + QString::number(i) + (i % 2 ? "\r\n" : "\n");
+        QGuiApplication::clipboard()->setText(pasted);
+        memo.paste();
+        QVERIFY(memo.blockCount() < 10);
+        std::string expected = "start";
+        for (int i = 0; i < 200; ++i) expected.append("p").append(std::to_string(i)).append("\r\n");
+        QCOMPARE(memo.Text8("\r\n"), expected);
     }
 
     void filesAreReadAndWrittenUnchanged()
