@@ -1,0 +1,267 @@
+// The main window with large listings, on Qt's offscreen platform.
+//
+// OpenRgd: from the moment the Open RGD dialog hands over the chosen file to the moment the
+// text area has been painted with the listing: the document created (its dictionary read),
+// the file loaded, the listing made and put into the text area, the window repainted.
+// Files: flat.rgd and nested.rgd of velkor-genbench (1,000,000 entries each) with its
+// dictionary beside this program, and a file of 1,000 entries. Counters: lines listed and
+// the process's peak resident memory so far (run one file per process, see run.sh, for
+// the peak of each).
+// With the million-line listing shown: scrolling to its end, typing a character there,
+// Copy and the text of Save TXT, each until the window is repainted.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BenchFiles.h"
+#include "DialogProvider.h"
+#include "MainFrm.h"
+#include "RgdWriter.h"
+#include "gamedata/RgdFile.h"
+#include "platform/ExePath.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Chooses the given file and notes when it handed it over.
+class TTimedDialogs : public TDialogProvider {
+public:
+    std::optional<QString> ExecuteFileDialog(const TFileDialogSpec&, QWidget*) override
+    {
+        handedOver = Clock::now();
+        return path;
+    }
+    void ShowException(const QString& message, QWidget*) override { errors << message; }
+
+    QString path;
+    Clock::time_point handedOver;
+    QStringList errors;
+};
+
+double PeakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+void Write(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The benchmark files, made once in a folder of their own.
+class TBenchFiles {
+public:
+    TBenchFiles()
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("velkor-bench-app-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    ~TBenchFiles()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    std::string Path(const std::string& name)
+    {
+        const auto file = folder_ / name;
+        if (!std::filesystem::exists(file)) {
+            if (name == "flat.rgd")
+                Write(file, genbench::FlatFile());
+            else if (name == "nested.rgd")
+                Write(file, genbench::NestedFile());
+            else
+                Write(file, Thousand());
+        }
+        return file.string();
+    }
+
+private:
+    // 1,000 entries: ten nested tables of a reference and 98 floats, bools and strings.
+    static std::string Thousand()
+    {
+        using namespace rgdwriter;
+        Table root;
+        for (std::uint32_t t = 0; t < 10; ++t) {
+            Table nested;
+            nested.String(0x49D60FAE, "bench/table_" + std::to_string(t));
+            for (std::uint32_t i = 0; i < 98; ++i) {
+                const std::uint32_t key = genbench::Key(t * 100 + i);
+                if (i % 3 == 0)
+                    nested.Float(key, static_cast<float>(i) * 0.5f);
+                else if (i % 3 == 1)
+                    nested.Bool(key, i & 1);
+                else
+                    nested.String(key, "value " + std::to_string(i));
+            }
+            root.Nested(genbench::Key(5000 + t), nested);
+        }
+        return File(root);
+    }
+
+    std::filesystem::path folder_;
+};
+
+TBenchFiles& Files()
+{
+    static TBenchFiles files;
+    return files;
+}
+
+// One window for all the benchmarks.
+struct TWindow {
+    TTimedDialogs dialogs;
+    TMainForm form{dialogs};
+    TWindow()
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "the window was not shown\n");
+    }
+};
+
+// Made in main, after the application object and gone before it.
+TWindow* theWindow = nullptr;
+
+TWindow& Window()
+{
+    return *theWindow;
+}
+
+double Lines(const TMainForm& form)
+{
+    const QString text = form.Memo->document()->toRawText();
+    return static_cast<double>(text.count(QChar::LineSeparator) + text.count(QChar::ParagraphSeparator) + 1);
+}
+
+// Paints the window now, as the screen would show it.
+void Repaint(TMainForm& form)
+{
+    QCoreApplication::processEvents();
+    form.repaint();
+}
+
+void OpenRgd(benchmark::State& state, const std::string& name)
+{
+    TWindow& window = Window();
+    window.dialogs.path = QString::fromStdString(Files().Path(name));
+    for (auto _ : state) {
+        window.form.BitBtnOpenRGD->click();
+        Repaint(window.form);
+        const auto shown = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(shown - window.dialogs.handedOver).count());
+        if (window.form.Memo->isHidden() || !window.dialogs.errors.isEmpty()) {
+            state.SkipWithError("the listing was not shown");
+            break;
+        }
+    }
+    state.counters["lines"] = Lines(window.form);
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
+// Runs an action on the shown million-line listing of flat.rgd and times it to the repaint.
+template <typename Action> void WithLargeListing(benchmark::State& state, Action action)
+{
+    TWindow& window = Window();
+    window.dialogs.path = QString::fromStdString(Files().Path("flat.rgd"));
+    window.form.BitBtnOpenRGD->click();
+    Repaint(window.form);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        action(window.form);
+        Repaint(window.form);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["lines"] = Lines(window.form);
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
+void BM_OpenRgd_Flat(benchmark::State& state)
+{
+    OpenRgd(state, "flat.rgd");
+}
+void BM_OpenRgd_Nested(benchmark::State& state)
+{
+    OpenRgd(state, "nested.rgd");
+}
+void BM_OpenRgd_Thousand(benchmark::State& state)
+{
+    OpenRgd(state, "thousand.rgd");
+}
+
+void BM_Large_ScrollToEndAndBack(benchmark::State& state)
+{
+    WithLargeListing(state, [](TMainForm& form) {
+        QScrollBar* bar = form.Memo->verticalScrollBar();
+        bar->setValue(bar->value() == bar->maximum() ? 0 : bar->maximum());
+    });
+}
+
+void BM_Large_TypeAtTheEnd(benchmark::State& state)
+{
+    WithLargeListing(state, [](TMainForm& form) {
+        form.Memo->moveCursor(QTextCursor::End);
+        form.Memo->insertPlainText("x");
+    });
+}
+
+void BM_Large_Copy(benchmark::State& state)
+{
+    WithLargeListing(state, [](TMainForm& form) { form.BitBtnCopy->click(); });
+}
+
+void BM_Large_SaveText(benchmark::State& state)
+{
+    WithLargeListing(state, [](TMainForm& form) { benchmark::DoNotOptimize(form.Memo->Text8("\r\n")); });
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenRgd_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_OpenRgd_Flat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRgd_Nested)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Large_ScrollToEndAndBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Large_TypeAtTheEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Large_Copy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Large_SaveText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const ScopedMessageBoxHook boxes([](const std::string&, const std::string&) {});
+
+    // The benchmark dictionary (500,000 names) beside this program, where every Open RGD
+    // reads it.
+    const auto beside = std::filesystem::path(ExecutablePath()).parent_path() / "RGD_DIC.TXT";
+    Write(beside, genbench::DictionaryFile());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TWindow window;
+    theWindow = &window;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the window benchmarks one file per process, so each reports its own peak memory.
+# Usage: bench/app/run.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+build="${1:-build}"
+bench="$build/bench-app/bench_app"
+[ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target bench_app)" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen
+for filter in 'BM_OpenRgd_Thousand' 'BM_OpenRgd_Flat' 'BM_OpenRgd_Nested' 'BM_Large_'; do
+  "$bench" --benchmark_filter="$filter"
+done
