@@ -6,7 +6,6 @@
 #include "WindowFont.h"
 #include "gamedata/RgdFile.h"
 #include "platform/MessageBox.h"
-#include "platform/Strings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -157,14 +156,10 @@ void TMainForm::BitBtnOpenRGDClick()
     RGDFile->fileName = QFile::encodeName(*path).toStdString();
     const TStatus status = RGDFile->Load();
     if (status == rcOk) {
-        QString text;
-        {
-            // The whole listing reaches the text area in one step.
-            TJoinedText listing("\n");
-            RGDFile->ToStrings(&listing);
-            text = TextAreaFromBytes(listing.text);
-        }
-        Memo->setPlainText(text);
+        // The listing goes straight into the emptied text area, in large pieces.
+        TMemoLines lines(*Memo);
+        RGDFile->ToStrings(&lines);
+        lines.Finish();
         Memo->show();
     } else if (status == rcUnsupported) {
         ShowMessageBox("This type of file is not supported, sorry.", "Error");

@@ -7,7 +7,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -37,26 +39,83 @@ QString TextFromBytes(std::string_view bytes)
     return text;
 }
 
-QString TextAreaFromBytes(std::string_view bytes)
+namespace {
+
+// Pieces of text handed to the editor at once: large enough to make the steps few, small
+// enough to stay in memory that is already at hand.
+constexpr qsizetype kPiece = 1 << 17;
+
+} // namespace
+
+TMemoLines::TMemoLines(TMemo& memo) : memo_(memo), cursor_(memo.document())
+{
+    QTextDocument* document = memo.document();
+    undo_ = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    cursor_.movePosition(QTextCursor::End);
+    written_ = document->characterCount() - 1;
+    hasLine_ = written_ > 0;
+    buffer_.reserve(kPiece + 4096);
+    cursor_.beginEditBlock();
+}
+
+TMemoLines::~TMemoLines()
+{
+    cursor_.endEditBlock();
+    memo_.document()->setUndoRedoEnabled(undo_);
+}
+
+void TMemoLines::Add(std::string_view line)
+{
+    if (hasLine_) {
+        buffer_.append(QChar(breaks_.At(written_)));
+        ++written_;
+    }
+    hasLine_ = true;
+    Write(line);
+}
+
+void TMemoLines::Write(std::string_view bytes)
 {
     const auto& table = ByteTable();
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    auto* const begin = reinterpret_cast<char16_t*>(text.data());
-    auto* out = begin;
-    TLineBreaks breaks;
     const std::size_t count = bytes.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\n' || byte == '\r') {
-            if (byte == '\r' && i + 1 < count && bytes[i + 1] == '\n') ++i;
-            *out = breaks.At(out - begin);
-            ++out;
-        } else {
-            *out++ = table[byte];
+    if (count > 0) hasLine_ = true;
+    std::size_t i = 0;
+    while (i < count) {
+        // Converted straight into the buffer, a piece at a time.
+        const qsizetype size = buffer_.size();
+        const qsizetype room = std::min<qsizetype>(static_cast<qsizetype>(count - i), kPiece);
+        buffer_.resize(size + room);
+        auto* const begin = reinterpret_cast<char16_t*>(buffer_.data()) + size;
+        auto* out = begin;
+        for (const std::size_t end = i + static_cast<std::size_t>(room); i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte == '\n' || byte == '\r') {
+                if (byte == '\r' && i + 1 < count && bytes[i + 1] == '\n') ++i;
+                *out = breaks_.At(written_ + (out - begin));
+                ++out;
+            } else {
+                *out++ = table[byte];
+            }
         }
+        written_ += out - begin;
+        buffer_.resize(size + (out - begin));
+        if (buffer_.size() >= kPiece) Flush();
     }
-    text.truncate(out - begin);
-    return text;
+}
+
+void TMemoLines::Flush()
+{
+    if (buffer_.isEmpty()) return;
+    cursor_.insertText(buffer_);
+    buffer_.resize(0);
+}
+
+void TMemoLines::Finish()
+{
+    Flush();
+    memo_.document()->setModified(false);
+    memo_.moveCursor(QTextCursor::Start);
 }
 
 QString TextAreaFromText(QStringView text)
@@ -114,7 +173,10 @@ std::string TMemo::Text8(std::string_view lineBreak) const
 
 void TMemo::SetText8(std::string_view bytes)
 {
-    setPlainText(TextAreaFromBytes(bytes));
+    clear();
+    TMemoLines lines(*this);
+    lines.Write(bytes);
+    lines.Finish();
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const

@@ -3,16 +3,18 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringView>
+#include <QTextCursor>
 
 #include <string>
 #include <string_view>
+
+#include "platform/Strings.h"
 
 // The text area holds 8-bit text and shows it through Windows-1252, in which every byte
 // has a character of its own, so text that comes in as bytes goes out as the same bytes.
 // Nothing here ever decodes bytes as UTF-8.
 
-// The characters the bytes stand for; CR, LF and CR LF become line breaks once the text
-// is in a text area.
+// The characters the bytes stand for, one for one (CR and LF included).
 QString TextFromBytes(std::string_view bytes);
 
 // The bytes for a text: each line break (a paragraph or line separator, as a text area
@@ -45,13 +47,41 @@ private:
     qsizetype paragraphStart_ = 0;
 };
 
-// The text area's form of 8-bit text: each byte's character, and CR, LF or CR LF as a line
-// break (see TLineBreaks).
-QString TextAreaFromBytes(std::string_view bytes);
-
 // The text area's form of a text from elsewhere (the clipboard): CR, LF, CR LF and
 // paragraph and line separators as line breaks (see TLineBreaks), the rest unchanged.
 QString TextAreaFromText(QStringView text);
+
+class TMemo;
+
+// The text area's line list: text written to it is appended to the text area's text, in
+// large pieces, as one edit that is not recorded for undo. A listing of a million lines
+// reaches the text area in a few hundred steps and is never held whole a second time.
+// Finish shows the text from its start; until then, or when an error ends the writing,
+// the text area holds what was written so far.
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(TMemo& memo);
+    ~TMemoLines() override;
+    TMemoLines(const TMemoLines&) = delete;
+    TMemoLines& operator=(const TMemoLines&) = delete;
+
+    // One more line, after a line break unless the text area is empty.
+    void Add(std::string_view line) override;
+    // Bytes as they are: CR, LF and CR LF in them are line breaks.
+    void Write(std::string_view bytes);
+    void Finish();
+
+private:
+    void Flush();
+
+    TMemo& memo_;
+    QTextCursor cursor_;
+    QString buffer_;
+    TLineBreaks breaks_;
+    qsizetype written_ = 0; // characters in the text area and the buffer
+    bool hasLine_ = false;  // the next line comes after a line break
+    bool undo_ = false;
+};
 
 // The window's text area: a plain-text editor over 8-bit text.
 class TMemo : public QPlainTextEdit {
@@ -61,7 +91,7 @@ public:
 
     // The whole text as bytes, lineBreak between its lines and nothing after the last.
     std::string Text8(std::string_view lineBreak) const;
-    // Replaces the whole text in one step; not recorded for undo.
+    // Replaces the whole text; not recorded for undo.
     void SetText8(std::string_view bytes);
 
 protected:

@@ -37,6 +37,7 @@
 #include "gamedata/RgdFile.h"
 #include "platform/ExePath.h"
 #include "platform/MessageBox.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -130,6 +131,22 @@ TBenchFiles& Files()
     return files;
 }
 
+// Names for the keys of the 1,000-entry file.
+std::string SmallDictionary()
+{
+    std::string text = "#RGD_DIC\r\n";
+    char line[64];
+    auto name = [&](std::uint32_t i) {
+        std::snprintf(line, sizeof line, "0x%08X=%s\r\n", genbench::Key(i), genbench::KeyName(i).c_str());
+        text += line;
+    };
+    for (std::uint32_t t = 0; t < 10; ++t) {
+        name(5000 + t);
+        for (std::uint32_t i = 0; i < 98; ++i) name(t * 100 + i);
+    }
+    return text;
+}
+
 // One window for all the benchmarks.
 struct TWindow {
     TTimedDialogs dialogs;
@@ -197,6 +214,73 @@ template <typename Action> void WithLargeListing(benchmark::State& state, Action
     state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
+// The steps of Open RGD one by one, in milliseconds, to see where the time goes; the
+// Joined variant lists into one 8-bit text first, for comparison.
+void Phases(benchmark::State& state, const std::string& name, bool viaJoinedText = false)
+{
+    TWindow& window = Window();
+    const std::string path = Files().Path(name);
+    double dictionary = 0, load = 0, listing = 0, convert = 0, fill = 0;
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    for (auto _ : state) {
+        window.form.Memo->clear();
+        window.form.RGDFile.reset();
+        const auto t0 = Clock::now();
+        auto file = std::make_unique<TRGDFile>();
+        const auto t1 = Clock::now();
+        file->fileName = path;
+        file->Load();
+        const auto t2 = Clock::now();
+        auto t3 = t2;
+        if (viaJoinedText) {
+            // The listing whole in 8-bit text first, then the text area filled from it.
+            TJoinedText lines("\n");
+            file->ToStrings(&lines);
+            t3 = Clock::now();
+            window.form.Memo->SetText8(lines.text);
+        } else {
+            TMemoLines lines(*window.form.Memo);
+            file->ToStrings(&lines);
+            t3 = Clock::now();
+            lines.Finish();
+        }
+        const auto t4 = Clock::now();
+        Repaint(window.form);
+        const auto t5 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t5 - t0).count());
+        dictionary += ms(t0, t1);
+        load += ms(t1, t2);
+        listing += ms(t2, t3);
+        convert += ms(t3, t4);
+        fill += ms(t4, t5);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["dictionary_ms"] = dictionary / n;
+    state.counters["load_ms"] = load / n;
+    state.counters["listing_ms"] = listing / n; // into the text area, or into 8-bit text
+    state.counters["fill_ms"] = convert / n;    // the rest of filling the text area
+    state.counters["paint_ms"] = fill / n;
+}
+
+void BM_Phases_Flat(benchmark::State& state)
+{
+    Phases(state, "flat.rgd");
+}
+void BM_Phases_Nested(benchmark::State& state)
+{
+    Phases(state, "nested.rgd");
+}
+void BM_Phases_FlatJoined(benchmark::State& state)
+{
+    Phases(state, "flat.rgd", true);
+}
+void BM_Phases_Thousand(benchmark::State& state)
+{
+    Phases(state, "thousand.rgd");
+}
+
 void BM_OpenRgd_Flat(benchmark::State& state)
 {
     OpenRgd(state, "flat.rgd");
@@ -241,6 +325,10 @@ void BM_Large_SaveText(benchmark::State& state)
 BENCHMARK(BM_OpenRgd_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OpenRgd_Flat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRgd_Nested)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Phases_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Phases_Flat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Phases_FlatJoined)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Phases_Nested)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Large_ScrollToEndAndBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Large_TypeAtTheEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Large_Copy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -253,9 +341,10 @@ int main(int argc, char** argv)
     const ScopedMessageBoxHook boxes([](const std::string&, const std::string&) {});
 
     // The benchmark dictionary (500,000 names) beside this program, where every Open RGD
-    // reads it.
+    // reads it; with VELKOR_BENCH_SMALL_DICTIONARY set, one of 1,000 names instead.
     const auto beside = std::filesystem::path(ExecutablePath()).parent_path() / "RGD_DIC.TXT";
-    Write(beside, genbench::DictionaryFile());
+    Write(beside,
+          std::getenv("VELKOR_BENCH_SMALL_DICTIONARY") != nullptr ? SmallDictionary() : genbench::DictionaryFile());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

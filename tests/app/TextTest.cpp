@@ -89,6 +89,42 @@ private slots:
         QCOMPARE(memo.document()->firstBlock().layout()->lineCount(), 3);
     }
 
+    void lineListAppendsLinesToTheTextArea()
+    {
+        TMemo memo;
+        {
+            TMemoLines lines(memo);
+            lines.Add("");
+            lines.Add("second\tline");
+            lines.Add("a value with\r\nits own line break");
+            lines.Add("");
+            lines.Finish();
+        }
+        QCOMPARE(memo.Text8("\r\n"), "\r\nsecond\tline\r\na value with\r\nits own line break\r\n"s);
+        QVERIFY(!memo.document()->isUndoAvailable());
+        QCOMPARE(memo.textCursor().position(), 0);
+
+        // Lines added to a text area that holds text come after a line break.
+        memo.SetText8("typed");
+        {
+            TMemoLines lines(memo);
+            lines.Add("added");
+            lines.Finish();
+        }
+        QCOMPARE(memo.Text8("\n"), "typed\nadded"s);
+
+        // A text larger than the pieces it is handed over in, with a CR LF across the
+        // boundary of two pieces.
+        std::string big(300000, 'b');
+        big[(1 << 17) - 1] = '\r';
+        big[1 << 17] = '\n';
+        memo.SetText8(big);
+        std::string expected = big;
+        expected.erase(1 << 17, 1);
+        expected[(1 << 17) - 1] = '\n';
+        QCOMPARE(memo.Text8("\n"), expected);
+    }
+
     void pastedTextIsGatheredToo()
     {
         TMemo memo;
