@@ -28,6 +28,26 @@ bool IsLineBreak(char16_t unit)
     return unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator;
 }
 
+void AppendBytes(std::string& bytes, QStringView text, std::string_view lineBreak)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto count = static_cast<std::size_t>(text.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80 && unit != u'\n') {
+            bytes.push_back(static_cast<char>(unit));
+        } else if (IsLineBreak(unit)) {
+            bytes.append(lineBreak);
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
+            bytes.push_back('?'); // one character, two units
+            ++i;
+        } else {
+            const int byte = UnicodeToCp1252(unit);
+            bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+        }
+    }
+}
+
 } // namespace
 
 QString TextFromBytes(std::string_view bytes)
@@ -143,22 +163,7 @@ std::string BytesFromText(QStringView text, std::string_view lineBreak)
 {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const auto count = static_cast<std::size_t>(text.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const char16_t unit = units[i];
-        if (unit < 0x80 && unit != u'\n') {
-            bytes.push_back(static_cast<char>(unit));
-        } else if (IsLineBreak(unit)) {
-            bytes.append(lineBreak);
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
-            bytes.push_back('?'); // one character, two units
-            ++i;
-        } else {
-            const int byte = UnicodeToCp1252(unit);
-            bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-        }
-    }
+    AppendBytes(bytes, text, lineBreak);
     return bytes;
 }
 
@@ -166,9 +171,15 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
 std::string TMemo::Text8(std::string_view lineBreak) const
 {
-    // The raw text keeps every character as it is; the plain-text view would turn a
-    // no-break space into a space.
-    return BytesFromText(document()->toRawText(), lineBreak);
+    // Paragraph by paragraph, each as it stands (the document's plain-text view would
+    // turn a no-break space into a space), without a second copy of the whole text.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(document()->characterCount()));
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (block != document()->firstBlock()) bytes.append(lineBreak);
+        AppendBytes(bytes, block.text(), lineBreak);
+    }
+    return bytes;
 }
 
 void TMemo::SetText8(std::string_view bytes)

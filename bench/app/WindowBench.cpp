@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include <chrono>
 #include <cstdio>
@@ -168,8 +169,10 @@ TWindow& Window()
 
 double Lines(const TMainForm& form)
 {
-    const QString text = form.Memo->document()->toRawText();
-    return static_cast<double>(text.count(QChar::LineSeparator) + text.count(QChar::ParagraphSeparator) + 1);
+    double lines = 0;
+    for (QTextBlock block = form.Memo->document()->firstBlock(); block.isValid(); block = block.next())
+        lines += static_cast<double>(block.text().count(QChar::LineSeparator) + 1);
+    return lines;
 }
 
 // Paints the window now, as the screen would show it.
