@@ -279,8 +279,13 @@ private slots:
     {
         TempDir dir;
         TScriptedDialogs dialogs;
-        TBoxRecorder boxes;
         TMainForm form(dialogs);
+        // The new document warns about the missing dictionary while it is being made: by
+        // then the window must hold no document any more.
+        std::vector<bool> heldWhileMaking;
+        const ScopedMessageBoxHook hook([&](const std::string& text, const std::string&) {
+            if (text == kDictionaryWarning.first) heldWhileMaking.push_back(form.RGDFile != nullptr);
+        });
         dialogs.Choose(dir.Write("first.rgd", fixtures::Small()));
         dialogs.Choose(dir.Write("second.rgd", fixtures::Other()));
         form.BitBtnOpenRGD->click();
@@ -288,8 +293,8 @@ private slots:
         QCOMPARE(Text(form), kOtherListing);
         QCOMPARE(form.RGDFile->fileName, dir.File("second.rgd"));
         QVERIFY(!form.Memo->isHidden());
-        // One dictionary warning per document: the dictionary is read at every opening.
-        QCOMPARE(boxes.boxes, std::vector<TBox>(2, kDictionaryWarning));
+        // The dictionary is read at every opening, after the previous document is gone.
+        QCOMPARE(heldWhileMaking, std::vector<bool>({false, false}));
     }
 
     void textFilesRoundTrip_data()
