@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (std::uint32_t hash : {0x00000000u, 0x00000001u, 0x0000001Fu, 0x12345678u, 0x49D60FAEu, 0x80000000u,
                                0xFFFFFFFFu}) {
-        if (const std::string* name = dictionary.NameOf(hash)) {
+        if (const auto name = dictionary.NameOf(hash)) {
             if (name->size() > 511) std::abort(); // names are cut to 511 characters
         }
     }

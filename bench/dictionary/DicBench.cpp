@@ -155,22 +155,14 @@ template <typename Lookup> void RunLookups(benchmark::State& state, Lookup looku
     ReportMemory(state);
 }
 
-// The string-free answer first, so that its memory is measured before NameOf makes the
-// strings it lends.
-void BM_NameViewOf(benchmark::State& state)
-{
-    RunLookups(state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameViewOf(hash).has_value(); });
-}
-
 void BM_NameOf(benchmark::State& state)
 {
-    RunLookups(state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash) != nullptr; });
+    RunLookups(state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash).has_value(); });
 }
 
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameViewOf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -217,10 +217,6 @@ int CompareDicEntries(const TRGDDicEntry* a, const TRGDDicEntry* b)
 
 void TRGDDic::Clear()
 {
-    lentNameOf_.clear();
-    lentNameOf_.shrink_to_fit();
-    lentNames_.clear();
-    lentNames_.shrink_to_fit();
     names_.reset();
     bucketStart_.clear();
     bucketStart_.shrink_to_fit();
@@ -357,23 +353,13 @@ std::optional<std::int32_t> TRGDDic::FirstIndexOf(std::uint32_t hash) const
     return static_cast<std::int32_t>(first - entries_->begin());
 }
 
-std::optional<std::string_view> TRGDDic::NameViewOf(std::uint32_t hash) const
+std::optional<std::string_view> TRGDDic::NameOf(std::uint32_t hash) const
 {
     const auto index = FirstIndexOf(hash);
     if (!index) return std::nullopt;
     return NameAt(*index);
 }
 
-const std::string* TRGDDic::NameOf(std::uint32_t hash) const
-{
-    const auto index = FirstIndexOf(hash);
-    if (!index) return nullptr;
-    if (lentNameOf_.size() != static_cast<std::size_t>(Count()))
-        lentNameOf_.assign(static_cast<std::size_t>(Count()), nullptr);
-    const std::string*& lent = lentNameOf_[static_cast<std::size_t>(*index)];
-    if (lent == nullptr) lent = &lentNames_.emplace_back(NameAt(*index));
-    return lent;
-}
 
 std::uint32_t TRGDDic::HashAt(std::int32_t index) const
 {

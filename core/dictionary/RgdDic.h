@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,14 +52,10 @@ public:
 
     void Clear();
 
-    // The name of the first entry (in list order) with this hash, or null when there is
-    // none. The text is lent until the next Clear, load or destruction. The string is made
-    // the first time its entry is asked for, and costs memory from then on.
-    const std::string* NameOf(std::uint32_t hash) const;
-
-    // The same answer without making a string (so without memory of its own): the name,
-    // NUL-terminated in the dictionary's storage, or none. Valid as long as NameOf's is.
-    std::optional<std::string_view> NameViewOf(std::uint32_t hash) const;
+    // The name of the first entry (in list order) with this hash, or none. The text is
+    // lent, NUL-terminated in the dictionary's storage, until the next Clear, load or
+    // destruction; an entry with an empty name answers with an empty text, not none.
+    std::optional<std::string_view> NameOf(std::uint32_t hash) const;
 
     const std::string& FileName() const { return fileName_; }
 
@@ -98,8 +93,4 @@ private:
     // start in the sorted list, with the count at the end; empty below two entries.
     std::vector<std::uint32_t> bucketStart_;
     int bucketBits_ = 0;
-
-    // Names handed out by NameOf as strings, made on first request and kept until Clear.
-    mutable std::deque<std::string> lentNames_;
-    mutable std::vector<const std::string*> lentNameOf_; // by slot index; null until made
 };

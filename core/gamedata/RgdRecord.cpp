@@ -101,8 +101,7 @@ void TRGDRecord::AppendNamePart(std::string& out) const
 {
     out += "[\"";
     const TRGDDic* dictionary = Dictionary();
-    // The dictionary's NameOf answer, without making a string of it.
-    if (const auto name = dictionary != nullptr ? dictionary->NameViewOf(keyHash_) : std::nullopt) {
+    if (const auto name = dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt) {
         out += *name;
     } else {
         out += "0x";

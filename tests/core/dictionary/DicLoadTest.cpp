@@ -57,8 +57,7 @@ void ExpectEmpty(const TRGDDic& dic)
     EXPECT_FALSE(dic.HasEntryList());
     EXPECT_EQ(dic.Count(), 0);
     EXPECT_EQ(dic.FileName(), "");
-    EXPECT_EQ(dic.NameOf(0x1), nullptr);
-    EXPECT_EQ(dic.NameViewOf(0x1), std::nullopt);
+    EXPECT_EQ(dic.NameOf(0x1), std::nullopt);
 }
 
 class DicLoad : public ::testing::Test {
@@ -110,8 +109,7 @@ TEST_F(DicLoad, HeaderOnlyFileLoadsWithNoEntries)
     EXPECT_EQ(dic_.Capacity(), 0);
     EXPECT_EQ(dic_.FileName(), path_);
     for (std::uint32_t hash : {0x0u, 0x1u, 0x80000000u, 0xFFFFFFFFu}) {
-        EXPECT_EQ(dic_.NameOf(hash), nullptr);
-        EXPECT_EQ(dic_.NameViewOf(hash), std::nullopt);
+        EXPECT_EQ(dic_.NameOf(hash), std::nullopt);
     }
 }
 
@@ -135,7 +133,7 @@ TEST_F(DicLoad, WrongFirstLineIsRefused)
         EXPECT_TRUE(dic_.HasEntryList());
         EXPECT_EQ(dic_.Count(), 0);
         EXPECT_EQ(dic_.FileName(), path_);
-        EXPECT_EQ(dic_.NameOf(0x1), nullptr);
+        EXPECT_EQ(dic_.NameOf(0x1), std::nullopt);
     }
 }
 
@@ -152,7 +150,7 @@ TEST_F(DicLoad, EntryLineInPlaceOfTheHeaderStaysAsTheOnlyEntry)
         ASSERT_EQ(dic_.Count(), 1);
         EXPECT_EQ(dic_.HashAt(0), 0x1Fu);
         EXPECT_EQ(dic_.NameAt(0), "first");
-        EXPECT_EQ(dic_.NameOf(0x2), nullptr);
+        EXPECT_EQ(dic_.NameOf(0x2), std::nullopt);
     }
 }
 
@@ -180,14 +178,14 @@ TEST_F(DicLoad, CapacityStartsFromTheFileSizeAndIsTrimmedToTheCount)
 TEST_F(DicLoad, EveryLoadStartsAfresh)
 {
     ASSERT_EQ(Load(Header + "0x1=one\r\n0x2=two\r\n"), rcOk);
-    const std::string* one = dic_.NameOf(0x1);
-    ASSERT_NE(one, nullptr);
+    const auto one = dic_.NameOf(0x1);
+    ASSERT_NE(one, std::nullopt);
     EXPECT_EQ(*one, "one");
 
     ASSERT_EQ(Load(Header + "0x3=three\r\n"), rcOk);
-    EXPECT_EQ(dic_.NameOf(0x1), nullptr);
-    EXPECT_EQ(dic_.NameOf(0x2), nullptr);
-    ASSERT_NE(dic_.NameOf(0x3), nullptr);
+    EXPECT_EQ(dic_.NameOf(0x1), std::nullopt);
+    EXPECT_EQ(dic_.NameOf(0x2), std::nullopt);
+    ASSERT_NE(dic_.NameOf(0x3), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x3), "three");
 
     EXPECT_EQ(dic_.LoadFromFile(dir_.File("missing.txt")), rcNoSuchFile);
@@ -249,9 +247,9 @@ TEST_F(DicLoad, LongLinesAreSplitEvery4095Characters)
         line.resize(column, 'c');
         line += "0x2=b";
         ASSERT_EQ(Load(Header + line + "\r\n0x3=c\r\n"), rcOk);
-        EXPECT_NE(dic_.NameOf(0x1), nullptr);
-        EXPECT_EQ(dic_.NameOf(0x2) != nullptr, secondEntry);
-        EXPECT_NE(dic_.NameOf(0x3), nullptr);
+        EXPECT_NE(dic_.NameOf(0x1), std::nullopt);
+        EXPECT_EQ(dic_.NameOf(0x2).has_value(), secondEntry);
+        EXPECT_NE(dic_.NameOf(0x3), std::nullopt);
     }
 
     // A line of 5000 characters is one of 4095 and one of 905.
@@ -260,7 +258,7 @@ TEST_F(DicLoad, LongLinesAreSplitEvery4095Characters)
     const std::string second = "0x905=tail " + std::string(894, 'x');
     ASSERT_EQ(second.size(), 905u);
     ASSERT_EQ(Load(Header + line + second + "\n"), rcOk);
-    ASSERT_NE(dic_.NameOf(0x905), nullptr);
+    ASSERT_NE(dic_.NameOf(0x905), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x905), "tail");
 
     // Splitting goes on: the third piece of a long run of names.
@@ -286,7 +284,7 @@ TEST_F(DicLoad, NulBytesEndTheTextButNotTheLine)
 TEST_F(DicLoad, LongNamesAreCutTo511Characters)
 {
     ASSERT_EQ(Load(Header + "0x1=" + std::string(3000, 'q') + "\r\n0x2=" + std::string(511, 'r') + "\r\n"), rcOk);
-    ASSERT_NE(dic_.NameOf(0x1), nullptr);
+    ASSERT_NE(dic_.NameOf(0x1), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x1), std::string(511, 'q'));
     EXPECT_EQ(*dic_.NameOf(0x2), std::string(511, 'r'));
 }
@@ -329,37 +327,32 @@ TEST_F(DicLoad, EntriesAreSortedAsSignedHashes)
 TEST_F(DicLoad, NameOfAnswersWithTheNameOrNone)
 {
     ASSERT_EQ(Load(Header + "0x1F=health\n0x20=\n0x=nohash\n0x80000000=negative\n"), rcOk);
-    ASSERT_NE(dic_.NameOf(0x1F), nullptr);
+    ASSERT_NE(dic_.NameOf(0x1F), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x1F), "health");
     // An empty name is an answer.
-    ASSERT_NE(dic_.NameOf(0x20), nullptr);
+    ASSERT_NE(dic_.NameOf(0x20), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x20), "");
-    EXPECT_EQ(dic_.NameViewOf(0x20), std::string_view(""));
     // A key with no number is found under 0xFFFFFFFF.
-    ASSERT_NE(dic_.NameOf(0xFFFFFFFF), nullptr);
+    ASSERT_NE(dic_.NameOf(0xFFFFFFFF), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0xFFFFFFFF), "nohash");
-    ASSERT_NE(dic_.NameOf(0x80000000), nullptr);
+    ASSERT_NE(dic_.NameOf(0x80000000), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x80000000), "negative");
     // All 32 bits count.
-    EXPECT_EQ(dic_.NameOf(0x1001F), nullptr);
-    EXPECT_EQ(dic_.NameOf(0x0), nullptr);
-    EXPECT_EQ(dic_.NameViewOf(0x7FFFFFFF), std::nullopt);
+    EXPECT_EQ(dic_.NameOf(0x1001F), std::nullopt);
+    EXPECT_EQ(dic_.NameOf(0x0), std::nullopt);
 }
 
 TEST_F(DicLoad, LentNamesStayUntilTheNextClearOrLoad)
 {
     ASSERT_EQ(Load(Header + "0x1=one\n0x2=two\n"), rcOk);
-    const std::string* one = dic_.NameOf(0x1);
-    const std::string* two = dic_.NameOf(0x2);
-    ASSERT_NE(one, nullptr);
-    ASSERT_NE(two, nullptr);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(dic_.NameOf(0x1), one);
+    const auto one = dic_.NameOf(0x1);
+    const auto two = dic_.NameOf(0x2);
+    ASSERT_NE(one, std::nullopt);
+    ASSERT_NE(two, std::nullopt);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(dic_.NameOf(0x1)->data(), one->data()); // the same storage
     EXPECT_EQ(*one, "one");
     EXPECT_EQ(*two, "two");
-    const auto view = dic_.NameViewOf(0x2);
-    ASSERT_TRUE(view.has_value());
-    EXPECT_EQ(*view, "two");
-    EXPECT_EQ(view->data()[view->size()], '\0');
+    EXPECT_EQ(two->data()[two->size()], '\0');
 }
 
 TEST_F(DicLoad, DuplicateHashesAreAllLoadedAndTheFirstInListOrderAnswers)
@@ -387,14 +380,13 @@ TEST_F(DicLoad, DuplicateHashesAreAllLoadedAndTheFirstInListOrderAnswers)
     EXPECT_EQ(loaded, counts);
     for (const auto& [hash, name] : firstInList) {
         SCOPED_TRACE(hash);
-        ASSERT_NE(dic_.NameOf(hash), nullptr);
+        ASSERT_NE(dic_.NameOf(hash), std::nullopt);
         EXPECT_EQ(*dic_.NameOf(hash), name);
-        EXPECT_EQ(dic_.NameViewOf(hash), std::string_view(name));
     }
     for (int i = 0; i < 1000; ++i) {
         const std::uint32_t hash = random();
         if (!counts.contains(hash)) {
-            EXPECT_EQ(dic_.NameOf(hash), nullptr);
+            EXPECT_EQ(dic_.NameOf(hash), std::nullopt);
         }
     }
 }
@@ -427,7 +419,7 @@ TEST_F(DicLoad, RandomBytesGiveAStatusAndSaneNames)
             EXPECT_TRUE(status == rcOk || status == rcBadFormat) << status;
         }
         ExpectSaneNames(dic_);
-        for (std::int32_t i = 0; i < dic_.Count(); ++i) ASSERT_NE(dic_.NameOf(dic_.HashAt(i)), nullptr);
+        for (std::int32_t i = 0; i < dic_.Count(); ++i) ASSERT_NE(dic_.NameOf(dic_.HashAt(i)), std::nullopt);
     }
 }
 
@@ -455,7 +447,7 @@ TEST_F(DicLoad, HugeAndDegenerateFiles)
     for (int i = 0; i < 100000; ++i) tiny += "0x=\n";
     ASSERT_EQ(Load(tiny), rcOk);
     EXPECT_EQ(dic_.Count(), 100000);
-    ASSERT_NE(dic_.NameOf(0xFFFFFFFF), nullptr);
+    ASSERT_NE(dic_.NameOf(0xFFFFFFFF), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0xFFFFFFFF), "");
 }
 

@@ -57,7 +57,7 @@ TEST(RgdFileConstruction, DictionaryPathLoadsOrWarnsOnce)
         TRGDFile file(dir.Write("RGD_DIC.TXT", DictionaryText(kExampleNames)));
         EXPECT_TRUE(recorder.boxes.empty());
         ASSERT_NE(file.Dictionary(), nullptr);
-        ASSERT_NE(file.Dictionary()->NameOf(0x22), nullptr);
+        ASSERT_NE(file.Dictionary()->NameOf(0x22), std::nullopt);
         EXPECT_EQ(*file.Dictionary()->NameOf(0x22), "weapon");
     }
     const std::string refused[] = {
