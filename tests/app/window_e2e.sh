@@ -36,6 +36,9 @@ fail() {
 # file dialog is the toolkit's own.
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
+# In a sanitizer build: the X keyboard library copies strings by their length, which the
+# strict string checks take for reads past a string's end.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
