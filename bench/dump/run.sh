@@ -8,7 +8,9 @@
 #   BUILD_DIR  holds bin/velkor-dump and bin/velkor-genbench (default: build)
 #   WORK_DIR   where the files are generated and written (default: a temporary folder,
 #              removed afterwards); files already there are reused
-# Uses hyperfine when installed, otherwise the best of 3 runs timed with date.
+# Uses hyperfine when installed, otherwise the best of 5 runs timed with date. Ratios are
+# taken from the run to standard output redirected to a file, which writes as od and cat
+# do; -o also flushes the file to disk before renaming it into place, shown apart.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -32,10 +34,10 @@ if [ ! -f "$work/flat.rgd" ] || [ ! -f "$work/nested.rgd" ] || [ ! -f "$work/RGD
   "$genbench" "$work" >/dev/null
 fi
 
-# best_of_3 COMMAND: prints the shortest wall time of three runs, in seconds.
-best_of_3() {
+# best_of_5 COMMAND: prints the shortest wall time of five runs, in seconds.
+best_of_5() {
   local best="" start end took
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     start=$(date +%s.%N)
     bash -c "$1"
     end=$(date +%s.%N)
@@ -55,12 +57,12 @@ hyperfine_mean() {
 q() { printf '%q ' "$@"; }
 
 measure() {
-  if command -v hyperfine >/dev/null; then hyperfine_mean "$1"; else best_of_3 "$1"; fi
+  if command -v hyperfine >/dev/null; then hyperfine_mean "$1"; else best_of_5 "$1"; fi
 }
 
-if command -v hyperfine >/dev/null; then method="hyperfine, mean of 5"; else method="best of 3"; fi
+if command -v hyperfine >/dev/null; then method="hyperfine, mean of 5"; else method="best of 5"; fi
 echo "velkor-dump benchmark ($method), files in $work"
-printf '%-11s %9s %12s %12s %9s %9s %9s %9s\n' file size dump-stdout dump-o od cat od/dump dump/cat
+printf '%-11s %6s %8s %8s %8s %8s %8s %9s %9s\n' file size dump od cat dump-o od/dump dump/cat dump-o/cat
 status=0
 for name in flat nested; do
   rgd="$work/$name.rgd"
@@ -71,11 +73,11 @@ for name in flat nested; do
   cmp -s "$listing" "$work/$name.stdout.txt" || { echo "stdout and -o differ for $name" >&2; status=1; }
   t_od=$(measure "$(q od -A d -t x4 -v "$rgd") > $(q "$work/$name.od")")
   t_cat=$(measure "$(q cat "$listing") > $(q "$work/$name.copy")")
-  slowest=$(echo "if ($t_stdout > $t_file) $t_stdout else $t_file" | bc -l)
-  ratio_od=$(echo "$t_od / $slowest" | bc -l)
-  ratio_cat=$(echo "$slowest / $t_cat" | bc -l)
-  printf '%-11s %8sM %11ss %11ss %8ss %8ss %8.1fx %8.1fx\n' "$name.rgd" \
-    "$(($(stat -c %s "$rgd") / 1048576))" "$t_stdout" "$t_file" "$t_od" "$t_cat" "$ratio_od" "$ratio_cat"
+  ratio_od=$(echo "$t_od / $t_stdout" | bc -l)
+  ratio_cat=$(echo "$t_stdout / $t_cat" | bc -l)
+  ratio_file=$(echo "$t_file / $t_cat" | bc -l)
+  printf '%-11s %5sM %7ss %7ss %7ss %7ss %7.1fx %8.1fx %9.1fx\n' "$name.rgd" \
+    "$(($(stat -c %s "$rgd") / 1048576))" "$t_stdout" "$t_od" "$t_cat" "$t_file" "$ratio_od" "$ratio_cat" "$ratio_file"
   if [ "$(echo "$ratio_od < 2" | bc -l)" -eq 1 ]; then
     echo "  goal missed: velkor-dump takes more than half of od's time on $name.rgd"
   fi
@@ -85,6 +87,7 @@ for name in flat nested; do
   echo "  listing: $(wc -l <"$listing") line ends, $(($(stat -c %s "$listing") / 1048576)) MiB"
   rm -f "$work/$name.od" "$work/$name.copy" "$work/$name.stdout.txt"
 done
-echo "od/dump: how many times faster than od (goal: 2 or more); dump/cat: the slower of the two"
-echo "velkor-dump runs against the cat floor (goal: 10 or less)"
+echo "dump: velkor-dump FILE > LISTING; dump-o: velkor-dump -o LISTING FILE (flushed to disk)"
+echo "od/dump: how many times faster than od (goal: 2 or more)"
+echo "dump/cat: how many times the cat floor (goal: 10 or less)"
 exit $status
