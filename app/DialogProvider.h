@@ -9,7 +9,7 @@ class QWidget;
 
 // How one of the window's file dialogs is set up. The window describes its dialogs with
 // these, and a dialog provider shows them.
-struct TFileDialogSpec {
+struct TFileDialogSettings {
     enum class TKind { Open, Save };
 
     QString name; // the component's name, e.g. "OpenDialogRGD"
@@ -30,7 +30,7 @@ public:
     virtual ~TDialogProvider() = default;
 
     // Runs the dialog over owner: the full path of the chosen file, or none when cancelled.
-    virtual std::optional<QString> ExecuteFileDialog(const TFileDialogSpec& dialog, QWidget* owner) = 0;
+    virtual std::optional<QString> ExecuteFileDialog(const TFileDialogSettings& dialog, QWidget* owner) = 0;
 
     // The error box: captioned with the application's title, a stop icon, an OK button
     // and the error's message (empty when it has none). Returns when it is closed.

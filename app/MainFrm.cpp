@@ -21,11 +21,11 @@ namespace {
 const QStringList kRgdFilters = {QStringLiteral("Relic Game Data (*.rgd)"), QStringLiteral("All files (*.*)")};
 const QStringList kTxtFilters = {QStringLiteral("TXT files (*.txt)"), QStringLiteral("All files (*.*)")};
 
-TFileDialogSpec OpenDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
+TFileDialogSettings OpenDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
 {
-    TFileDialogSpec dialog;
+    TFileDialogSettings dialog;
     dialog.name = name;
-    dialog.kind = TFileDialogSpec::TKind::Open;
+    dialog.kind = TFileDialogSettings::TKind::Open;
     dialog.nameFilters = filters;
     dialog.defaultSuffix = defaultSuffix;
     dialog.pathMustExist = true;
@@ -33,11 +33,11 @@ TFileDialogSpec OpenDialog(const QString& name, const QStringList& filters, cons
     return dialog;
 }
 
-TFileDialogSpec SaveDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
+TFileDialogSettings SaveDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
 {
-    TFileDialogSpec dialog;
+    TFileDialogSettings dialog;
     dialog.name = name;
-    dialog.kind = TFileDialogSpec::TKind::Save;
+    dialog.kind = TFileDialogSettings::TKind::Save;
     dialog.nameFilters = filters;
     dialog.defaultSuffix = defaultSuffix;
     dialog.pathMustExist = true;

@@ -30,9 +30,9 @@ public:
     QPushButton* BitBtnPaste = nullptr;
     TMemo* Memo = nullptr;
 
-    const TFileDialogSpec OpenDialogRGD;
-    const TFileDialogSpec SaveDialogTXT;
-    const TFileDialogSpec OpenDialogTXT;
+    const TFileDialogSettings OpenDialogRGD;
+    const TFileDialogSettings SaveDialogTXT;
+    const TFileDialogSettings OpenDialogTXT;
 
     // The current document, or none.
     std::unique_ptr<TRGDFile> RGDFile;

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-std::optional<QString> RefusalOf(const TFileDialogSpec& dialog, const QString& path)
+std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path)
 {
     const QFileInfo info(path);
     if (dialog.pathMustExist && !info.absoluteDir().exists())
@@ -36,13 +36,13 @@ namespace {
 // while it is still open, before it asks whether to replace a file.
 class TFileDialog : public QFileDialog {
 public:
-    TFileDialog(const TFileDialogSpec& spec, QWidget* owner) : QFileDialog(owner), spec_(spec) {}
+    TFileDialog(const TFileDialogSettings& settings, QWidget* owner) : QFileDialog(owner), settings_(settings) {}
 
     void accept() override
     {
         const QStringList files = selectedFiles();
         if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
-            if (const auto refusal = RefusalOf(spec_, files.first())) {
+            if (const auto refusal = RefusalOf(settings_, files.first())) {
                 QMessageBox box(QMessageBox::Warning, windowTitle(), *refusal, QMessageBox::Ok, this);
                 box.exec();
                 return;
@@ -61,40 +61,40 @@ public:
     }
 
 private:
-    TFileDialogSpec spec_;
+    TFileDialogSettings settings_;
 };
 
 } // namespace
 
-QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSpec& spec, QWidget* owner)
+QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSettings& settings, QWidget* owner)
 {
-    auto& dialog = dialogs_[spec.name];
+    auto& dialog = dialogs_[settings.name];
     if (dialog && dialog->parentWidget() == owner) return dialog;
     delete dialog.data();
-    dialog = new TFileDialog(spec, owner);
-    dialog->setObjectName(spec.name);
-    if (spec.kind == TFileDialogSpec::TKind::Open) {
+    dialog = new TFileDialog(settings, owner);
+    dialog->setObjectName(settings.name);
+    if (settings.kind == TFileDialogSettings::TKind::Open) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog->setFileMode(settings.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
     }
-    dialog->setNameFilters(spec.nameFilters);
-    dialog->setDefaultSuffix(spec.defaultSuffix);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !spec.overwritePrompt);
+    dialog->setNameFilters(settings.nameFilters);
+    dialog->setDefaultSuffix(settings.defaultSuffix);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
     return dialog;
 }
 
-std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSpec& spec, QWidget* owner)
+std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSettings& settings, QWidget* owner)
 {
-    QFileDialog* dialog = DialogFor(spec, owner);
+    QFileDialog* dialog = DialogFor(settings, owner);
     for (;;) {
         if (dialog->exec() != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog->selectedFiles();
         if (files.isEmpty()) return std::nullopt;
         const QString path = QFileInfo(files.first()).absoluteFilePath();
-        const auto refusal = RefusalOf(spec, path);
+        const auto refusal = RefusalOf(settings, path);
         if (!refusal) return path;
         // A dialog of the system's own may let such a choice through: say why, and ask again.
         QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), *refusal, QMessageBox::Ok, owner);

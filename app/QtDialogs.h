@@ -13,7 +13,7 @@ class QFileDialog;
 inline const QString kApplicationTitle = QStringLiteral("Velkor");
 
 // Why a chosen path does not meet the dialog's rules, or none when it does.
-std::optional<QString> RefusalOf(const TFileDialogSpec& dialog, const QString& path);
+std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path);
 
 // Whether the file is read-only: not writable for this user, or without its owner's write
 // permission (which holds even for a user who may write anything).
@@ -23,11 +23,11 @@ bool IsReadOnlyFile(const QString& path);
 // in the folder it was left in.
 class TQtDialogProvider : public TDialogProvider {
 public:
-    std::optional<QString> ExecuteFileDialog(const TFileDialogSpec& dialog, QWidget* owner) override;
+    std::optional<QString> ExecuteFileDialog(const TFileDialogSettings& dialog, QWidget* owner) override;
     void ShowException(const QString& message, QWidget* owner) override;
 
 private:
-    QFileDialog* DialogFor(const TFileDialogSpec& dialog, QWidget* owner);
+    QFileDialog* DialogFor(const TFileDialogSettings& dialog, QWidget* owner);
     std::map<QString, QPointer<QFileDialog>> dialogs_;
 };
 

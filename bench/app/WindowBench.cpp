@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 // Chooses the given file and notes when it handed it over.
 class TTimedDialogs : public TDialogProvider {
 public:
-    std::optional<QString> ExecuteFileDialog(const TFileDialogSpec&, QWidget*) override
+    std::optional<QString> ExecuteFileDialog(const TFileDialogSettings&, QWidget*) override
     {
         handedOver = Clock::now();
         return path;

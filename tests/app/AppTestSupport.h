@@ -20,7 +20,7 @@
 // and records what was asked and which error boxes were shown.
 class TScriptedDialogs : public TDialogProvider {
 public:
-    std::optional<QString> ExecuteFileDialog(const TFileDialogSpec& dialog, QWidget*) override
+    std::optional<QString> ExecuteFileDialog(const TFileDialogSettings& dialog, QWidget*) override
     {
         asked << dialog.name;
         if (answers.empty()) return std::nullopt;

@@ -71,27 +71,27 @@ void Type(QFileDialog* dialog, const QString& name)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-TFileDialogSpec OpenSpec()
+TFileDialogSettings OpenSettings()
 {
-    TFileDialogSpec spec;
-    spec.name = "OpenDialogRGD";
-    spec.kind = TFileDialogSpec::TKind::Open;
-    spec.nameFilters = QStringList{"Relic Game Data (*.rgd)", "All files (*.*)"};
-    spec.defaultSuffix = "rgd";
-    spec.fileMustExist = true;
-    return spec;
+    TFileDialogSettings settings;
+    settings.name = "OpenDialogRGD";
+    settings.kind = TFileDialogSettings::TKind::Open;
+    settings.nameFilters = QStringList{"Relic Game Data (*.rgd)", "All files (*.*)"};
+    settings.defaultSuffix = "rgd";
+    settings.fileMustExist = true;
+    return settings;
 }
 
-TFileDialogSpec SaveSpec()
+TFileDialogSettings SaveSettings()
 {
-    TFileDialogSpec spec;
-    spec.name = "SaveDialogTXT";
-    spec.kind = TFileDialogSpec::TKind::Save;
-    spec.nameFilters = QStringList{"TXT files (*.txt)", "All files (*.*)"};
-    spec.defaultSuffix = "txt";
-    spec.overwritePrompt = true;
-    spec.noReadOnlyReturn = true;
-    return spec;
+    TFileDialogSettings settings;
+    settings.name = "SaveDialogTXT";
+    settings.kind = TFileDialogSettings::TKind::Save;
+    settings.nameFilters = QStringList{"TXT files (*.txt)", "All files (*.*)"};
+    settings.defaultSuffix = "txt";
+    settings.overwritePrompt = true;
+    settings.noReadOnlyReturn = true;
+    return settings;
 }
 
 } // namespace
@@ -136,7 +136,8 @@ private slots:
         std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
         std::filesystem::create_directory(dir.File("folder"));
 
-        const auto result = RefusalOf(save ? SaveSpec() : OpenSpec(), QString::fromStdString(dir.File("")) + name);
+        const auto result =
+            RefusalOf(save ? SaveSettings() : OpenSettings(), QString::fromStdString(dir.File("")) + name);
         if (refusal.isEmpty()) {
             QVERIFY2(!result, qPrintable(result.value_or("")));
         } else {
@@ -160,7 +161,7 @@ private slots:
                                       seen = static_cast<QFileDialog*>(modal);
                                       Type(seen, path);
                                   }}});
-            const auto chosen = provider.ExecuteFileDialog(OpenSpec(), &owner);
+            const auto chosen = provider.ExecuteFileDialog(OpenSettings(), &owner);
             QVERIFY(script.Done());
             QCOMPARE(script.Unexpected(), QStringList());
             QCOMPARE(chosen, std::optional<QString>(path));
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(seen->objectName(), QStringLiteral("OpenDialogRGD"));
         QCOMPARE(seen->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(seen->fileMode(), QFileDialog::ExistingFile);
-        QCOMPARE(seen->nameFilters(), OpenSpec().nameFilters);
+        QCOMPARE(seen->nameFilters(), OpenSettings().nameFilters);
         QCOMPARE(seen->selectedNameFilter(), QStringLiteral("Relic Game Data (*.rgd)"));
         QCOMPARE(seen->defaultSuffix(), QStringLiteral("rgd"));
 
@@ -177,7 +178,7 @@ private slots:
                                   QCOMPARE(modal, static_cast<QWidget*>(seen));
                                   static_cast<QFileDialog*>(modal)->reject();
                               }}});
-        QCOMPARE(provider.ExecuteFileDialog(OpenSpec(), &owner), std::optional<QString>());
+        QCOMPARE(provider.ExecuteFileDialog(OpenSettings(), &owner), std::optional<QString>());
         QVERIFY(cancel.Done());
         QCOMPARE(cancel.Unexpected(), QStringList());
     }
@@ -210,7 +211,7 @@ private slots:
                  Type(dialog, QString::fromStdString(dir.File("report")));
              }},
         });
-        const auto chosen = provider.ExecuteFileDialog(SaveSpec(), &owner);
+        const auto chosen = provider.ExecuteFileDialog(SaveSettings(), &owner);
         QVERIFY(script.Done());
         QCOMPARE(script.Unexpected(), QStringList());
         QVERIFY2(refusal.contains("read-only"), qPrintable(refusal));

@@ -164,7 +164,7 @@ private slots:
         TMainForm form(dialogs);
         const QStringList rgd = {"Relic Game Data (*.rgd)", "All files (*.*)"};
         const QStringList txt = {"TXT files (*.txt)", "All files (*.*)"};
-        using K = TFileDialogSpec::TKind;
+        using K = TFileDialogSettings::TKind;
 
         QCOMPARE(form.OpenDialogRGD.name, QStringLiteral("OpenDialogRGD"));
         QCOMPARE(form.OpenDialogRGD.kind, K::Open);
