@@ -21,26 +21,9 @@ constexpr std::string_view HeaderLine = "#RGD_DIC";
 // The hash of a key that holds no number.
 constexpr std::uint32_t NoHash = 0xFFFFFFFF;
 
-bool IsBlankChar(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool IsNewlineChar(char c)
 {
     return c == '\n' || c == '\r';
-}
-
-// Ends a key: '=', '#', a blank or the end of the line.
-bool EndsKey(char c)
-{
-    return c == '=' || c == '#' || IsBlankChar(c) || IsNewlineChar(c) || c == '\0';
-}
-
-// Ends a name: '#', a blank or the end of the line.
-bool EndsName(char c)
-{
-    return c == '#' || IsBlankChar(c) || IsNewlineChar(c) || c == '\0';
 }
 
 // White space as the C library's scanf skips it in the "C" locale.
@@ -98,6 +81,38 @@ std::string_view CutToMax(std::string_view text)
     return text.substr(0, TRGDDicEntry::MaxTextLength);
 }
 
+// Character classes of the entry grammar, one table look-up per character.
+enum : std::uint8_t {
+    kEndsKey = 1,  // '=', '#', a blank, a newline or NUL
+    kEndsName = 2, // '#', a blank, a newline or NUL
+    kBlank = 4,    // ' ' or '\t'
+};
+
+struct TCharTables {
+    std::uint8_t cls[256] = {};
+    std::uint8_t hex[256] = {}; // a hexadecimal digit's value, or 0xFF
+};
+
+constexpr TCharTables MakeCharTables()
+{
+    TCharTables t;
+    for (int c = 0; c < 256; ++c) t.hex[c] = 0xFF;
+    for (int c = '0'; c <= '9'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    t.cls[static_cast<unsigned char>('=')] = kEndsKey;
+    for (const char c : {'#', '\n', '\r', '\0'}) t.cls[static_cast<unsigned char>(c)] = kEndsKey | kEndsName;
+    for (const char c : {' ', '\t'}) t.cls[static_cast<unsigned char>(c)] = kEndsKey | kEndsName | kBlank;
+    return t;
+}
+
+constexpr TCharTables kChars = MakeCharTables();
+
+std::uint8_t ClassOf(char c)
+{
+    return kChars.cls[static_cast<unsigned char>(c)];
+}
+
 // The parts of one entry line, as views into the text given.
 struct TEntryParts {
     std::string_view line; // from the 0 of the key to the end of the text
@@ -110,25 +125,43 @@ struct TEntryParts {
 // rcBadFormat leaves parts untouched; rcSyntax fills line and key; rcOk fills all.
 TStatus ParseEntryText(std::string_view text, TEntryParts& parts)
 {
-    std::size_t at = 0;
-    while (at < text.size() && IsBlankChar(text[at])) ++at;
-    const std::string_view rest = text.substr(at);
-    if (rest.size() < 2 || rest[0] != '0' || (rest[1] != 'x' && rest[1] != 'X')) return rcBadFormat;
-    if (rest.find('=') == std::string_view::npos) return rcBadFormat;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end && (ClassOf(*at) & kBlank) != 0) ++at;
+    if (end - at < 2 || at[0] != '0' || (at[1] != 'x' && at[1] != 'X')) return rcBadFormat;
+    const std::string_view rest(at, static_cast<std::size_t>(end - at));
+
+    // The usual key, hexadecimal digits first, is read as it is scanned: with no blank,
+    // sign or "0x" among its first eight digits, scanf reads exactly those.
+    const char* const digits = at + 2;
+    const char* keyEnd = digits;
+    std::uint32_t value = 0;
+    for (const char* const last = std::min(end, digits + 8); keyEnd < last; ++keyEnd) {
+        const std::uint8_t digit = kChars.hex[static_cast<unsigned char>(*keyEnd)];
+        if (digit == 0xFF) break;
+        value = value << 4 | digit;
+    }
+    const auto hexCount = static_cast<std::size_t>(keyEnd - digits);
+    // Neither a hexadecimal digit, '0' nor 'x' ends a key.
+    while (keyEnd < end && (ClassOf(*keyEnd) & kEndsKey) == 0) ++keyEnd;
+    const bool equals = keyEnd < end && *keyEnd == '=';
+    // A line without '=' anywhere is no entry at all.
+    if (!equals && std::memchr(keyEnd, '=', static_cast<std::size_t>(end - keyEnd)) == nullptr) return rcBadFormat;
     parts.line = rest;
+    parts.key = CutToMax(std::string_view(at, static_cast<std::size_t>(keyEnd - at)));
+    if (!equals) return rcSyntax;
 
-    std::size_t keyEnd = 0;
-    while (keyEnd < rest.size() && !EndsKey(rest[keyEnd])) ++keyEnd;
-    parts.key = CutToMax(rest.substr(0, keyEnd));
-    if (keyEnd >= rest.size() || rest[keyEnd] != '=') return rcSyntax;
+    const char* nameStart = keyEnd + 1;
+    while (nameStart < end && (ClassOf(*nameStart) & kBlank) != 0) ++nameStart;
+    const char* nameEnd = nameStart;
+    while (nameEnd < end && (ClassOf(*nameEnd) & kEndsName) == 0) ++nameEnd;
+    parts.name = CutToMax(std::string_view(nameStart, static_cast<std::size_t>(nameEnd - nameStart)));
 
-    std::size_t nameStart = keyEnd + 1;
-    while (nameStart < rest.size() && IsBlankChar(rest[nameStart])) ++nameStart;
-    std::size_t nameEnd = nameStart;
-    while (nameEnd < rest.size() && !EndsName(rest[nameEnd])) ++nameEnd;
-    parts.name = CutToMax(rest.substr(nameStart, nameEnd - nameStart));
-
-    parts.hash = ScanHex8(parts.key.substr(2)).value_or(NoHash);
+    const std::string_view keyDigits = parts.key.substr(2);
+    if (hexCount > 0 && hexCount == std::min<std::size_t>(keyDigits.size(), 8))
+        parts.hash = value;
+    else
+        parts.hash = ScanHex8(keyDigits).value_or(NoHash);
     return rcOk;
 }
 
@@ -305,9 +338,64 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
 
     entries_->Pack();
     entries_->SetCapacity(entries_->Count());
-    entries_->Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
+    SortEntries();
     BuildBuckets();
     return rcOk;
+}
+
+void TRGDDic::SortEntries()
+{
+    TList<TSlot>& list = *entries_;
+    const auto signedLess = [](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash) < 0; };
+    if (std::is_sorted(list.begin(), list.end(), signedLess)) return;
+    const auto count = static_cast<std::size_t>(list.Count());
+    if (count < 256) {
+        list.Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
+        return;
+    }
+
+    // A least-significant-digit radix sort on the hash with its top bit flipped (the signed
+    // order as an unsigned one), three digits of 11 bits, between the list and one scratch
+    // copy. Stable, so equal hashes keep the order of the file.
+    constexpr int DigitBits = 11;
+    constexpr std::size_t DigitCount = std::size_t{1} << DigitBits;
+    constexpr std::uint32_t DigitMask = DigitCount - 1;
+    std::vector<TSlot> scratch;
+    std::vector<std::uint32_t> counts;
+    try {
+        scratch.resize(count);
+        counts.assign(3 * DigitCount, 0);
+    } catch (const std::bad_alloc&) {
+        list.Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
+        return;
+    }
+    TSlot* const slots = &*list.begin();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t key = slots[i].hash ^ 0x80000000u;
+        ++counts[key & DigitMask];
+        ++counts[DigitCount + (key >> DigitBits & DigitMask)];
+        ++counts[2 * DigitCount + (key >> 2 * DigitBits)];
+    }
+    TSlot* from = slots;
+    TSlot* to = scratch.data();
+    for (int pass = 0; pass < 3; ++pass) {
+        std::uint32_t* const start = counts.data() + pass * DigitCount;
+        const int shift = pass * DigitBits;
+        // A digit all entries share moves nothing.
+        if (start[(from[0].hash ^ 0x80000000u) >> shift & DigitMask] == count) continue;
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < DigitCount; ++d) {
+            const std::uint32_t n = start[d];
+            start[d] = sum;
+            sum += n;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const TSlot slot = from[i];
+            to[start[(slot.hash ^ 0x80000000u) >> shift & DigitMask]++] = slot;
+        }
+        std::swap(from, to);
+    }
+    if (from != slots) std::copy_n(from, count, slots);
 }
 
 void TRGDDic::BuildBuckets()
@@ -359,7 +447,6 @@ std::optional<std::string_view> TRGDDic::NameOf(std::uint32_t hash) const
     if (!index) return std::nullopt;
     return NameAt(*index);
 }
-
 
 std::uint32_t TRGDDic::HashAt(std::int32_t index) const
 {

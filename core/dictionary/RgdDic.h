@@ -81,6 +81,8 @@ private:
     // Up to 2^24 buckets: 64 MB of index for a list of at least 16 million entries.
     static constexpr int MaxBucketBits = 24;
 
+    // Puts the entries in signed hash order, entries of equal hashes in the order read.
+    void SortEntries();
     void BuildBuckets();
     std::size_t BucketOf(std::uint32_t hash) const;
     std::optional<std::int32_t> FirstIndexOf(std::uint32_t hash) const;
