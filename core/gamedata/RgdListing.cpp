@@ -43,11 +43,11 @@ public:
                 Opening(*child, name);
                 Walk(*child, named);
             } else {
-                Unresolved(name);
+                Unresolved(Start(name));
             }
             return;
         }
-        Line(record, name);
+        Line(record, Start(name));
     }
 
     // A record's one value line.
@@ -61,22 +61,23 @@ public:
         case rdtBool:
         case rdtString:
         case rdtWString:
-            ValueLine(record, name);
+            ValueLine(record, Start(name));
             break;
         case rdtTable:
             if (const TRGDRefTable* child = record.Child())
                 ReferenceLine(*child, name);
             else
-                Unresolved(name);
+                Unresolved(Start(name));
             break;
         default:
-            Unknown(record, name);
+            Unknown(record, Start(name));
         }
     }
 
 private:
     // path_ holds the name of the table being walked; each record's part is appended to
-    // it for the record's line and for its nested table.
+    // it for the record's line and for its nested table, and a named record's line is
+    // finished in path_ itself (the next record cuts it back to the table's name).
     void Walk(const TRGDRefTable& table, bool named)
     {
         struct Frame {
@@ -96,17 +97,17 @@ private:
             path_.resize(frame.nameLength);
             const bool recordNamed = frame.named && record.HasName();
             if (recordNamed) record.AppendNamePart(path_);
-            const std::string_view name = recordNamed ? std::string_view(path_) : kNoName;
             if (record.TypeCode() == rdtTable) {
+                const std::string_view name = recordNamed ? std::string_view(path_) : kNoName;
                 if (const TRGDRefTable* child = record.Child()) {
                     Opening(*child, name);
                     stack.push_back({child, path_.size(), recordNamed, 0}); // frame is no longer valid
                 } else {
-                    Unresolved(name);
+                    Unresolved(Start(name));
                 }
                 continue;
             }
-            Line(record, name);
+            Line(record, recordNamed ? path_ : Start(kNoName));
         }
     }
 
@@ -120,15 +121,24 @@ private:
 
     void ReferenceLine(const TRGDRefTable& table, std::string_view name)
     {
-        line_.assign(name);
-        line_ += " = Reference([[";
-        if (table.RefText()) line_ += *table.RefText();
-        line_ += "]])";
-        lines_.Add(line_);
+        std::string& out = Start(name);
+        out += " = Reference([[";
+        if (table.RefText()) out += *table.RefText();
+        out += "]])";
+        lines_.Add(out);
     }
 
+    // The line buffer holding the name; the value is appended to it.
+    std::string& Start(std::string_view name)
+    {
+        line_.assign(name);
+        return line_;
+    }
+
+    // The lines below take a text holding the record's name and finish the line in it.
+
     // A scalar record's line as its table lists it: nothing for a reference text.
-    void Line(const TRGDRecord& record, std::string_view name)
+    void Line(const TRGDRecord& record, std::string& out)
     {
         switch (record.TypeCode()) {
         case rdtString:
@@ -137,62 +147,59 @@ private:
         case rdtFloat:
         case rdtBool:
         case rdtWString:
-            ValueLine(record, name);
+            ValueLine(record, out);
             return;
         default:
-            Unknown(record, name);
+            Unknown(record, out);
         }
     }
 
-    void ValueLine(const TRGDRecord& record, std::string_view name)
+    void ValueLine(const TRGDRecord& record, std::string& out)
     {
         if (!record.HasValue()) {
-            Unresolved(name);
+            Unresolved(out);
             return;
         }
-        line_.assign(name);
-        line_ += " = ";
+        out += " = ";
         switch (record.TypeCode()) {
         case rdtFloat:
-            rgdtext::AppendFloat(line_, *record.WordValue());
+            rgdtext::AppendFloat(out, *record.WordValue());
             break;
         case rdtBool:
-            line_ += *record.WordValue() != 0 ? "true" : "false";
+            out += *record.WordValue() != 0 ? "true" : "false";
             break;
         case rdtString:
-            line_ += '"';
-            line_ += *record.StringValue();
-            line_ += '"';
+            out += '"';
+            out += *record.StringValue();
+            out += '"';
             break;
         case rdtWString: {
             const std::u16string_view text = *record.WStringValue();
-            line_ += WideToAnsi(text.data(), text.size());
+            out += WideToAnsi(text.data(), text.size());
             break;
         }
         default:
             break;
         }
-        lines_.Add(line_);
+        lines_.Add(out);
     }
 
     // NAME = 0xHASH (type N) !!!UNKNOWN!!!
-    void Unknown(const TRGDRecord& record, std::string_view name)
+    void Unknown(const TRGDRecord& record, std::string& out)
     {
-        line_.assign(name);
-        line_ += " = 0x";
-        rgdtext::AppendHex8(line_, record.KeyHash());
-        line_ += " (type ";
-        rgdtext::AppendInt(line_, record.TypeCode());
-        line_ += ") !!!UNKNOWN!!!";
-        lines_.Add(line_);
+        out += " = 0x";
+        rgdtext::AppendHex8(out, record.KeyHash());
+        out += " (type ";
+        rgdtext::AppendInt(out, record.TypeCode());
+        out += ") !!!UNKNOWN!!!";
+        lines_.Add(out);
     }
 
     // A record that building did not reach (it stopped at a failure before it).
-    void Unresolved(std::string_view name)
+    void Unresolved(std::string& out)
     {
-        line_.assign(name);
-        line_ += " = (unresolved)";
-        lines_.Add(line_);
+        out += " = (unresolved)";
+        lines_.Add(out);
     }
 
     TStrings& lines_;

@@ -42,6 +42,11 @@ inline void AppendInt(std::string& out, std::int64_t value)
     out.append(text, result.ptr);
 }
 
+// "00" to "99", each pair of decimal digits at twice its value.
+inline constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
+
 // A single-precision float, given by its bits, widened to double and written as "%f" does
 // in the C locale: optional '-', every integer digit, '.', six digits, correctly rounded
 // (an exact tie to even). Infinities and NaNs are written "+INF", "-INF", "+NAN", "-NAN"
@@ -92,16 +97,30 @@ inline void AppendFloat(std::string& out, std::uint32_t bits)
         whole = rounded / 1000000u;
         micros = rounded % 1000000u;
     }
+    // Written backwards from the end of the buffer, two digits at a time.
     char text[32];
-    char* end = text;
-    if (negative) *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, whole).ptr;
-    *end++ = '.';
-    for (int i = 5; i >= 0; --i) {
-        end[i] = static_cast<char>('0' + micros % 10);
-        micros /= 10;
+    char* const end = text + sizeof text;
+    char* at = end;
+    auto pair = [&at](std::uint32_t twoDigits) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
+    };
+    auto small = static_cast<std::uint32_t>(micros);
+    pair(small % 100);
+    small /= 100;
+    pair(small % 100);
+    pair(small / 100);
+    *--at = '.';
+    while (whole >= 100) {
+        pair(static_cast<std::uint32_t>(whole % 100));
+        whole /= 100;
     }
-    out.append(text, end + 6);
+    if (whole >= 10)
+        pair(static_cast<std::uint32_t>(whole));
+    else
+        *--at = static_cast<char>('0' + whole);
+    if (negative) *--at = '-';
+    out.append(at, end);
 }
 
 } // namespace rgdtext
