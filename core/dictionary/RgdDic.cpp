@@ -445,7 +445,8 @@ std::optional<std::string_view> TRGDDic::NameOf(std::uint32_t hash) const
 {
     const auto index = FirstIndexOf(hash);
     if (!index) return std::nullopt;
-    return NameAt(*index);
+    // The index comes from the list itself: no bounds to check again.
+    return std::string_view(names_.get() + entries_->begin()[*index].offset);
 }
 
 std::uint32_t TRGDDic::HashAt(std::int32_t index) const
