@@ -99,15 +99,30 @@ bool TRGDRecord::AppendName(std::string& out) const
 
 void TRGDRecord::AppendNamePart(std::string& out) const
 {
-    out += "[\"";
+    // The part is put together here and appended at once; a name longer than the
+    // dictionary keeps goes piece by piece.
+    char part[TRGDDicEntry::MaxTextLength + 4];
+    std::size_t length = 2;
+    std::memcpy(part, "[\"", 2);
     const TRGDDic* dictionary = Dictionary();
     if (const auto name = dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt) {
-        out += *name;
+        if (name->size() > TRGDDicEntry::MaxTextLength) {
+            out.append(part, 2);
+            out += *name;
+            out += "\"]";
+            return;
+        }
+        std::memcpy(part + length, name->data(), name->size());
+        length += name->size();
     } else {
-        out += "0x";
-        rgdtext::AppendHex8(out, keyHash_);
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        part[length++] = '0';
+        part[length++] = 'x';
+        for (int shift = 28; shift >= 0; shift -= 4) part[length++] = kDigits[(keyHash_ >> shift) & 0xF];
     }
-    out += "\"]";
+    part[length++] = '"';
+    part[length++] = ']';
+    out.append(part, length);
 }
 
 bool TRGDRecord::HasValue() const
