@@ -154,6 +154,14 @@ TStatus ParseEntryText(std::string_view text, TEntryParts& parts)
     const char* nameStart = keyEnd + 1;
     while (nameStart < end && (ClassOf(*nameStart) & kBlank) != 0) ++nameStart;
     const char* nameEnd = nameStart;
+    // Eight characters at a time while none of them ends the name, then one by one.
+    while (end - nameEnd >= 8) {
+        const std::uint8_t classes = ClassOf(nameEnd[0]) | ClassOf(nameEnd[1]) | ClassOf(nameEnd[2]) |
+                                     ClassOf(nameEnd[3]) | ClassOf(nameEnd[4]) | ClassOf(nameEnd[5]) |
+                                     ClassOf(nameEnd[6]) | ClassOf(nameEnd[7]);
+        if ((classes & kEndsName) != 0) break;
+        nameEnd += 8;
+    }
     while (nameEnd < end && (ClassOf(*nameEnd) & kEndsName) == 0) ++nameEnd;
     parts.name = CutToMax(std::string_view(nameStart, static_cast<std::size_t>(nameEnd - nameStart)));
 
