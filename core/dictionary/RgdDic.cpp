@@ -443,8 +443,15 @@ std::optional<std::int32_t> TRGDDic::FirstIndexOf(std::uint32_t hash) const
         to = from + bucketStart_[bucket + 1];
         from += bucketStart_[bucket];
     }
-    const auto first = std::lower_bound(
-        from, to, hash, [](const TSlot& slot, std::uint32_t h) { return CompareSignedHashes(slot.hash, h) < 0; });
+    // A bucket holds about two entries: a short one is walked, a long one searched.
+    auto first = from;
+    const auto key = static_cast<std::int32_t>(hash);
+    if (to - from <= 8) {
+        while (first != to && static_cast<std::int32_t>(first->hash) < key) ++first;
+    } else {
+        first = std::lower_bound(
+            from, to, hash, [](const TSlot& slot, std::uint32_t h) { return CompareSignedHashes(slot.hash, h) < 0; });
+    }
     if (first == to || first->hash != hash) return std::nullopt;
     return static_cast<std::int32_t>(first - entries_->begin());
 }
