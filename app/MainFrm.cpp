@@ -21,26 +21,28 @@ namespace {
 const QStringList kRgdFilters = {QStringLiteral("Relic Game Data (*.rgd)"), QStringLiteral("All files (*.*)")};
 const QStringList kTxtFilters = {QStringLiteral("TXT files (*.txt)"), QStringLiteral("All files (*.*)")};
 
-TFileDialogSettings OpenDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
+TFileDialogSettings FileDialog(TFileDialogSettings::TKind kind, const QString& name, const QStringList& filters,
+                               const QString& defaultSuffix)
 {
     TFileDialogSettings dialog;
     dialog.name = name;
-    dialog.kind = TFileDialogSettings::TKind::Open;
+    dialog.kind = kind;
     dialog.nameFilters = filters;
     dialog.defaultSuffix = defaultSuffix;
     dialog.pathMustExist = true;
+    return dialog;
+}
+
+TFileDialogSettings OpenDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
+{
+    TFileDialogSettings dialog = FileDialog(TFileDialogSettings::TKind::Open, name, filters, defaultSuffix);
     dialog.fileMustExist = true;
     return dialog;
 }
 
 TFileDialogSettings SaveDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
 {
-    TFileDialogSettings dialog;
-    dialog.name = name;
-    dialog.kind = TFileDialogSettings::TKind::Save;
-    dialog.nameFilters = filters;
-    dialog.defaultSuffix = defaultSuffix;
-    dialog.pathMustExist = true;
+    TFileDialogSettings dialog = FileDialog(TFileDialogSettings::TKind::Save, name, filters, defaultSuffix);
     dialog.overwritePrompt = true;
     dialog.noReadOnlyReturn = true;
     return dialog;
