@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TStatus status = dictionary.LoadFromFile(path);
     if (status != rcOk && status != rcBadFormat && status != rcNoSuchFile && status != rcNoMemory) std::abort();
 
-    for (std::uint32_t hash : {0x00000000u, 0x00000001u, 0x0000001Fu, 0x12345678u, 0x49D60FAEu, 0x80000000u,
-                               0xFFFFFFFFu}) {
+    for (std::uint32_t hash :
+         {0x00000000u, 0x00000001u, 0x0000001Fu, 0x12345678u, 0x49D60FAEu, 0x80000000u, 0xFFFFFFFFu}) {
         if (const auto name = dictionary.NameOf(hash)) {
             if (name->size() > 511) std::abort(); // names are cut to 511 characters
         }

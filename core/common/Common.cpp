@@ -50,8 +50,7 @@ std::optional<std::int32_t> RegularFileSize(const std::string& name)
     const std::filesystem::path path = PathFromAnsi(name);
     if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
     const auto bytes = std::filesystem::file_size(path, ec);
-    if (ec || bytes > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max() - 1))
-        return std::nullopt;
+    if (ec || bytes > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max() - 1)) return std::nullopt;
     return static_cast<std::int32_t>(bytes);
 }
 

@@ -23,8 +23,7 @@ private:
 // An ordered list with an explicit capacity whose limit and error are those of the
 // original platform's pointer list. T is usually a pointer or a std::unique_ptr; an
 // "empty" item is one that compares equal to nullptr.
-template <typename T>
-class TList {
+template <typename T> class TList {
 public:
     static constexpr std::int32_t MaxListSize = 134217727; // 0x7FFFFFF
 
@@ -61,8 +60,7 @@ public:
     }
 
     // In-place sort with a three-way comparison returning <0, 0 or >0; not stable.
-    template <typename Compare>
-    void Sort(Compare compare)
+    template <typename Compare> void Sort(Compare compare)
     {
         std::sort(items_.begin(), items_.end(), [&](const T& a, const T& b) { return compare(a, b) < 0; });
     }

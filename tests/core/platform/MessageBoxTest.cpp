@@ -14,9 +14,8 @@ TEST(MessageBoxHook, RecorderThenDefaultAgain)
 {
     std::vector<Box> boxes;
     {
-        ScopedMessageBoxHook hook([&](const std::string& text, const std::string& caption) {
-            boxes.emplace_back(text, caption);
-        });
+        ScopedMessageBoxHook hook(
+            [&](const std::string& text, const std::string& caption) { boxes.emplace_back(text, caption); });
         ShowMessageBox("one", "Warning");
         ShowMessageBox("two", "Error");
     }
