@@ -1,6 +1,7 @@
 #include "common/Common.h"
 
 #include "platform/CodePage.h"
+#include "platform/Memory.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,7 @@ std::unique_ptr<char[]> ReadWholeFile(const std::string& name, std::int32_t& siz
     if (!file) return nullptr;
     auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(*length) + 1);
     const std::size_t wanted = static_cast<std::size_t>(*length);
+    AdviseLargeBlock(buffer.get(), wanted + 1);
     if (std::fread(buffer.get(), 1, wanted, file.get()) != wanted) return nullptr;
     // A file that grew since its size was taken is read only as far as that size.
     buffer[wanted] = '\0';

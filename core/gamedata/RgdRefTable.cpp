@@ -10,30 +10,6 @@
 
 #include "gamedata/RgdText.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Asks the system to back a large record array with huge pages where it does so only on
-// request: the array is written once from end to end right after it is reserved, and
-// taking it in 4 KB pages costs far more than filling it. Only advice; nothing changes if
-// it is not taken.
-void AdviseLargeArray([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (bytes < 2 * kHuge) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------
 // Building
 //
@@ -82,8 +58,6 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
     if (end > size_) return rcBadFormat;                    // the entry array does not fit
     if (count > maxRecords_ - records_) return rcBadFormat; // the tree would outgrow the file
     table.records_.SetCapacity(count);
-    if (count > 0)
-        AdviseLargeArray(std::to_address(table.records_.begin()), sizeof(TRGDRecord) * static_cast<std::size_t>(count));
     table.entryCount_ = 0;
     const char* entry = buffer_ + start + 4;
     for (std::int32_t i = 0; i < count; ++i, entry += 12) {

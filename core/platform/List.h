@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Memory.h"
+
 // Raised when a list is asked to hold a count it cannot: below zero or above MaxListSize.
 class EListError : public std::runtime_error {
 public:
@@ -34,7 +36,10 @@ public:
     void SetCapacity(std::int64_t capacity)
     {
         if (capacity < Count() || capacity > MaxListSize) throw EListError(capacity);
-        if (capacity > static_cast<std::int64_t>(items_.capacity())) items_.reserve(static_cast<std::size_t>(capacity));
+        if (capacity > static_cast<std::int64_t>(items_.capacity())) {
+            items_.reserve(static_cast<std::size_t>(capacity));
+            AdviseLargeBlock(items_.data(), sizeof(T) * items_.capacity());
+        }
         if (capacity < static_cast<std::int64_t>(items_.capacity()) && capacity == Count()) items_.shrink_to_fit();
         capacity_ = static_cast<std::int32_t>(capacity);
     }
