@@ -87,11 +87,22 @@ grep -q 'Position: 116,97' <<<"$geometry" || fail "the window is not centred: $g
 # Open RGD... (4, 24, 75 x 23): the file dialog; type the path and press Return.
 click "$main" 41 35
 dialog="$(wait_for_window 'Open')"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 2 "$rgd"
+# Without a window manager the focus goes only where it is put, and only once the
+# dialog can take it: put it there until it stays. Inside the dialog, Alt+N ("File
+# name:") puts the keys into the name field whatever took the focus first there, and
+# Ctrl+A replaces what an earlier try left in it.
+dialog_focused() {
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]
+}
 dialog_gone() { [ -z "$(visible_window 'Open')" ]; }
 for attempt in 1 2 3; do
+  wait_until 10 dialog_focused || fail "the file dialog did not take the focus"
+  xdotool key alt+n ctrl+a
+  xdotool type --delay 2 "$rgd"
   xdotool key Return # a first Return may only close the name completion list
+  wait_until 3 dialog_gone && break
+  xdotool key Return
   wait_until 3 dialog_gone && break
 done
 dialog_gone || fail "the file dialog did not take the typed path"
