@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -56,9 +57,27 @@ int AverageCharWidth(const QFont& font)
     return (QFontMetrics(font).horizontalAdvance(letters) / 26 + 1) / 2;
 }
 
+// A button that Enter presses as well as Space, as users of the window's buttons expect.
+class TButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int top)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new TButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(4, top, 75, 23);
     button->setAutoDefault(false);
@@ -69,7 +88,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 } // namespace
 
 TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A normal top-level window of fixed size with a close box only.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       OpenDialogRGD(OpenDialog(QStringLiteral("OpenDialogRGD"), kRgdFilters, QStringLiteral("rgd"))),
       SaveDialogTXT(SaveDialog(QStringLiteral("SaveDialogTXT"), kTxtFilters, QStringLiteral("txt"))),

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 
 std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path)
@@ -66,23 +67,49 @@ private:
 
 } // namespace
 
+void MatchEveryFileForAllFiles(QFileDialog& dialog)
+{
+    // The toolkit reads "*.*" as a name with a dot in it; its folder view filters with
+    // the patterns of the chosen entry, so that entry's "*.*" is made "*" there.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr) return;
+    QStringList patterns = model->nameFilters();
+    if (!patterns.contains(QStringLiteral("*.*"))) return;
+    for (QString& pattern : patterns)
+        if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    model->setNameFilters(patterns);
+}
+
 QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSettings& settings, QWidget* owner)
 {
     auto& dialog = dialogs_[settings.name];
-    if (dialog && dialog->parentWidget() == owner) return dialog;
-    delete dialog.data();
-    dialog = new TFileDialog(settings, owner);
-    dialog->setObjectName(settings.name);
-    if (settings.kind == TFileDialogSettings::TKind::Open) {
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(settings.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    } else {
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
+    if (!dialog || dialog->parentWidget() != owner) {
+        delete dialog.data();
+        dialog = new TFileDialog(settings, owner);
+        dialog->setObjectName(settings.name);
+        if (settings.kind == TFileDialogSettings::TKind::Open) {
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(settings.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        } else {
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+        }
+        dialog->setNameFilters(settings.nameFilters);
+        dialog->setDefaultSuffix(settings.defaultSuffix);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+        QFileDialog* const created = dialog;
+        QObject::connect(created, &QFileDialog::filterSelected, created,
+                         [created] { MatchEveryFileForAllFiles(*created); });
+        MatchEveryFileForAllFiles(*created);
     }
-    dialog->setNameFilters(settings.nameFilters);
-    dialog->setDefaultSuffix(settings.defaultSuffix);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+    // Where the user last was in this dialog: that file's folder, its name offered.
+    if (const auto last = lastChosen_.find(settings.name); last != lastChosen_.end()) {
+        const QFileInfo info(last->second);
+        if (info.absoluteDir().exists()) {
+            dialog->setDirectory(info.absolutePath());
+            dialog->selectFile(info.fileName());
+        }
+    }
     return dialog;
 }
 
@@ -95,7 +122,10 @@ std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSet
         if (files.isEmpty()) return std::nullopt;
         const QString path = QFileInfo(files.first()).absoluteFilePath();
         const auto refusal = RefusalOf(settings, path);
-        if (!refusal) return path;
+        if (!refusal) {
+            lastChosen_[settings.name] = path;
+            return path;
+        }
         // A dialog of the system's own may let such a choice through: say why, and ask again.
         QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), *refusal, QMessageBox::Ok, owner);
         box.exec();
