@@ -33,6 +33,18 @@ bool IsReadOnlyFile(const QString& path)
 
 namespace {
 
+// The file an open dialog's choice names: the name as it stands when such a file exists,
+// otherwise, when the name has no suffix, the name with the default suffix. (The
+// toolkit's own default suffix would turn "README" into "README.rgd" even when README
+// is there to be opened.)
+QString OpenedPath(const TFileDialogSettings& settings, const QString& path)
+{
+    if (settings.kind != TFileDialogSettings::TKind::Open || settings.defaultSuffix.isEmpty()) return path;
+    const QFileInfo info(path);
+    if (info.exists() || !info.suffix().isEmpty() || info.fileName().isEmpty()) return path;
+    return path + u'.' + settings.defaultSuffix;
+}
+
 // The file dialog drawn by the toolkit itself refuses a choice that breaks the rules
 // while it is still open, before it asks whether to replace a file.
 class TFileDialog : public QFileDialog {
@@ -43,7 +55,9 @@ public:
     {
         const QStringList files = selectedFiles();
         if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
-            if (const auto refusal = RefusalOf(settings_, files.first())) {
+            const QString path = OpenedPath(settings_, files.first());
+            if (path != files.first()) selectFile(path);
+            if (const auto refusal = RefusalOf(settings_, path)) {
                 QMessageBox box(QMessageBox::Warning, windowTitle(), *refusal, QMessageBox::Ok, this);
                 box.exec();
                 return;
@@ -95,7 +109,8 @@ QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSettings& settings, Q
             dialog->setFileMode(QFileDialog::AnyFile);
         }
         dialog->setNameFilters(settings.nameFilters);
-        dialog->setDefaultSuffix(settings.defaultSuffix);
+        // An open dialog's suffix is added only where the name as typed names no file.
+        if (settings.kind == TFileDialogSettings::TKind::Save) dialog->setDefaultSuffix(settings.defaultSuffix);
         dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
         QFileDialog* const created = dialog;
         QObject::connect(created, &QFileDialog::filterSelected, created,
@@ -120,7 +135,7 @@ std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSet
         if (dialog->exec() != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog->selectedFiles();
         if (files.isEmpty()) return std::nullopt;
-        const QString path = QFileInfo(files.first()).absoluteFilePath();
+        const QString path = QFileInfo(OpenedPath(settings, files.first())).absoluteFilePath();
         const auto refusal = RefusalOf(settings, path);
         if (!refusal) {
             lastChosen_[settings.name] = path;
