@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "AppErrors.h"
+#include "SystemMemory.h"
 #include "TextFiles.h"
 #include "VelkorVersion.h"
 #include "WindowFont.h"
@@ -169,73 +170,128 @@ template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
 
 void TMainForm::BitBtnOpenRGDClick()
 {
-    const auto path = dialogs_.ExecuteFileDialog(OpenDialogRGD, this);
-    if (!path) return;
-    Memo->hide();
-    Memo->clear();
-    ReleaseDocument();
-    RGDFile = std::make_unique<TRGDFile>();
-    RGDFile->fileName = QFile::encodeName(*path).toStdString();
-    const TStatus status = RGDFile->Load();
-    if (status == rcOk) {
-        // The listing goes straight into the emptied text area, in large pieces.
-        TMemoLines lines(*Memo);
-        RGDFile->ToStrings(&lines);
-        lines.Finish();
-        Memo->show();
-    } else if (status == rcUnsupported) {
-        ShowMessageBox("This type of file is not supported, sorry.", "Error");
-    } else if (status == rcBadFormat) {
-        ShowMessageBox("Does not seem to be an RGD file, sorry.", "Error");
-    }
+    commands_.OpenRGD();
 }
 
 void TMainForm::BitBtnSaveTXTClick()
 {
-    const auto path = dialogs_.ExecuteFileDialog(SaveDialogTXT, this);
-    if (!path) return;
-    WriteTextFile(*path, Memo->Text8("\r\n"));
+    commands_.SaveTXT();
 }
 
 void TMainForm::BitBtnOpenTXTClick()
 {
-    const auto path = dialogs_.ExecuteFileDialog(OpenDialogTXT, this);
-    if (!path) return;
-    Memo->clear();
-    Memo->SetText8(ReadTextFile(*path));
+    commands_.OpenTXT();
 }
 
 void TMainForm::BitBtnCopyClick()
 {
-    Memo->selectAll();
-    Memo->copy();
+    commands_.Copy();
 }
 
 void TMainForm::BitBtnPasteClick()
 {
-    Memo->clear();
-    Memo->paste();
+    commands_.Paste();
 }
 
 void TMainForm::BitBtnExitClick()
 {
-    ShutDown();
+    commands_.Exit();
 }
 
 void TMainForm::FormClose()
 {
-    ShutDown();
+    commands_.Close();
 }
 
 void TMainForm::ReleaseDocument()
 {
-    RGDFile.reset();
+    commands_.ReleaseDocument();
 }
 
 void TMainForm::ShutDown()
 {
-    ReleaseDocument();
+    commands_.ShutDown();
+}
+
+void TMainForm::OpenRGDFile(const std::string& path)
+{
+    commands_.OpenRGDFile(path);
+}
+
+void TMainForm::OpenTXTFile(const std::string& path)
+{
+    commands_.OpenTXTFile(path);
+}
+
+std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
+{
+    const TFileDialogSettings& settings = dialog == TFileDialogId::OpenRGD   ? OpenDialogRGD
+                                          : dialog == TFileDialogId::SaveTXT ? SaveDialogTXT
+                                                                             : OpenDialogTXT;
+    const auto path = dialogs_.ExecuteFileDialog(settings, this);
+    if (!path) return std::nullopt;
+    return QFile::encodeName(*path).toStdString();
+}
+
+void TMainForm::SetMemoVisible(bool visible)
+{
+    Memo->setVisible(visible);
+}
+
+void TMainForm::ClearMemo()
+{
+    Memo->clear();
+}
+
+void TMainForm::WriteMemoLines(const std::function<void(TStrings&)>& write)
+{
+    // The listing goes straight into the emptied text area, in large pieces.
+    TMemoLines lines(*Memo);
+    write(lines);
+    lines.Finish();
+}
+
+void TMainForm::SaveMemoToFile(const std::string& path)
+{
+    WriteTextFile(QFile::decodeName(QByteArray::fromStdString(path)), Memo->Text8("\r\n"));
+}
+
+void TMainForm::LoadMemoFromFile(const std::string& path)
+{
+    Memo->SetText8(ReadTextFile(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+void TMainForm::SelectAllMemo()
+{
+    Memo->selectAll();
+}
+
+void TMainForm::CopyMemoToClipboard()
+{
+    Memo->copy();
+}
+
+void TMainForm::PasteMemoFromClipboard()
+{
+    Memo->paste();
+}
+
+void TMainForm::Terminate()
+{
     QCoreApplication::quit();
+}
+
+std::optional<std::uint64_t> TMainForm::AvailableMemory() const
+{
+    return AvailableSystemMemory();
+}
+
+TWindowToolkit::TTextCost TMainForm::TextCost() const
+{
+    // The editor keeps the text as 16-bit characters, in pieces as it was inserted, and
+    // lays out the paragraphs it shows; Save TXT and Copy make an 8-bit and a 16-bit copy
+    // of it besides. A paragraph record per 64 lines comes to a few bytes a line.
+    return {4.0, 8.0};
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "DialogProvider.h"
 #include "TextArea.h"
+#include "WindowCommands.h"
 
 #include <QWidget>
 
@@ -13,7 +14,8 @@ class TRGDFile;
 
 // The main window: seven buttons, an instruction line and the text area, with at most
 // one open game-data document whose listing the text area shows.
-class TMainForm : public QWidget {
+// The commands' steps are the shared TWindowCommands; the window maps them onto Qt.
+class TMainForm : public QWidget, private TWindowToolkit {
     Q_OBJECT
 public:
     explicit TMainForm(TDialogProvider& dialogs, QWidget* parent = nullptr);
@@ -48,6 +50,9 @@ public:
     void FormClose();
     void ReleaseDocument();
     void ShutDown();
+    // Open RGD and Open TXT on a path chosen without their dialogs.
+    void OpenRGDFile(const std::string& path);
+    void OpenTXTFile(const std::string& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +64,21 @@ private:
     template <typename Command> void RunGuarded(Command command) noexcept;
     void Connect(QPushButton* button, void (TMainForm::*command)());
 
+    // TWindowToolkit
+    std::optional<std::string> ExecuteFileDialog(TFileDialogId dialog) override;
+    void SetMemoVisible(bool visible) override;
+    void ClearMemo() override;
+    void WriteMemoLines(const std::function<void(TStrings&)>& write) override;
+    void SaveMemoToFile(const std::string& path) override;
+    void LoadMemoFromFile(const std::string& path) override;
+    void SelectAllMemo() override;
+    void CopyMemoToClipboard() override;
+    void PasteMemoFromClipboard() override;
+    void Terminate() override;
+    std::optional<std::uint64_t> AvailableMemory() const override;
+    TTextCost TextCost() const override;
+
     TDialogProvider& dialogs_;
+    TWindowCommands commands_{*this, RGDFile};
     bool placed_ = false;
 };

@@ -1,0 +1,314 @@
+// The window's commands as every toolkit runs them, against a stand-in toolkit that
+// records each step: what is hidden, cleared, released, created, loaded and shown, and
+// which box each outcome gives.
+
+#include "WindowCommands.h"
+#include "RgdWriter.h"
+#include "TempDir.h"
+#include "gamedata/RgdFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Strings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+// A text area, clipboard and set of dialogs in memory. Every step is logged by name.
+class TRecordingToolkit : public TWindowToolkit {
+public:
+    std::optional<std::string> ExecuteFileDialog(TFileDialogId dialog) override
+    {
+        static const char* const names[] = {"dialog OpenRGD", "dialog SaveTXT", "dialog OpenTXT"};
+        log.emplace_back(names[static_cast<int>(dialog)]);
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void SetMemoVisible(bool value) override
+    {
+        log.emplace_back(value ? "show" : "hide");
+        visible = value;
+    }
+    void ClearMemo() override
+    {
+        log.emplace_back("clear");
+        text.clear();
+    }
+    void WriteMemoLines(const std::function<void(TStrings&)>& write) override
+    {
+        log.emplace_back("write lines");
+        TJoinedText lines;
+        write(lines);
+        text += lines.text;
+    }
+    void SaveMemoToFile(const std::string& path) override
+    {
+        log.push_back("save " + path);
+        if (failWith) throw std::runtime_error(*failWith);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    void LoadMemoFromFile(const std::string& path) override
+    {
+        log.push_back("load " + path);
+        if (failWith) throw std::runtime_error(*failWith);
+        text = TempDir::Read(path);
+    }
+    void SelectAllMemo() override { log.emplace_back("select all"); }
+    void CopyMemoToClipboard() override
+    {
+        log.emplace_back("copy");
+        clipboard = text;
+    }
+    void PasteMemoFromClipboard() override
+    {
+        log.emplace_back("paste");
+        text += clipboard;
+    }
+    void Terminate() override { log.emplace_back("terminate"); }
+    std::optional<std::uint64_t> AvailableMemory() const override { return available; }
+    TTextCost TextCost() const override { return cost; }
+
+    void Choose(const std::string& path) { answers.emplace_back(path); }
+    void Cancel() { answers.emplace_back(std::nullopt); }
+
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> log;
+    std::string text;
+    bool visible = true;
+    std::string clipboard;
+    std::optional<std::string> failWith; // file steps throw this when set
+    std::optional<std::uint64_t> available;
+    TTextCost cost{2.0, 0.0};
+};
+
+using TBox = std::pair<std::string, std::string>; // text, caption
+const TBox kDictionaryWarning{"Could not load RGD dictionary, sorry.", "Warning"};
+
+// A window: the toolkit, its document slot and the commands over them. Boxes are
+// recorded in the toolkit's log too, so their place among the steps shows.
+struct TWindow {
+    TWindow()
+        : boxes([this](const std::string& text, const std::string& caption) {
+              toolkit.log.push_back("box " + caption + ": " + text +
+                                    (caption == "Warning" && document ? " (old document still held)" : ""));
+          })
+    {
+    }
+    TRecordingToolkit toolkit;
+    std::unique_ptr<TRGDFile> document;
+    TWindowCommands commands{toolkit, document};
+    ScopedMessageBoxHook boxes;
+};
+
+const std::string kWarningBox = "box Warning: " + kDictionaryWarning.first;
+
+std::string Small()
+{
+    using namespace rgdwriter;
+    return File(Table().Float(0x11, 2.5f).String(0x33, "Rifle").Bool(0x66, 1));
+}
+
+std::string Other()
+{
+    using namespace rgdwriter;
+    return File(Table().String(0x77, "second"));
+}
+
+std::string ListingOf(const std::string& path)
+{
+    TRGDFile file;
+    file.fileName = path;
+    EXPECT_EQ(file.Load(), rcOk);
+    TJoinedText lines;
+    file.ToStrings(&lines);
+    return lines.text;
+}
+
+} // namespace
+
+TEST(WindowCommands, OpenRgdHidesClearsReleasesCreatesLoadsAndShows)
+{
+    TempDir dir;
+    const auto first = dir.Write("first.rgd", Small());
+    const auto second = dir.Write("second.rgd", Other());
+    TWindow window;
+    window.toolkit.text = "typed by hand";
+
+    window.toolkit.Choose(first);
+    window.commands.OpenRGD();
+    ASSERT_TRUE(window.document);
+    EXPECT_EQ(window.document->fileName, first);
+    EXPECT_EQ(window.toolkit.text, ListingOf(first));
+    EXPECT_TRUE(window.toolkit.visible);
+
+    // The second listing replaces the first, and the first document is gone before the
+    // second is made (the dictionary warning comes while it is made).
+    window.toolkit.log.clear();
+    window.toolkit.Choose(second);
+    window.commands.OpenRGD();
+    EXPECT_THAT(window.toolkit.log, ElementsAre("dialog OpenRGD", "hide", "clear", kWarningBox, "write lines", "show"));
+    EXPECT_EQ(window.toolkit.text, ListingOf(second));
+    EXPECT_EQ(window.document->fileName, second);
+
+    // The same steps without the dialog.
+    window.toolkit.log.clear();
+    window.commands.OpenRGDFile(first);
+    EXPECT_THAT(window.toolkit.log, ElementsAre("hide", "clear", kWarningBox, "write lines", "show"));
+    EXPECT_EQ(window.toolkit.text, ListingOf(first));
+}
+
+TEST(WindowCommands, FailedOpenRgdGivesItsBoxAndLeavesTheAreaHiddenAndEmpty)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder.rgd"));
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file, or the folder
+        std::optional<std::string> box;   // none: no box
+    } cases[] = {
+        {"text.rgd", "Hello, world, this is text", "Does not seem to be an RGD file, sorry."},
+        {"empty.rgd", "", "Does not seem to be an RGD file, sorry."},
+        {"other.rgd", rgdwriter::File(rgdwriter::Table().Float(0x11, 1.0f), "DATAAEGX"),
+         "This type of file is not supported, sorry."},
+        {"missing.rgd", std::nullopt, std::nullopt},
+        {"folder.rgd", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWindow window;
+        window.toolkit.Choose(dir.Write("good.rgd", Small()));
+        window.commands.OpenRGD();
+        ASSERT_TRUE(window.toolkit.visible);
+
+        const std::string path = c.bytes ? dir.Write(c.name, *c.bytes) : dir.File(c.name);
+        window.toolkit.log.clear();
+        window.toolkit.Choose(path);
+        window.commands.OpenRGD();
+
+        std::vector<std::string> expected{"dialog OpenRGD", "hide", "clear", kWarningBox};
+        if (c.box) expected.push_back("box Error: " + *c.box);
+        EXPECT_EQ(window.toolkit.log, expected);
+        EXPECT_FALSE(window.toolkit.visible);
+        EXPECT_EQ(window.toolkit.text, "");
+        // The document that failed stays until the next Open RGD.
+        ASSERT_TRUE(window.document);
+        EXPECT_EQ(window.document->fileName, path);
+        EXPECT_EQ(window.document->RootTable(), nullptr);
+    }
+}
+
+TEST(WindowCommands, CancelledDialogsChangeNothing)
+{
+    TempDir dir;
+    TWindow window;
+    window.toolkit.Choose(dir.Write("good.rgd", Small()));
+    window.commands.OpenRGD();
+    const TRGDFile* document = window.document.get();
+    const std::string text = window.toolkit.text;
+
+    const std::pair<void (TWindowCommands::*)(), const char*> commands[] = {
+        {&TWindowCommands::OpenRGD, "dialog OpenRGD"},
+        {&TWindowCommands::SaveTXT, "dialog SaveTXT"},
+        {&TWindowCommands::OpenTXT, "dialog OpenTXT"},
+    };
+    for (const auto& [command, dialog] : commands) {
+        window.toolkit.log.clear();
+        window.toolkit.Cancel();
+        (window.commands.*command)();
+        EXPECT_THAT(window.toolkit.log, ElementsAre(dialog));
+        EXPECT_EQ(window.document.get(), document);
+        EXPECT_EQ(window.toolkit.text, text);
+        EXPECT_TRUE(window.toolkit.visible);
+    }
+}
+
+TEST(WindowCommands, TextCommandsLeaveTheDocumentAndTheVisibilityAlone)
+{
+    TempDir dir;
+    TWindow window;
+    // A failed Open RGD: the area is hidden, and the text commands fill it unseen.
+    window.toolkit.Choose(dir.Write("bad.rgd", "not a game-data file"));
+    window.commands.OpenRGD();
+    const TRGDFile* failed = window.document.get();
+    ASSERT_FALSE(window.toolkit.visible);
+
+    const auto txt = dir.Write("in.txt", "one\r\ntwo\tthree");
+    window.toolkit.log.clear();
+    window.toolkit.Choose(txt);
+    window.commands.OpenTXT();
+    EXPECT_THAT(window.toolkit.log, ElementsAre("dialog OpenTXT", "clear", "load " + txt));
+    EXPECT_EQ(window.toolkit.text, "one\r\ntwo\tthree");
+
+    const auto out = dir.File("out.txt");
+    window.toolkit.log.clear();
+    window.toolkit.Choose(out);
+    window.commands.SaveTXT();
+    EXPECT_THAT(window.toolkit.log, ElementsAre("dialog SaveTXT", "save " + out));
+    EXPECT_EQ(TempDir::Read(out), "one\r\ntwo\tthree");
+
+    window.toolkit.log.clear();
+    window.commands.Copy();
+    EXPECT_THAT(window.toolkit.log, ElementsAre("select all", "copy"));
+    EXPECT_EQ(window.toolkit.clipboard, "one\r\ntwo\tthree");
+
+    window.toolkit.log.clear();
+    window.toolkit.clipboard = "pasted";
+    window.commands.Paste();
+    EXPECT_THAT(window.toolkit.log, ElementsAre("clear", "paste"));
+    EXPECT_EQ(window.toolkit.text, "pasted");
+
+    window.toolkit.log.clear();
+    window.commands.OpenTXTFile(txt);
+    EXPECT_THAT(window.toolkit.log, ElementsAre("clear", "load " + txt));
+
+    EXPECT_FALSE(window.toolkit.visible);
+    EXPECT_EQ(window.document.get(), failed);
+}
+
+TEST(WindowCommands, ExitAndCloseReleaseTheDocumentAndTerminate)
+{
+    TempDir dir;
+    const auto path = dir.Write("good.rgd", Small());
+    for (const auto command : {&TWindowCommands::Exit, &TWindowCommands::Close, &TWindowCommands::ShutDown}) {
+        TWindow window;
+        window.commands.OpenRGDFile(path);
+        ASSERT_TRUE(window.document);
+        window.toolkit.log.clear();
+        (window.commands.*command)();
+        EXPECT_FALSE(window.document);
+        EXPECT_THAT(window.toolkit.log, ElementsAre("terminate"));
+    }
+    TWindow window;
+    window.commands.ReleaseDocument(); // none to release
+    EXPECT_FALSE(window.document);
+    EXPECT_THAT(window.toolkit.log, IsEmpty());
+}
+
+TEST(WindowCommands, AnErrorEndsTheCommandWhereItIs)
+{
+    TempDir dir;
+    TWindow window;
+    window.toolkit.text = "kept";
+    window.toolkit.failWith = "cannot open";
+    window.toolkit.Choose(dir.File("in.txt"));
+    EXPECT_THROW(window.commands.OpenTXT(), std::runtime_error);
+    // Open TXT cleared the area before the file failed, and the area stays cleared.
+    EXPECT_EQ(window.toolkit.text, "");
+
+    window.toolkit.text = "kept";
+    window.toolkit.Choose(dir.File("out.txt"));
+    EXPECT_THROW(window.commands.SaveTXT(), std::runtime_error);
+    EXPECT_EQ(window.toolkit.text, "kept");
+}
