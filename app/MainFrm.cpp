@@ -10,13 +10,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -86,6 +91,20 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
+// The local file a drag carries, or none: the first of its files.
+std::optional<QString> DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return std::nullopt;
+}
+
+std::string FileNameOf(const QString& path)
+{
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
 } // namespace
 
 TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
@@ -136,6 +155,7 @@ TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
     QWidget::setTabOrder(BitBtnCopy, BitBtnPaste);
     QWidget::setTabOrder(BitBtnPaste, Memo);
     BitBtnOpenRGD->setFocus();
+    setAcceptDrops(true);
 
     Connect(BitBtnOpenRGD, &TMainForm::BitBtnOpenRGDClick);
     Connect(BitBtnSaveTXT, &TMainForm::BitBtnSaveTXTClick);
@@ -221,6 +241,41 @@ void TMainForm::OpenRGDFile(const std::string& path)
 void TMainForm::OpenTXTFile(const std::string& path)
 {
     commands_.OpenTXTFile(path);
+}
+
+void TMainForm::OpenStartFile(const QString& path)
+{
+    RunGuarded([this, &path] { OpenRGDFile(FileNameOf(path)); });
+}
+
+void TMainForm::OpenDroppedFile(const QString& path)
+{
+    RunGuarded([this, &path] {
+        if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+            OpenTXTFile(FileNameOf(path));
+        else
+            OpenRGDFile(FileNameOf(path));
+    });
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const auto file = DraggedFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the source of the drag waits for it to end, and a
+    // box the command raises must not hold it.
+    QTimer::singleShot(0, this, [this, path = *file] { OpenDroppedFile(path); });
 }
 
 std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)

@@ -272,6 +272,14 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     if (!text.isEmpty()) insertPlainText(TextAreaFromText(text));
 }
 
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const
+{
+    if (source != nullptr && source->hasUrls())
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile()) return false;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();

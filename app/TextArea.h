@@ -126,6 +126,8 @@ protected:
     // text area keeps them and characters the code page lacks made '?'. The text area's
     // own form, where the clipboard has it, is taken first.
     void insertFromMimeData(const QMimeData* source) override;
+    // Files dragged here are the window's to open, not text to insert.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     // Typed text and text from an input method enter as CodePageText makes them.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
