@@ -224,7 +224,8 @@ private slots:
 
         // What is seen is what is saved.
         QCOMPARE(memo.Text8("\r\n"), "?x"s);
-        QCOMPARE(CodePageText(QString::fromUtf16(u"\xD800" u"a\U0001F600\u240D\u2029")),
+        QCOMPARE(CodePageText(QString::fromUtf16(u"\xD800"
+                                                 u"a\U0001F600\u240D\u2029")),
                  QString::fromUtf16(u"?a?\u240D\u2029"));
     }
 
