@@ -13,7 +13,6 @@
 // The text area holds 8-bit text and shows it through Windows-1252, in which every byte
 // has a character of its own, so text that comes in as bytes goes out as the same bytes.
 // Nothing here ever decodes bytes as UTF-8.
-
 //
 // A CR or LF byte inside a line of a listing (a string value may hold one) is no line
 // break: the text area shows it as a visible mark, the control picture of that byte, and
