@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QSettings>
 
 std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path)
 {
@@ -80,6 +81,14 @@ private:
 };
 
 } // namespace
+
+void KeepNoToolkitSettings()
+{
+    const QString nowhere = QStringLiteral("/dev/null/velkor-stores-no-settings");
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+}
 
 void MatchEveryFileForAllFiles(QFileDialog& dialog)
 {

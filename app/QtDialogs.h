@@ -24,6 +24,12 @@ bool IsReadOnlyFile(const QString& path);
 // nothing to a dialog of the system's own.
 void MatchEveryFileForAllFiles(QFileDialog& dialog);
 
+// The program stores no settings, and the toolkit's own file dialog would keep its last
+// folder and history in the user's settings and start there in the next run. Its settings
+// are sent where no file can be made (a path below /dev/null), so it neither reads nor
+// writes any: each dialog starts in the working folder and remembers only for this run.
+void KeepNoToolkitSettings();
+
 // Real dialogs. Each file dialog is created on its first use and kept. Each remembers,
 // for as long as the program runs, the file last chosen in it: it opens again in that
 // file's folder with its name offered. Nothing is stored on disk.

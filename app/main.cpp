@@ -18,6 +18,7 @@ int main(int argc, char** argv)
         application = std::make_unique<QApplication>(argc, argv);
         // The display name follows the name; set on its own it would be appended to every caption.
         QApplication::setApplicationName(kApplicationTitle);
+        KeepNoToolkitSettings();
 
         dialogs = std::make_unique<TQtDialogProvider>();
         const ScopedMessageBoxHook boxes(QtMessageBoxHook());

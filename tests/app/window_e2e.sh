@@ -47,6 +47,14 @@ unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A settings folder of its own, to see that the program stores nothing there.
+export XDG_CONFIG_HOME="$work/config"
+mkdir "$XDG_CONFIG_HOME"
+no_settings() {
+  local stored
+  stored="$(find "$XDG_CONFIG_HOME" -mindepth 1 -not -path "$XDG_CONFIG_HOME/openbox*" | head -n 5)"
+  [ -z "$stored" ] || fail "settings were stored: $stored"
+}
 
 # visible_window NAME: the id of a visible window whose name matches ^NAME$, if any.
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -144,6 +152,8 @@ exit_by_button() {
   [ "$rc" -eq 0 ] || fail "exit code $rc, stderr: $(cat "$work/err.txt")"
 }
 exit_by_button
+# The file dialog's folder lived as long as the program, and no longer.
+no_settings
 
 # --- Under a window manager, with a file named on the command line. ---
 
@@ -212,4 +222,5 @@ if ! cmp -s "$work/clipboard.cp1252" "$work/breaks.lf"; then
   fail "the clipboard differs from velkor-dump's listing"
 fi
 exit_by_button
+no_settings
 echo "1 passed, 0 failed"
