@@ -126,6 +126,9 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does: the toolkit's dialogs read and write no settings file.
+    void initTestCase() { KeepNoToolkitSettings(); }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("save");
