@@ -39,6 +39,21 @@ private:
     ScopedMessageBoxHook hook_;
 };
 
+// Counts the lines a listing appends and the bytes of the listing as a saved text (CR LF
+// between lines), keeping only the last line.
+class TCountingLines : public TStrings {
+public:
+    void Add(std::string_view line) override
+    {
+        bytes += line.size() + (lines > 0 ? 2 : 0);
+        ++lines;
+        last.assign(line);
+    }
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    std::string last;
+};
+
 // An RGD_DIC.TXT naming the given hashes.
 inline std::string DictionaryText(const Names& names)
 {
