@@ -50,7 +50,7 @@ inline std::string SharedTable()
 inline std::string SharedStrings()
 {
     rgdwriter::Table strings;
-    for (std::uint32_t k = 0; k < 20; ++k) strings.String(k + 1, "s" + std::to_string(k + 1));
+    for (std::uint32_t k = 0; k < 20; ++k) strings.String(k + 1, std::string(1, 's').append(std::to_string(k + 1)));
     return rgdwriter::Header() + AllAt(20, kTable, 0) + AllAt(20, kTable, 0) + strings.Encode();
 }
 
