@@ -45,16 +45,6 @@ void TRGDRecord::Clear()
     parent_ = nullptr;
 }
 
-const TRGDRefTable* TRGDRecord::Child() const
-{
-    return typeCode_ == rdtTable ? value_.child : nullptr;
-}
-
-TRGDRefTable* TRGDRecord::MutableChild()
-{
-    return typeCode_ == rdtTable ? value_.child : nullptr;
-}
-
 const char* TRGDRecord::Bytes() const
 {
     return parent_ != nullptr ? parent_->Buffer() : nullptr;

@@ -76,7 +76,7 @@ public:
     std::optional<std::string_view> RefText() const;
 
     const TRGDRefTable* Parent() const { return parent_; }
-    const TRGDRefTable* Child() const;
+    const TRGDRefTable* Child() const { return typeCode_ == rdtTable ? value_.child : nullptr; }
     const TRGDDic* Dictionary() const;
 
     // Called by Clear for every record that belonged to a table, after its nested table is
@@ -96,7 +96,7 @@ private:
     // Steps of building (see TRGDTreeBuilder).
     TStatus MakeName();
     TStatus CopyValue(const char* buffer, std::int64_t size, std::int64_t position);
-    TRGDRefTable* MutableChild();
+    TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }
 
     // The file's bytes the record's table was built from.
     const char* Bytes() const;
