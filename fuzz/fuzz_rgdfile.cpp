@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // shown to the user as an error box; what was built stays until Clear
     }
     // Whatever was built, even after a refusal, can be sized and listed without harm.
-    const TListingSize size = file.ListingSize();
-    if ((size.lines == 0) != (file.RootTable() == nullptr)) std::abort();
-    if (size.bytes > kLargestListed) return 0;
+    const TListingSize listingSize = file.ListingSize();
+    if ((listingSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
+    if (listingSize.bytes > kLargestListed) return 0;
     TJoinedText listing; // CR LF between lines, as a saved listing
     const TStatus listed = file.ToStrings(&listing);
-    if (listing.Count() != size.lines || listing.text.size() != size.bytes) std::abort();
+    if (listing.Count() != listingSize.lines || listing.text.size() != listingSize.bytes) std::abort();
     switch (status) {
     case rcOk:
         if (listed != rcOk || listing.Count() < 16) std::abort();
