@@ -98,25 +98,6 @@ void TRGDRecord::AppendNamePart(std::string& out) const
     out.append(part, length);
 }
 
-bool TRGDRecord::HasValue() const
-{
-    switch (typeCode_) {
-    case rdtFloat:
-    case rdtBool:
-    case rdtString:
-    case rdtWString:
-        return (flags_ & kValue) != 0;
-    default:
-        return false;
-    }
-}
-
-std::optional<std::uint32_t> TRGDRecord::WordValue() const
-{
-    if ((flags_ & kValue) == 0 || (typeCode_ != rdtFloat && typeCode_ != rdtBool)) return std::nullopt;
-    return value_.word;
-}
-
 std::optional<float> TRGDRecord::FloatValue() const
 {
     if ((flags_ & kValue) == 0 || typeCode_ != rdtFloat) return std::nullopt;

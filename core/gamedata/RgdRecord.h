@@ -61,9 +61,17 @@ public:
     void AppendNamePart(std::string& out) const;
 
     // Whether the record holds a value (scalar types, once resolved).
-    bool HasValue() const;
+    bool HasValue() const
+    {
+        return (flags_ & kValue) != 0 &&
+               (typeCode_ == rdtFloat || typeCode_ == rdtBool || typeCode_ == rdtString || typeCode_ == rdtWString);
+    }
     // The 4 bytes of an rdtFloat or rdtBool value as one little-endian word.
-    std::optional<std::uint32_t> WordValue() const;
+    std::optional<std::uint32_t> WordValue() const
+    {
+        if ((flags_ & kValue) == 0 || (typeCode_ != rdtFloat && typeCode_ != rdtBool)) return std::nullopt;
+        return value_.word;
+    }
     std::optional<float> FloatValue() const;
     std::optional<bool> BoolValue() const;
     // An rdtString value without its NUL, in the file's bytes.
