@@ -363,7 +363,7 @@ TEST_F(DicLoad, DuplicateHashesAreAllLoadedAndTheFirstInListOrderAnswers)
     const std::vector<std::uint32_t> hashes = {0x0, 0x1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF, 0x12345678};
     std::string file = Header;
     std::map<std::uint32_t, int> counts;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const std::uint32_t hash = hashes[random() % hashes.size()] ^ ((random() % 4 == 0) ? random() : 0u);
         ++counts[hash];
         file.append(Key(hash)).append("=n").append(std::to_string(i)).append("\r\n");
