@@ -191,5 +191,6 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
     }
 }
 
-// Four 32-bit fields, the parent link and the value: 32 bytes on a 64-bit platform.
-static_assert(sizeof(TRGDRecord) <= 16 + 2 * sizeof(void*));
+// Four 32-bit fields, the parent link and the value (a pointer or an 8-byte span): 32 bytes
+// on a 64-bit platform, 28 on a 32-bit one.
+static_assert(sizeof(TRGDRecord) <= 16 + sizeof(void*) + 8);
