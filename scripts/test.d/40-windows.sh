@@ -19,11 +19,13 @@ check_self_contained() {
     echo "$exe is not $format: $(x86_64-w64-mingw32-objdump -f "$exe" | grep 'file format')" >&2
     return 1
   fi
-  if ! x86_64-w64-mingw32-objdump -p "$exe" | grep -q "^Subsystem[[:space:]].*($subsystem)\$"; then
-    echo "$exe is not for the $subsystem subsystem: $(x86_64-w64-mingw32-objdump -p "$exe" | grep '^Subsystem')" >&2
+  local headers
+  headers="$(x86_64-w64-mingw32-objdump -p "$exe")"
+  if ! grep -q "^Subsystem[[:space:]].*($subsystem)\$" <<<"$headers"; then
+    echo "$exe is not for the $subsystem subsystem: $(grep '^Subsystem' <<<"$headers")" >&2
     return 1
   fi
-  dlls="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')"
+  dlls="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")"
   local bad
   bad="$(grep -viE '^(kernel32|msvcrt|ucrtbase|user32|gdi32|comdlg32|comctl32|advapi32|shell32|ole32|ws2_32|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$dlls" || true)"
   if [ -n "$bad" ]; then
@@ -38,7 +40,7 @@ check_self_contained() {
 check_window_resources() {
   local exe="$1" expected="$2" offset ms ls version
   # The fixed part of the version record begins with its signature, 0xFEEF04BD.
-  offset="$(LC_ALL=C grep -obUaP '\xBD\x04\xEF\xFE' "$exe" | head -n 1 | cut -d: -f1)"
+  offset="$(LC_ALL=C grep -m 1 -obUaP '\xBD\x04\xEF\xFE' "$exe" | cut -d: -f1)"
   if [ -z "$offset" ]; then
     echo "$exe has no version record" >&2
     return 1
@@ -55,7 +57,7 @@ check_window_resources() {
     return 1
   fi
   # Resource type 14: an icon group.
-  if ! x86_64-w64-mingw32-objdump -p "$exe" | grep -q '^[0-9a-f]*   Entry: ID: 0x00000e,'; then
+  if ! grep -q '^[0-9a-f]*   Entry: ID: 0x00000e,' <<<"$(x86_64-w64-mingw32-objdump -p "$exe")"; then
     echo "$exe has no icon" >&2
     return 1
   fi
