@@ -275,13 +275,15 @@ void TMainForm::ClearMemo()
     SetWindowTextA(Memo, "");
 }
 
-void TMainForm::WriteMemoLines(const std::function<void(TStrings&)>& write)
+void TMainForm::WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write)
 {
-    // The whole text is put together first and goes into the control in one piece: an
-    // EDIT control takes a text far faster whole than appended to line by line.
+    // The whole text is put together first, in a block of its exact size, and goes into
+    // the control in one piece: an EDIT control takes a text far faster whole than
+    // appended to line by line.
     std::string text;
     {
         TJoinedText lines("\r\n");
+        lines.text.reserve(static_cast<std::size_t>(bytes));
         write(lines);
         text = std::move(lines.text);
     }
