@@ -130,7 +130,12 @@ if [ -n "${VELKOR_SCREENSHOT:-}" ]; then import -window "$main" "$VELKOR_SCREENS
 xclip -selection clipboard -i /dev/null
 click 41 155
 clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null | head -c 1)" ]; }
-wait_until 10 clipboard_filled || fail "nothing came to the clipboard"
+# Wine's clipboard reaches X through its desktop process, which a loaded machine may start
+# late: Copy again (it changes nothing) before giving up.
+if ! wait_until 10 clipboard_filled; then
+  click 41 155
+  wait_until 20 clipboard_filled || fail "nothing came to the clipboard"
+fi
 xclip -o -selection clipboard >"$work/clipboard.txt" || fail "cannot read the clipboard"
 iconv -f UTF-8 -t CP1252 "$work/clipboard.txt" >"$work/clipboard.cp1252" ||
   fail "the clipboard holds characters outside Windows-1252"
