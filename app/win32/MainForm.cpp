@@ -187,9 +187,10 @@ LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam,
 LRESULT CALLBACK TMainForm::MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_GETDLGCODE)
-        return CallWindowProcA(form->editProc_, window, message, wParam, lParam) | DLGC_WANTTAB;
-    // A multi-line EDIT closes the window it sits in on Escape; this text area does not.
+    // Asked with the key message at hand, a multi-line EDIT takes itself for part of a
+    // dialog box: Tab then moves the focus and Escape closes the window. Asked without it,
+    // it is a plain text area, and it wants Tab as a character as well.
+    if (message == WM_GETDLGCODE) return CallWindowProcA(form->editProc_, window, message, wParam, 0) | DLGC_WANTTAB;
     if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
     return CallWindowProcA(form->editProc_, window, message, wParam, lParam);
 }
