@@ -330,9 +330,11 @@ std::optional<std::uint64_t> TMainForm::AvailableMemory() const
 
 TWindowToolkit::TTextCost TMainForm::TextCost() const
 {
-    // The listing is put together as 8-bit text (one byte a byte); the system turns it into
-    // 16-bit text on its way into the control (two), where it is kept as 16-bit text (two
-    // more): five bytes a byte at the peak. The control keeps a record for each line, a
-    // few dozen bytes on the systems that keep the most.
-    return {5.0, 48.0};
+    // The listing is put together as 8-bit text (one byte a byte), turned into 16-bit text
+    // on its way into the control (two) and kept there as 16-bit text (two more), with a
+    // record for each line. Windows' own control comes to about five bytes a byte at the
+    // peak; wine's, which lays out every line as it takes it, was measured at ten (a peak
+    // of 925 MB for 94 MB of text in 90,000 lines). The larger figure keeps both on the
+    // safe side.
+    return {10.0, 48.0};
 }
