@@ -80,7 +80,7 @@ click() { xdotool mousemove --sync --window "$main" $(($1 + border)) $(($2 + top
 # choose_in_dialog TITLE PATH: types the path into the file dialog and confirms it.
 choose_in_dialog() {
   local dialog
-  dialog="$(wait_for_window "$1")"
+  dialog="$(wait_for_window "$1")" || exit 1
   dialog_focused() {
     xdotool windowfocus --sync "$dialog" 2>/dev/null
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]
@@ -103,10 +103,23 @@ choose_in_dialog() {
   fail "velkor-dump.exe could not list $rgd"
 
 cd "$work" || fail "no work folder"
-"$wine_run" "$prefix" "$velkor" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-
-main="$(wait_for_window 'Velkor 0\.2')"
+start_velkor() {
+  "$wine_run" "$prefix" "$velkor" >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+}
+start_velkor
+main="$(timeout 30 xdotool search --sync --onlyvisible --name '^Velkor 0\.2$' 2>/dev/null | head -n 1)"
+if [ -z "$main" ]; then
+  # Wine shows every window of a session through one desktop process, which took the X
+  # display of the program that started it. One left from an earlier run, its display
+  # gone, ends shortly: start the program once more on a desktop of this display.
+  echo "no window after 30 s; starting velkor.exe again" >&2
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  sleep 5
+  start_velkor
+  main="$(wait_for_window 'Velkor 0\.2')" || exit 1
+fi
 geometry="$(xdotool getwindowgeometry "$main")"
 read -r width height < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")
 read -r left upper < <(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p' <<<"$geometry")
@@ -162,7 +175,7 @@ no_box
 printf 'This is plain text, and no game-data file at all: no magic here.\r\n' >"$work/plain.rgd"
 click 41 35
 choose_in_dialog Open "$(windows_path "$work/plain.rgd")"
-box="$(wait_for_window Error)"
+box="$(wait_for_window Error)" || exit 1
 "$wine_run" "$prefix" "$probe" texts Error >"$work/box.txt" || fail "the \"Error\" box cannot be read"
 grep -qx $'Does not seem to be an RGD file, sorry.\r\\?' "$work/box.txt" ||
   fail "the \"Error\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
