@@ -10,12 +10,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -57,9 +63,27 @@ int AverageCharWidth(const QFont& font)
     return (QFontMetrics(font).horizontalAdvance(letters) / 26 + 1) / 2;
 }
 
+// A button that Enter presses as well as Space, as users of the window's buttons expect.
+class TButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int top)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new TButton(QString::fromLatin1(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(4, top, 75, 23);
     button->setAutoDefault(false);
@@ -67,10 +91,25 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
+// The local file a drag carries, or none: the first of its files.
+std::optional<QString> DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return std::nullopt;
+}
+
+std::string FileNameOf(const QString& path)
+{
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
 } // namespace
 
 TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A normal top-level window of fixed size with a close box only.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       OpenDialogRGD(OpenDialog(QStringLiteral("OpenDialogRGD"), kRgdFilters, QStringLiteral("rgd"))),
       SaveDialogTXT(SaveDialog(QStringLiteral("SaveDialogTXT"), kTxtFilters, QStringLiteral("txt"))),
@@ -116,6 +155,7 @@ TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
     QWidget::setTabOrder(BitBtnCopy, BitBtnPaste);
     QWidget::setTabOrder(BitBtnPaste, Memo);
     BitBtnOpenRGD->setFocus();
+    setAcceptDrops(true);
 
     Connect(BitBtnOpenRGD, &TMainForm::BitBtnOpenRGDClick);
     Connect(BitBtnSaveTXT, &TMainForm::BitBtnSaveTXTClick);
@@ -201,6 +241,41 @@ void TMainForm::OpenRGDFile(const std::string& path)
 void TMainForm::OpenTXTFile(const std::string& path)
 {
     commands_.OpenTXTFile(path);
+}
+
+void TMainForm::OpenStartFile(const QString& path)
+{
+    RunGuarded([this, &path] { OpenRGDFile(FileNameOf(path)); });
+}
+
+void TMainForm::OpenDroppedFile(const QString& path)
+{
+    RunGuarded([this, &path] {
+        if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+            OpenTXTFile(FileNameOf(path));
+        else
+            OpenRGDFile(FileNameOf(path));
+    });
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const auto file = DraggedFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the source of the drag waits for it to end, and a
+    // box the command raises must not hold it.
+    QTimer::singleShot(0, this, [this, path = *file] { OpenDroppedFile(path); });
 }
 
 std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)

@@ -54,9 +54,19 @@ public:
     void OpenRGDFile(const std::string& path);
     void OpenTXTFile(const std::string& path);
 
+    // A file named on the command line: opened as Open RGD opens the file chosen in its
+    // dialog. A file dropped onto the window: a .txt file as Open TXT, any other as Open
+    // RGD. Both run inside the window's error guard, as the buttons do.
+    void OpenStartFile(const QString& path);
+    void OpenDroppedFile(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A local file dragged onto the window (the text area included) is taken.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Runs a command; an exception that ends it is shown in the error box and goes no

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QSettings>
 
 std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path)
 {
@@ -32,6 +34,18 @@ bool IsReadOnlyFile(const QString& path)
 
 namespace {
 
+// The file an open dialog's choice names: the name as it stands when such a file exists,
+// otherwise, when the name has no suffix, the name with the default suffix. (The
+// toolkit's own default suffix would turn "README" into "README.rgd" even when README
+// is there to be opened.)
+QString OpenedPath(const TFileDialogSettings& settings, const QString& path)
+{
+    if (settings.kind != TFileDialogSettings::TKind::Open || settings.defaultSuffix.isEmpty()) return path;
+    const QFileInfo info(path);
+    if (info.exists() || !info.suffix().isEmpty() || info.fileName().isEmpty()) return path;
+    return path + u'.' + settings.defaultSuffix;
+}
+
 // The file dialog drawn by the toolkit itself refuses a choice that breaks the rules
 // while it is still open, before it asks whether to replace a file.
 class TFileDialog : public QFileDialog {
@@ -42,7 +56,9 @@ public:
     {
         const QStringList files = selectedFiles();
         if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
-            if (const auto refusal = RefusalOf(settings_, files.first())) {
+            const QString path = OpenedPath(settings_, files.first());
+            if (path != files.first()) selectFile(path);
+            if (const auto refusal = RefusalOf(settings_, path)) {
                 QMessageBox box(QMessageBox::Warning, windowTitle(), *refusal, QMessageBox::Ok, this);
                 box.exec();
                 return;
@@ -66,23 +82,58 @@ private:
 
 } // namespace
 
+void KeepNoToolkitSettings()
+{
+    const QString nowhere = QStringLiteral("/dev/null/velkor-stores-no-settings");
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+}
+
+void MatchEveryFileForAllFiles(QFileDialog& dialog)
+{
+    // The toolkit reads "*.*" as a name with a dot in it; its folder view filters with
+    // the patterns of the chosen entry, so that entry's "*.*" is made "*" there.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr) return;
+    QStringList patterns = model->nameFilters();
+    if (!patterns.contains(QStringLiteral("*.*"))) return;
+    for (QString& pattern : patterns)
+        if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    model->setNameFilters(patterns);
+}
+
 QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSettings& settings, QWidget* owner)
 {
     auto& dialog = dialogs_[settings.name];
-    if (dialog && dialog->parentWidget() == owner) return dialog;
-    delete dialog.data();
-    dialog = new TFileDialog(settings, owner);
-    dialog->setObjectName(settings.name);
-    if (settings.kind == TFileDialogSettings::TKind::Open) {
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(settings.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    } else {
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
+    if (!dialog || dialog->parentWidget() != owner) {
+        delete dialog.data();
+        dialog = new TFileDialog(settings, owner);
+        dialog->setObjectName(settings.name);
+        if (settings.kind == TFileDialogSettings::TKind::Open) {
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(settings.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        } else {
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+        }
+        dialog->setNameFilters(settings.nameFilters);
+        // An open dialog's suffix is added only where the name as typed names no file.
+        if (settings.kind == TFileDialogSettings::TKind::Save) dialog->setDefaultSuffix(settings.defaultSuffix);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+        QFileDialog* const created = dialog;
+        QObject::connect(created, &QFileDialog::filterSelected, created,
+                         [created] { MatchEveryFileForAllFiles(*created); });
+        MatchEveryFileForAllFiles(*created);
     }
-    dialog->setNameFilters(settings.nameFilters);
-    dialog->setDefaultSuffix(settings.defaultSuffix);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+    // Where the user last was in this dialog: that file's folder, its name offered.
+    if (const auto last = lastChosen_.find(settings.name); last != lastChosen_.end()) {
+        const QFileInfo info(last->second);
+        if (info.absoluteDir().exists()) {
+            dialog->setDirectory(info.absolutePath());
+            dialog->selectFile(info.fileName());
+        }
+    }
     return dialog;
 }
 
@@ -93,9 +144,12 @@ std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSet
         if (dialog->exec() != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog->selectedFiles();
         if (files.isEmpty()) return std::nullopt;
-        const QString path = QFileInfo(files.first()).absoluteFilePath();
+        const QString path = QFileInfo(OpenedPath(settings, files.first())).absoluteFilePath();
         const auto refusal = RefusalOf(settings, path);
-        if (!refusal) return path;
+        if (!refusal) {
+            lastChosen_[settings.name] = path;
+            return path;
+        }
         // A dialog of the system's own may let such a choice through: say why, and ask again.
         QMessageBox box(QMessageBox::Warning, dialog->windowTitle(), *refusal, QMessageBox::Ok, owner);
         box.exec();

@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,6 +40,10 @@ void AppendBytes(std::string& bytes, QStringView text, std::string_view lineBrea
             bytes.push_back(static_cast<char>(unit));
         } else if (IsLineBreak(unit)) {
             bytes.append(lineBreak);
+        } else if (unit == kCarriageReturnMark) {
+            bytes.push_back('\r');
+        } else if (unit == kLineFeedMark) {
+            bytes.push_back('\n');
         } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
             bytes.push_back('?'); // one character, two units
             ++i;
@@ -48,7 +54,38 @@ void AppendBytes(std::string& bytes, QStringView text, std::string_view lineBrea
     }
 }
 
+// Whether the text area keeps this unit as it comes in.
+bool KeptAsItComes(char16_t unit)
+{
+    return unit < 0x80 || IsLineBreak(unit) || unit == kCarriageReturnMark || unit == kLineFeedMark ||
+           UnicodeToCp1252(unit) >= 0;
+}
+
+// The unit's form in the text area: itself, or '?' for a character the code page lacks.
+// Returns how many units of text, from i on, the character takes.
+qsizetype CodePageUnit(QStringView text, qsizetype i, char16_t& out)
+{
+    const char16_t unit = text[i].unicode();
+    if (KeptAsItComes(unit)) {
+        out = unit;
+        return 1;
+    }
+    out = u'?';
+    const bool pair = QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return pair ? 2 : 1;
+}
+
 } // namespace
+
+QString CodePageText(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<char16_t*>(result.data());
+    auto* out = begin;
+    for (qsizetype i = 0; i < text.size();) i += CodePageUnit(text, i, *out++);
+    result.truncate(out - begin);
+    return result;
+}
 
 QString TextFromBytes(std::string_view bytes)
 {
@@ -92,10 +129,15 @@ void TMemoLines::Add(std::string_view line)
         ++written_;
     }
     hasLine_ = true;
-    Write(line);
+    Append(line, false);
 }
 
 void TMemoLines::Write(std::string_view bytes)
+{
+    Append(bytes, true);
+}
+
+void TMemoLines::Append(std::string_view bytes, bool breakLines)
 {
     const auto& table = ByteTable();
     const std::size_t count = bytes.size();
@@ -111,6 +153,10 @@ void TMemoLines::Write(std::string_view bytes)
         for (const std::size_t end = i + static_cast<std::size_t>(room); i < end; ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
             if (byte == '\n' || byte == '\r') {
+                if (!breakLines) {
+                    *out++ = byte == '\r' ? kCarriageReturnMark : kLineFeedMark;
+                    continue;
+                }
                 if (byte == '\r' && i + 1 < count && bytes[i + 1] == '\n') ++i;
                 *out = breaks_.At(written_ + (out - begin));
                 ++out;
@@ -145,17 +191,31 @@ QString TextAreaFromText(QStringView text)
     auto* out = begin;
     TLineBreaks breaks;
     const qsizetype count = text.size();
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < count;) {
         const char16_t unit = text[i].unicode();
         if (unit == u'\n' || unit == u'\r' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator) {
-            if (unit == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
+            i += unit == u'\r' && i + 1 < count && text[i + 1] == u'\n' ? 2 : 1;
             *out = breaks.At(out - begin);
             ++out;
         } else {
-            *out++ = unit;
+            i += CodePageUnit(text, i, *out++);
         }
     }
     result.truncate(out - begin);
+    return result;
+}
+
+QString ClipboardFromText(QStringView text)
+{
+    QString result = text.toString();
+    for (QChar& c : result) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+        else if (c == kCarriageReturnMark)
+            c = u'\r';
+        else if (c == kLineFeedMark)
+            c = u'\n';
+    }
     return result;
 }
 
@@ -193,16 +253,59 @@ void TMemo::SetText8(std::string_view bytes)
 QMimeData* TMemo::createMimeDataFromSelection() const
 {
     QString text = textCursor().selectedText();
+    auto* data = new QMimeData;
+    data->setText(ClipboardFromText(text));
     for (QChar& c : text)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
-    auto* data = new QMimeData;
-    data->setText(text);
+    data->setData(kTextAreaMimeType, text.toUtf8());
     return data;
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (source == nullptr || !source->hasText()) return;
-    const QString text = source->text();
+    if (source == nullptr) return;
+    QString text;
+    if (source->hasFormat(kTextAreaMimeType))
+        text = QString::fromUtf8(source->data(kTextAreaMimeType));
+    else if (source->hasText())
+        text = source->text();
     if (!text.isEmpty()) insertPlainText(TextAreaFromText(text));
+}
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const
+{
+    if (source != nullptr && source->hasUrls())
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile()) return false;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const QString kept = CodePageText(text);
+    if (kept == text) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                       event->nativeVirtualKey(), event->nativeModifiers(), kept, event->isAutoRepeat(),
+                       static_cast<quint16>(event->count()), event->device());
+    QPlainTextEdit::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    // What is being composed is shown as it is; only what is committed enters the text.
+    const QString commit = event->commitString();
+    const QString kept = CodePageText(commit);
+    if (kept == commit) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent replaced(event->preeditString(), event->attributes());
+    replaced.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
 }

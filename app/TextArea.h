@@ -13,13 +13,25 @@
 // The text area holds 8-bit text and shows it through Windows-1252, in which every byte
 // has a character of its own, so text that comes in as bytes goes out as the same bytes.
 // Nothing here ever decodes bytes as UTF-8.
+//
+// A CR or LF byte inside a line of a listing (a string value may hold one) is no line
+// break: the text area shows it as a visible mark, the control picture of that byte, and
+// gives it back as that byte. Only the breaks between lines are line breaks.
+inline constexpr char16_t kCarriageReturnMark = u'\u240D';
+inline constexpr char16_t kLineFeedMark = u'\u240A';
 
 // The characters the bytes stand for, one for one (CR and LF included).
 QString TextFromBytes(std::string_view bytes);
 
 // The bytes for a text: each line break (a paragraph or line separator, as a text area
-// holds it, or LF) becomes lineBreak; a character the code page lacks becomes one '?'.
+// holds it, or LF) becomes lineBreak; a mark becomes the CR or LF byte it stands for; a
+// character the code page lacks becomes one '?'.
 std::string BytesFromText(QStringView text, std::string_view lineBreak);
+
+// A text coming into the text area (typed, pasted, dropped, from an input method) as it
+// will be saved: each character the code page lacks becomes one '?' as it enters, so
+// what is seen is what is saved. Line breaks and the marks are kept.
+QString CodePageText(QStringView text);
 
 // Line breaks as the text area keeps them. The editor keeps a record for every paragraph,
 // and filling it costs microseconds per paragraph: a listing of a million lines would take
@@ -48,8 +60,17 @@ private:
 };
 
 // The text area's form of a text from elsewhere (the clipboard): CR, LF, CR LF and
-// paragraph and line separators as line breaks (see TLineBreaks), the rest unchanged.
+// paragraph and line separators as line breaks (see TLineBreaks), the marks kept as the
+// bytes they stand for, and the rest as CodePageText makes it.
 QString TextAreaFromText(QStringView text);
+
+// The clipboard's text for a text of the text area: each line break an LF, each mark the
+// CR or LF character it stands for, the rest as it stands (a no-break space stays one).
+QString ClipboardFromText(QStringView text);
+
+// The clipboard format in which a copy also carries the text area's own form (the marks
+// kept apart from line breaks), so that pasting it back gives the same text.
+inline const QString kTextAreaMimeType = QStringLiteral("application/x-velkor-text-area");
 
 class TMemo;
 
@@ -65,13 +86,15 @@ public:
     TMemoLines(const TMemoLines&) = delete;
     TMemoLines& operator=(const TMemoLines&) = delete;
 
-    // One more line, after a line break unless the text area is empty.
+    // One more line, after a line break unless the text area is empty. A CR or LF byte in
+    // it is shown as its mark.
     void Add(std::string_view line) override;
     // Bytes as they are: CR, LF and CR LF in them are line breaks.
     void Write(std::string_view bytes);
     void Finish();
 
 private:
+    void Append(std::string_view bytes, bool breakLines);
     void Flush();
 
     TMemo& memo_;
@@ -95,11 +118,16 @@ public:
     void SetText8(std::string_view bytes);
 
 protected:
-    // The clipboard gets the selected text as it stands, as plain text only: no
-    // character is replaced on the way (a no-break space stays one), and each line
-    // break is an LF.
+    // The clipboard gets the selected text as ClipboardFromText makes it, and the text
+    // area's own form beside it.
     QMimeData* createMimeDataFromSelection() const override;
     // Text from the clipboard (or dropped) comes in with its line breaks gathered as the
-    // text area keeps them.
+    // text area keeps them and characters the code page lacks made '?'. The text area's
+    // own form, where the clipboard has it, is taken first.
     void insertFromMimeData(const QMimeData* source) override;
+    // Files dragged here are the window's to open, not text to insert.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    // Typed text and text from an input method enter as CodePageText makes them.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 };

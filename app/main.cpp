@@ -4,6 +4,8 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -16,11 +18,17 @@ int main(int argc, char** argv)
         application = std::make_unique<QApplication>(argc, argv);
         // The display name follows the name; set on its own it would be appended to every caption.
         QApplication::setApplicationName(kApplicationTitle);
+        KeepNoToolkitSettings();
 
         dialogs = std::make_unique<TQtDialogProvider>();
         const ScopedMessageBoxHook boxes(QtMessageBoxHook());
         TMainForm mainForm(*dialogs);
         mainForm.show();
+        // velkor FILE: the file is opened once the window is up, as Open RGD opens it.
+        if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
+            const QString path = arguments.at(1);
+            QTimer::singleShot(0, &mainForm, [&mainForm, path] { mainForm.OpenStartFile(path); });
+        }
         QApplication::exec();
     } catch (...) {
         const QString message = CurrentExceptionMessage();

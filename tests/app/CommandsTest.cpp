@@ -9,11 +9,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QUrl>
 
 #include <clocale>
 #include <csignal>
@@ -210,6 +213,82 @@ private slots:
         if (!message.isEmpty()) expected.emplace_back(message.toStdString(), "Error");
         QCOMPARE(boxes.Others(), expected);
         QVERIFY(dialogs.errors.isEmpty());
+    }
+
+    void filesFromOutsideOpenAsTheirCommandsDo()
+    {
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        const auto rgd = dir.Write("small.rgd", fixtures::Small());
+        const auto txt = dir.Write("Notes.TXT", "one\r\ntwo");
+        const auto bad = dir.Write("bad.rgd", "not a chunky file at all, not by a long way");
+
+        // Named on the command line, relative to the working folder: Open RGD without its
+        // dialog, boxes included.
+        const QString working = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.File("")));
+        form.OpenStartFile("small.rgd");
+        QDir::setCurrent(working);
+        QVERIFY(dialogs.asked.isEmpty());
+        QCOMPARE(Text(form), kSmallListing);
+        QVERIFY(!form.Memo->isHidden());
+        QCOMPARE(form.RGDFile->fileName, rgd);
+        QCOMPARE(boxes.boxes, std::vector<TBox>{kDictionaryWarning});
+        boxes.boxes.clear();
+        form.OpenStartFile(QString::fromStdString(bad));
+        QCOMPARE(boxes.Others(), std::vector<TBox>{TBox("Does not seem to be an RGD file, sorry.", "Error")});
+        QVERIFY(form.Memo->isHidden());
+        boxes.boxes.clear();
+        form.OpenStartFile(QString::fromStdString(dir.File("missing.rgd")));
+        QVERIFY(boxes.Others().empty());
+        QVERIFY(form.Memo->isHidden());
+
+        // Dropped onto the window or onto its text area: a .txt file (any case) as Open TXT,
+        // which leaves the text area's visibility alone, any other file as Open RGD.
+        auto drop = [&](QWidget* target, const std::string& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+            data.setText(QString::fromStdString(path)); // as file managers add it
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+            const bool accepted = enter.isAccepted() && dropped.isAccepted();
+            QTest::qWait(20); // the drop opens its file once it is over
+            return accepted;
+        };
+        QVERIFY(drop(form.Memo->viewport(), txt));
+        QCOMPARE(Text(form), "one\r\ntwo"s);
+        QVERIFY(form.Memo->isHidden());
+        QVERIFY(drop(&form, rgd));
+        QCOMPARE(Text(form), kSmallListing);
+        QVERIFY(!form.Memo->isHidden());
+        QVERIFY(drop(form.Memo->viewport(), txt));
+        QCOMPARE(Text(form), "one\r\ntwo"s);
+        QVERIFY(drop(form.Memo->viewport(), rgd));
+        QCOMPARE(Text(form), kSmallListing);
+        QVERIFY(dialogs.asked.isEmpty());
+
+        // A file that cannot be read ends the command in the error box, as the buttons do.
+        QVERIFY(drop(&form, dir.File("missing.txt")));
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors.first().startsWith("Cannot open file"), qPrintable(dialogs.errors.first()));
+        QCOMPARE(Text(form), ""s);
+
+        // Plain text dropped onto the text area is still text.
+        QMimeData text;
+        text.setText("dropped");
+        const QPoint at = form.Memo->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.Memo->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.Memo->viewport(), &dropped);
+        QCOMPARE(Text(form), "dropped"s);
     }
 
     void cancelChangesNothing_data()

@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -71,6 +74,29 @@ void Type(QFileDialog* dialog, const QString& name)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// The names the dialog's folder view lists in its current folder, once it has read them.
+QStringList Listed(QFileDialog* dialog)
+{
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (model == nullptr) return {"no folder view"};
+    const QModelIndex folder = model->index(dialog->directory().absolutePath());
+    QStringList names;
+    for (int row = 0; row < model->rowCount(folder); ++row) names << model->index(row, 0, folder).data().toString();
+    names.sort();
+    return names;
+}
+
+// Chooses the dialog's file type entry as a user does, from its list.
+void ChooseFileType(QFileDialog* dialog, int index)
+{
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(types != nullptr);
+    types->setFocus();
+    types->setCurrentIndex(index);
+    emit types->activated(index);
+    emit types->textActivated(types->itemText(index));
+}
+
 TFileDialogSettings OpenSettings()
 {
     TFileDialogSettings settings;
@@ -100,6 +126,9 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does: the toolkit's dialogs read and write no settings file.
+    void initTestCase() { KeepNoToolkitSettings(); }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("save");
@@ -171,7 +200,6 @@ private slots:
         QCOMPARE(seen->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(seen->nameFilters(), OpenSettings().nameFilters);
         QCOMPARE(seen->selectedNameFilter(), QStringLiteral("Relic Game Data (*.rgd)"));
-        QCOMPARE(seen->defaultSuffix(), QStringLiteral("rgd"));
 
         // Cancelled, it gives none; it is the same dialog, kept for the next time.
         TModalScript cancel({{"QFileDialog", [&](QWidget* modal) {
@@ -181,6 +209,121 @@ private slots:
         QCOMPARE(provider.ExecuteFileDialog(OpenSettings(), &owner), std::optional<QString>());
         QVERIFY(cancel.Done());
         QCOMPARE(cancel.Unexpected(), QStringList());
+    }
+
+    void allFilesListsNamesWithoutADot()
+    {
+        TempDir dir;
+        dir.Write("README", "x");
+        dir.Write("doc.rgd", "x");
+        dir.Write("notes.txt", "x");
+        dir.Write("tank.rgd", "x");
+        const QString folder = QString::fromStdString(dir.File(""));
+        TQtDialogProvider provider;
+        QWidget owner;
+        // The folder view lists what the chosen entry matches; the captions stay.
+        QFileDialog* dialog = provider.DialogFor(OpenSettings(), &owner);
+        dialog->setDirectory(folder);
+        QTRY_COMPARE(Listed(dialog), QStringList({"doc.rgd", "tank.rgd"}));
+        ChooseFileType(dialog, 1);
+        QTRY_COMPARE(Listed(dialog), QStringList({"README", "doc.rgd", "notes.txt", "tank.rgd"}));
+        ChooseFileType(dialog, 0);
+        QTRY_COMPARE(Listed(dialog), QStringList({"doc.rgd", "tank.rgd"}));
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        QCOMPARE(types->count(), 2);
+        QCOMPARE(types->itemText(1), QStringLiteral("All files (*.*)"));
+
+        // A name without a dot is chosen as it stands; a name without its suffix that
+        // names no file is the file with the default suffix.
+        for (const auto& [typed, expected] : {std::pair<QString, QString>("README", "README"), {"tank", "tank.rgd"}}) {
+            TModalScript script({{"QFileDialog", [&, typed = typed](QWidget* modal) {
+                                      auto* shown = static_cast<QFileDialog*>(modal);
+                                      ChooseFileType(shown, 1);
+                                      Type(shown, typed);
+                                  }}});
+            const auto chosen = provider.ExecuteFileDialog(OpenSettings(), &owner);
+            QVERIFY(script.Done());
+            QCOMPARE(script.Unexpected(), QStringList());
+            QCOMPARE(chosen, std::optional<QString>(folder + expected));
+        }
+    }
+
+    void eachDialogOpensWhereTheUserLastWas()
+    {
+        TempDir dir;
+        std::filesystem::create_directories(dir.File("games/units"));
+        std::filesystem::create_directories(dir.File("listings"));
+        const auto rgd = QString::fromStdString(dir.Write("games/units/tank.rgd", "x"));
+        const auto txt = QString::fromStdString(dir.File("listings/tank.txt"));
+        TQtDialogProvider provider;
+        QWidget owner;
+
+        // Where each dialog opens, and the name it offers.
+        struct TSeen {
+            QString folder, name;
+        };
+        auto look = [](TSeen& seen) {
+            return [&seen](QWidget* modal) {
+                auto* dialog = static_cast<QFileDialog*>(modal);
+                seen = {QDir(dialog->directory()).canonicalPath(),
+                        dialog->findChild<QLineEdit*>("fileNameEdit")->text()};
+                dialog->reject();
+            };
+        };
+        TSeen firstOpen, firstSave;
+        {
+            TModalScript script({{"QFileDialog", look(firstOpen)}, {"QFileDialog", look(firstSave)}});
+            QCOMPARE(provider.ExecuteFileDialog(OpenSettings(), &owner), std::optional<QString>());
+            QCOMPARE(provider.ExecuteFileDialog(SaveSettings(), &owner), std::optional<QString>());
+            QVERIFY(script.Done());
+        }
+        QVERIFY(firstOpen.name.isEmpty());
+        QVERIFY(firstSave.name.isEmpty());
+
+        // A file chosen in each.
+        {
+            TModalScript script({{"QFileDialog", [&](QWidget* m) { Type(static_cast<QFileDialog*>(m), rgd); }},
+                                 {"QFileDialog", [&](QWidget* m) { Type(static_cast<QFileDialog*>(m), txt); }}});
+            QCOMPARE(provider.ExecuteFileDialog(OpenSettings(), &owner), std::optional<QString>(rgd));
+            QCOMPARE(provider.ExecuteFileDialog(SaveSettings(), &owner), std::optional<QString>(txt));
+            QVERIFY(script.Done());
+            QCOMPARE(script.Unexpected(), QStringList());
+        }
+
+        // Each opens again in its own file's folder with that name offered, a cancel
+        // between two uses included; a dialog not used yet is not moved.
+        const QString games = QDir(QString::fromStdString(dir.File("games/units"))).canonicalPath();
+        const QString listings = QDir(QString::fromStdString(dir.File("listings"))).canonicalPath();
+        TSeen open1, save1, open2, otherOpen;
+        {
+            TModalScript script({{"QFileDialog", look(open1)},
+                                 {"QFileDialog", look(save1)},
+                                 {"QFileDialog", look(open2)},
+                                 {"QFileDialog", look(otherOpen)}});
+            provider.ExecuteFileDialog(OpenSettings(), &owner);
+            provider.ExecuteFileDialog(SaveSettings(), &owner);
+            provider.ExecuteFileDialog(OpenSettings(), &owner);
+            TFileDialogSettings openTxt = OpenSettings();
+            openTxt.name = "OpenDialogTXT";
+            provider.ExecuteFileDialog(openTxt, &owner);
+            QVERIFY(script.Done());
+            QCOMPARE(script.Unexpected(), QStringList());
+        }
+        QCOMPARE(open1.folder, games);
+        QCOMPARE(open1.name, QStringLiteral("tank.rgd"));
+        QCOMPARE(save1.folder, listings);
+        QCOMPARE(save1.name, QStringLiteral("tank.txt"));
+        QCOMPARE(open2.folder, games);
+        QCOMPARE(open2.name, QStringLiteral("tank.rgd"));
+        QVERIFY(otherOpen.name.isEmpty());
+
+        // The names are remembered by the provider of one run only: a new one offers none.
+        TQtDialogProvider fresh;
+        TSeen again;
+        TModalScript script({{"QFileDialog", look(again)}});
+        fresh.ExecuteFileDialog(OpenSettings(), &owner);
+        QVERIFY(script.Done());
+        QVERIFY(again.name.isEmpty());
     }
 
     void saveDialogAddsTheSuffixAndRefusesReadOnlyFiles()

@@ -5,8 +5,12 @@
 #include "TextArea.h"
 #include "TextFiles.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -138,6 +142,91 @@ private slots:
         std::string expected = "start";
         for (int i = 0; i < 200; ++i) expected.append("p").append(std::to_string(i)).append("\r\n");
         QCOMPARE(memo.Text8("\r\n"), expected);
+    }
+
+    void lineEndsInsideALineAreMarks()
+    {
+        TMemo memo;
+        {
+            TMemoLines lines(memo);
+            lines.Add("s = \"a\rb\nc\r\n\"");
+            lines.Add("\n");
+            lines.Finish();
+        }
+        // Shown as marks on one line each; the real line break stays one.
+        QCOMPARE(memo.toPlainText(), QString::fromUtf16(u"s = \"a\u240Db\u240Ac\u240D\u240A\"\n\u240A"));
+        // Saved and copied as the bytes they stand for; only the line break is CR LF or LF.
+        QCOMPARE(memo.Text8("\r\n"), "s = \"a\rb\nc\r\n\"\r\n\n"s);
+        memo.selectAll();
+        memo.copy();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), QString::fromUtf16(u"s = \"a\rb\nc\r\n\"\n\n"));
+        // Pasted back from this copy, the same text; the CR and LF of a plain text from
+        // elsewhere are line breaks, as in a text file, and a mark is the byte it stands for.
+        memo.clear();
+        memo.paste();
+        QCOMPARE(memo.Text8("\r\n"), "s = \"a\rb\nc\r\n\"\r\n\n"s);
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"a\rb\nc\u240Dd\u240Ae"));
+        memo.clear();
+        memo.paste();
+        QCOMPARE(memo.Text8("\r\n"), "a\r\nb\r\nc\rd\ne"s);
+
+        // Open TXT's bytes keep their CR, LF and CR LF as line breaks.
+        memo.SetText8("x\ry\nz\r\nw");
+        QCOMPARE(memo.toPlainText(), QStringLiteral("x\ny\nz\nw"));
+    }
+
+    void inputIsKeptToTheCodePageAsItEnters()
+    {
+        TMemo memo;
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&memo));
+        memo.setFocus();
+
+        // Typed: one '?' for each character the code page lacks, a character of two
+        // units included.
+        for (const QString& typed : {QStringLiteral("a"), QString::fromUtf16(u"\u6F22"), QString::fromUtf16(u"\u20AC"),
+                                     QString::fromUtf16(u"\u00E9"), QString::fromUtf16(u"\U0001F600")}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(&memo, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(&memo, &release);
+        }
+        QCOMPARE(memo.toPlainText(), QString::fromUtf16(u"a?\u20AC\u00E9?"));
+
+        // From an input method: only the committed text enters, made the same way.
+        memo.clear();
+        QInputMethodEvent composing(QString::fromUtf16(u"\u304B"), {});
+        QApplication::sendEvent(&memo, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QString::fromUtf16(u"\u6F22\u5B57x\u00FF"));
+        QApplication::sendEvent(&memo, &committed);
+        QCOMPARE(memo.toPlainText(), QString::fromUtf16(u"??x\u00FF"));
+
+        // Pasted.
+        memo.clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u6F22\u5B57 \u0416\u2713 \u2122\u0081"));
+        memo.paste();
+        QCOMPARE(memo.toPlainText(), QString::fromUtf16(u"?? ?? \u2122\u0081"));
+
+        // Dropped.
+        memo.clear();
+        QMimeData dropped;
+        dropped.setText(QString::fromUtf16(u"\u0416x"));
+        const QPoint at = memo.viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.viewport(), &drop);
+        QCOMPARE(memo.toPlainText(), QStringLiteral("?x"));
+
+        // What is seen is what is saved.
+        QCOMPARE(memo.Text8("\r\n"), "?x"s);
+        QCOMPARE(CodePageText(QString::fromUtf16(u"\xD800"
+                                                 u"a\U0001F600\u240D\u2029")),
+                 QString::fromUtf16(u"?a?\u240D\u2029"));
     }
 
     void filesAreReadAndWrittenUnchanged()

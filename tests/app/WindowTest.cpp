@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -36,6 +37,60 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    }
+
+    void aNormalTopLevelWindow()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        // A main window, not a dialog or a tool window, with no parent to be transient for.
+        QCOMPARE(form.windowType(), Qt::Window);
+        QVERIFY(form.parentWidget() == nullptr);
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowTitleHint));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.windowHandle() != nullptr);
+        QVERIFY(form.windowHandle()->transientParent() == nullptr);
+        QCOMPARE(form.windowHandle()->type(), Qt::Window);
+        QCOMPARE(form.windowHandle()->minimumSize(), QSize(792, 573));
+        QCOMPARE(form.windowHandle()->maximumSize(), QSize(792, 573));
+        QVERIFY(form.acceptDrops());
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QList<QPushButton*> buttons = {form.BitBtnOpenRGD, form.BitBtnSaveTXT, form.BitBtnOpenTXT,
+                                             form.BitBtnSaveRGD, form.BitBtnExit,    form.BitBtnCopy,
+                                             form.BitBtnPaste};
+        for (QPushButton* button : buttons) {
+            // Exit would end the loop that is not running here: its click is only counted.
+            if (button == form.BitBtnExit) button->disconnect(&form);
+            button->setFocus();
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            QTest::keyClick(button, Qt::Key_Return);
+            QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(button, Qt::Key_Space);
+            QCOMPARE(clicked.count(), 3);
+            // Not with a modifier held, and not Enter held down.
+            QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+            QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(button, &repeated);
+            QCOMPARE(clicked.count(), 3);
+        }
+        // Open RGD and Save TXT asked their dialogs once per press.
+        QCOMPARE(dialogs.asked.count("OpenDialogRGD"), 3);
+        QCOMPARE(dialogs.asked.count("SaveDialogTXT"), 3);
+        // In the text area Enter still starts a new line.
+        form.Memo->setFocus();
+        QTest::keyClicks(form.Memo, "a");
+        QTest::keyClick(form.Memo, Qt::Key_Return);
+        QTest::keyClicks(form.Memo, "b");
+        QCOMPARE(form.Memo->Text8("\r\n"), std::string("a\r\nb"));
     }
 
     void controlsLayout_data()

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# The real program in a real X server, driven as a user drives it: Open RGD through the
-# file dialog, Copy, then Exit. The clipboard must hold the file's listing and the
-# program must end with exit code 0.
-# Usage: window_e2e.sh VELKOR FILE.rgd GOLDEN.txt
+# The real program in a real X server, driven as a user drives it.
+# First without a window manager: Open RGD through the file dialog, Copy, then Exit. The
+# clipboard must hold the file's listing and the program must end with exit code 0.
+# Windows stay where the program puts them, have no caption bar, and keys go to the
+# window given the focus.
+# Then under a window manager (openbox): `velkor FILE` opens FILE at start; the window is
+# a normal top-level window of fixed size with a close box, and Copy gives velkor-dump's
+# listing of FILE, a CR and an LF inside a string included.
+# Usage: window_e2e.sh VELKOR VELKOR-DUMP FILE.rgd GOLDEN.txt
 # GOLDEN.txt is the listing as Save TXT writes it (Windows-1252, CR LF between lines).
-# There is no window manager: windows stay where the program puts them, have no caption
-# bar, and keys go to the window given the focus.
 set -uo pipefail
 
 if [ "${1:-}" != "--inside-x" ]; then
-  for tool in xvfb-run xdotool xclip iconv; do
+  for tool in xvfb-run xdotool xclip xprop iconv openbox; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
   done
   exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" --inside-x "$@"
 fi
 shift
 velkor="$1"
-rgd="$2"
-golden="$3"
+dump="$2"
+rgd="$3"
+golden="$4"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/velkor-window-e2e.XXXXXX")"
 pid=""
+wm=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then kill "$wm" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,6 +47,14 @@ unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A settings folder of its own, to see that the program stores nothing there.
+export XDG_CONFIG_HOME="$work/config"
+mkdir "$XDG_CONFIG_HOME"
+no_settings() {
+  local stored
+  stored="$(find "$XDG_CONFIG_HOME" -mindepth 1 -not -path "$XDG_CONFIG_HOME/openbox*" | head -n 5)"
+  [ -z "$stored" ] || fail "settings were stored: $stored"
+}
 
 # visible_window NAME: the id of a visible window whose name matches ^NAME$, if any.
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
@@ -129,12 +143,86 @@ if ! cmp -s "$work/clipboard.cp1252" "$work/golden.lf"; then
   fail "the clipboard differs from the golden listing $golden"
 fi
 
-# Exit (4, 120, 75 x 23): the program ends by itself with code 0.
-click "$main" 41 131
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-wait_until 20 ended || fail "the program did not end after Exit"
-wait "$pid"
-rc=$?
-pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc, stderr: $(cat "$work/err.txt")"
+# exit_by_button: Exit (4, 120, 75 x 23); the program ends by itself with code 0.
+exit_by_button() {
+  click "$main" 41 131
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 20 ended || fail "the program did not end after Exit"
+  wait "$pid"
+  local rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc, stderr: $(cat "$work/err.txt")"
+}
+exit_by_button
+# The file dialog's folder lived as long as the program, and no longer.
+no_settings
+
+# --- Under a window manager, with a file named on the command line. ---
+
+openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+wm=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 30 wm_running || fail "the window manager did not start: $(cat "$work/openbox.txt")"
+
+# A file whose strings hold a CR and an LF inside a line, bytes 0x80 and up, quotes and
+# a tab: a header of 52 bytes, then a table of three entries (key, type, offset) and its
+# data (an 8-bit string, a 16-bit string, a float). The keys are named in RGD_DIC.TXT.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+{
+  printf 'Relic Chunky'
+  printf "$(le32 0)$(le32 0)$(le32 0)"
+  printf 'DATAAEGD'
+  printf "$(le32 0)$(le32 0)$(le32 0)$(le32 0)$(le32 0)"
+  printf "$(le32 3)"
+  printf "$(le32 0x2F4A9C01)$(le32 3)$(le32 0)"
+  printf "$(le32 0x5B13E7A2)$(le32 4)$(le32 12)"
+  printf "$(le32 0x8C0D3F14)$(le32 0)$(le32 24)"
+  printf 'a\rb\nc"d"\t\xe9\x80\x00'
+  printf 'x\x00\n\x00y\x00\r\x00z\x00\x00\x00'
+  printf '\x00\x00\x20\x40'
+} >"$work/breaks.rgd"
+"$dump" "$work/breaks.rgd" >"$work/breaks.txt" || fail "velkor-dump refused the file it was given"
+grep -q $'a\rb' "$work/breaks.txt" || fail "the file made here lists no CR inside a line"
+
+"$velkor" "$work/breaks.rgd" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+main="$(wait_for_window 'Velkor 0\.2')"
+
+# A normal top-level window, not a dialog, transient for no window, among the managed
+# clients; fixed in size (no resize, no maximise), with a close box.
+type="$(xprop -id "$main" _NET_WM_WINDOW_TYPE)"
+echo "$type"
+grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$' <<<"$type" || fail "the window is not of the normal type: $type"
+transient="$(xprop -id "$main" WM_TRANSIENT_FOR)"
+grep -q 'not found' <<<"$transient" || fail "the window is transient: $transient"
+clients="$(xprop -root _NET_CLIENT_LIST)"
+grep -qiw "$(printf '0x%x' "$main")" <<<"$clients" || fail "the window is not in the client list: $clients"
+hints="$(xprop -id "$main" WM_NORMAL_HINTS)"
+grep -q 'minimum size: 792 by 573' <<<"$hints" && grep -q 'maximum size: 792 by 573' <<<"$hints" ||
+  fail "the window's size is not fixed: $hints"
+actions_known() { xprop -id "$main" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q '_NET_WM_ACTION_CLOSE'; }
+wait_until 10 actions_known || fail "the window manager offers no close box"
+actions="$(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)"
+echo "$actions"
+if grep -qE '_NET_WM_ACTION_(RESIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)' <<<"$actions"; then
+  fail "the window can be resized or maximised: $actions"
+fi
+xdotool getwindowgeometry "$main" | grep -q 'Geometry: 792x573' || fail "the window is not 792 x 573"
+no_box
+
+# Copy: the clipboard holds velkor-dump's listing of the file, LF between its lines.
+xclip -selection clipboard -i </dev/null
+click "$main" 41 155
+wait_until 10 clipboard_filled || fail "nothing came to the clipboard"
+xclip -o -selection clipboard >"$work/clipboard.txt" || fail "cannot read the clipboard"
+iconv -f UTF-8 -t CP1252 "$work/clipboard.txt" >"$work/clipboard.cp1252" ||
+  fail "the clipboard holds characters outside Windows-1252"
+# No line of this listing ends in a CR of its own, so each CR LF is a line break.
+sed 's/\r$//' "$work/breaks.txt" >"$work/breaks.lf"
+if ! cmp -s "$work/clipboard.cp1252" "$work/breaks.lf"; then
+  diff <(od -c "$work/breaks.lf") <(od -c "$work/clipboard.cp1252") | head -20 >&2
+  fail "the clipboard differs from velkor-dump's listing"
+fi
+exit_by_button
+no_settings
 echo "1 passed, 0 failed"
