@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool xclip x11-utils openbox
+  xvfb xauth xdotool xclip x11-utils openbox imagemagick
   desktop-file-utils shared-mime-info
   fonts-wine fonts-liberation2
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64

@@ -4,6 +4,25 @@
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
+#include <limits>
+
+namespace {
+
+// A count in digits, or "more than" the largest count for one that reached it.
+std::string CountText(std::uint64_t count)
+{
+    constexpr auto kAll = std::numeric_limits<std::uint64_t>::max();
+    return count == kAll ? "more than " + std::to_string(kAll - 1) : std::to_string(count);
+}
+
+} // namespace
+
+std::string TWindowCommands::TooLargeMessage(std::uint64_t lines, std::uint64_t bytes)
+{
+    return "This file is valid, but its listing of " + CountText(lines) + " lines (" + CountText(bytes) +
+           " bytes) is too large to show here. velkor-dump can write it to a file.";
+}
+
 TWindowCommands::TWindowCommands(TWindowToolkit& toolkit, std::unique_ptr<TRGDFile>& document)
     : toolkit_(toolkit), document_(document)
 {
@@ -26,8 +45,15 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
     document_->fileName = path;
     const TStatus status = document_->Load();
     if (status == rcOk) {
+        // Measured before anything is made for the text: a listing the text area cannot
+        // hold is refused here, and the area stays hidden and empty.
+        const TListingSize size = document_->ListingSize();
+        if (!ListingFits(size.lines, size.bytes)) {
+            ShowMessageBox(TooLargeMessage(size.lines, size.bytes), "Error");
+            return;
+        }
         const TRGDFile& document = *document_;
-        toolkit_.WriteMemoLines([&document](TStrings& lines) { document.ToStrings(&lines); });
+        toolkit_.WriteMemoLines(size.bytes, [&document](TStrings& lines) { document.ToStrings(&lines); });
         toolkit_.SetMemoVisible(true);
     } else if (status == rcUnsupported) {
         ShowMessageBox("This type of file is not supported, sorry.", "Error");

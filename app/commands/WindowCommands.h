@@ -31,8 +31,9 @@ public:
     virtual void SetMemoVisible(bool visible) = 0;
     virtual void ClearMemo() = 0;
     // Runs write with a line sink whose lines are appended to the text area's text, one
-    // line after another (the text area is empty when the listing is written).
-    virtual void WriteMemoLines(const std::function<void(TStrings&)>& write) = 0;
+    // line after another (the text area is empty when the listing is written). bytes is
+    // the size of the text write makes, CR LF between lines, known beforehand.
+    virtual void WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write) = 0;
     // Creates or replaces the file with the text area's whole text, unchanged.
     virtual void SaveMemoToFile(const std::string& path) = 0;
     // Makes the whole file the text area's text, any CR, LF or CR LF a line break.
@@ -75,7 +76,8 @@ public:
     // The close box, the system menu and Alt+F4.
     void Close();
 
-    // Open RGD and Open TXT after their dialogs, for a path chosen some other way.
+    // Open RGD and Open TXT after their dialogs, for a path chosen some other way. Open RGD
+    // refuses, with an "Error" box, a valid file whose listing the text area cannot hold.
     void OpenRGDFile(const std::string& path);
     void OpenTXTFile(const std::string& path);
 
@@ -85,6 +87,8 @@ public:
     // Whether the text area can take a listing of this size now: at most kMaxListingBytes
     // of text, and no more than the memory that is free holds at the text area's cost.
     bool ListingFits(std::uint64_t lines, std::uint64_t bytes) const;
+    // The text of the box that refuses a listing too large for the text area.
+    static std::string TooLargeMessage(std::uint64_t lines, std::uint64_t bytes);
 
 private:
     TWindowToolkit& toolkit_;

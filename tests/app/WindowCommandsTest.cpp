@@ -3,6 +3,7 @@
 // which box each outcome gives.
 
 #include "WindowCommands.h"
+#include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
 #include "gamedata/RgdFile.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -46,11 +48,13 @@ public:
         log.emplace_back("clear");
         text.clear();
     }
-    void WriteMemoLines(const std::function<void(TStrings&)>& write) override
+    void WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write) override
     {
         log.emplace_back("write lines");
         TJoinedText lines;
         write(lines);
+        // The size given beforehand is the size of the text.
+        EXPECT_EQ(bytes, lines.text.size());
         text += lines.text;
     }
     void SaveMemoToFile(const std::string& path) override
@@ -311,4 +315,91 @@ TEST(WindowCommands, AnErrorEndsTheCommandWhereItIs)
     window.toolkit.Choose(dir.File("out.txt"));
     EXPECT_THROW(window.commands.SaveTXT(), std::runtime_error);
     EXPECT_EQ(window.toolkit.text, "kept");
+}
+
+TEST(WindowCommands, ListingFitsWithinTheFixedLimitAndTheFreeMemory)
+{
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        std::optional<std::uint64_t> available;
+        TWindowToolkit::TTextCost cost;
+        std::uint64_t lines, bytes;
+        bool fits;
+    } cases[] = {
+        // Unknown free memory: only the fixed limit counts.
+        {std::nullopt, {2, 0}, 1000, kGiB, true},
+        {std::nullopt, {2, 0}, 1000, kGiB + 1, false},
+        {std::nullopt, {2, 0}, kAll, kAll, false}, // counts that stopped at the top
+        // Free memory at the text area's cost per byte and per line.
+        {2000, {2, 0}, 10, 1000, true},
+        {1999, {2, 0}, 10, 1000, false},
+        {2500, {2, 50}, 10, 1000, true},
+        {2499, {2, 50}, 10, 1000, false},
+        {kAll, {5, 48}, kAll / 2, 1000, false}, // no wrap-around for huge counts
+        // Plenty of memory does not lift the fixed limit.
+        {kAll, {1, 0}, 1, kGiB + 1, false},
+    };
+    for (const auto& c : cases) {
+        TWindow window;
+        window.toolkit.available = c.available;
+        window.toolkit.cost = c.cost;
+        EXPECT_EQ(window.commands.ListingFits(c.lines, c.bytes), c.fits)
+            << c.lines << " lines, " << c.bytes << " bytes, available " << c.available.value_or(0);
+    }
+}
+
+TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
+{
+    TempDir dir;
+    const auto small = dir.Write("small.rgd", Small());
+    const std::string listing = ListingOf(small);
+    std::uint64_t lines = 0;
+    {
+        TRGDFile file;
+        file.fileName = small;
+        ASSERT_EQ(file.Load(), rcOk);
+        lines = file.ListingSize().lines;
+    }
+    const std::string refusal = "box Error: " + TWindowCommands::TooLargeMessage(lines, listing.size());
+    EXPECT_EQ(TWindowCommands::TooLargeMessage(lines, listing.size()),
+              "This file is valid, but its listing of " + std::to_string(lines) + " lines (" +
+                  std::to_string(listing.size()) +
+                  " bytes) is too large to show here. velkor-dump can write it to a file.");
+
+    // Memory for the text at the text area's cost, and a byte less.
+    for (const bool enough : {true, false}) {
+        SCOPED_TRACE(enough);
+        TWindow window;
+        window.toolkit.cost = {2, 10};
+        window.toolkit.available = 2 * listing.size() + 10 * lines - (enough ? 0 : 1);
+        window.commands.OpenRGDFile(small);
+        if (enough) {
+            EXPECT_THAT(window.toolkit.log, ElementsAre("hide", "clear", kWarningBox, "write lines", "show"));
+            EXPECT_EQ(window.toolkit.text, listing);
+        } else {
+            EXPECT_THAT(window.toolkit.log, ElementsAre("hide", "clear", kWarningBox, refusal));
+            EXPECT_FALSE(window.toolkit.visible);
+            EXPECT_EQ(window.toolkit.text, "");
+            // As after any failed Open RGD, the document stays until the next one.
+            ASSERT_TRUE(window.document);
+            EXPECT_EQ(window.document->fileName, small);
+        }
+    }
+
+    // A valid file whose listing can never be shown, whatever the memory: 2^40 lines.
+    const auto doubling = dir.Write("doubling.rgd", rgdshapes::Doubling());
+    TWindow window;
+    window.commands.OpenRGDFile(doubling);
+    ASSERT_EQ(window.toolkit.log.size(), 4u);
+    EXPECT_EQ(window.toolkit.log[3].rfind("box Error: This file is valid, but its listing of 1099511627790 lines (", 0),
+              0u)
+        << window.toolkit.log[3];
+    EXPECT_FALSE(window.toolkit.visible);
+    EXPECT_EQ(window.toolkit.text, "");
+
+    // A count that stopped at the top says so.
+    EXPECT_EQ(TWindowCommands::TooLargeMessage(std::numeric_limits<std::uint64_t>::max(), 5),
+              "This file is valid, but its listing of more than 18446744073709551614 lines (5 bytes) is too large to "
+              "show here. velkor-dump can write it to a file.");
 }

@@ -122,6 +122,8 @@ done
 dialog_gone || fail "the file dialog did not take the typed path"
 sleep 0.2
 no_box
+# With VELKOR_SCREENSHOT=FILE.png set, a picture of the window showing the listing is kept.
+if [ -n "${VELKOR_SCREENSHOT:-}" ]; then import -window "$main" "$VELKOR_SCREENSHOT" || fail "no screenshot"; fi
 
 # Copy (4, 144, 75 x 23), then read the clipboard back.
 click "$main" 41 155
