@@ -56,34 +56,7 @@ no_settings() {
   [ -z "$stored" ] || fail "settings were stored: $stored"
 }
 
-# visible_window NAME: the id of a visible window whose name matches ^NAME$, if any.
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-
-# wait_for_window NAME: waits up to 30 s for the window and prints its id.
-wait_for_window() {
-  local id
-  id="$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
-  [ -n "$id" ] || fail "no window named \"$1\" came up"
-  echo "$id"
-}
-
-# wait_until SECONDS COMMAND...: polls the command every 0.1 s until it succeeds.
-wait_until() {
-  local tries=$(($1 * 10))
-  shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-no_box() {
-  local name
-  for name in Warning Error Velkor; do
-    [ -z "$(visible_window "$name")" ] || fail "an unexpected \"$name\" box came up"
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11.sh"
 
 # click WINDOW X Y: a left click at the point inside the window's client area.
 click() { xdotool mousemove --sync --window "$1" "$2" "$3" click 1; }
@@ -127,21 +100,8 @@ if [ -n "${VELKOR_SCREENSHOT:-}" ]; then import -window "$main" "$VELKOR_SCREENS
 
 # Copy (4, 144, 75 x 23), then read the clipboard back.
 click "$main" 41 155
-clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null | head -c 1)" ]; }
 wait_until 10 clipboard_filled || fail "nothing came to the clipboard"
-xclip -o -selection clipboard >"$work/clipboard.txt" || fail "cannot read the clipboard"
-
-# The clipboard holds the text area's text: UTF-8 with LF between lines. The golden
-# listing is Windows-1252 with CR LF between lines (no line of it holds a CR of its own),
-# so each side is brought to the text area's form: the clipboard to Windows-1252, the
-# golden without the CR before each LF.
-iconv -f UTF-8 -t CP1252 "$work/clipboard.txt" >"$work/clipboard.cp1252" ||
-  fail "the clipboard holds characters outside Windows-1252"
-sed 's/\r$//' "$golden" >"$work/golden.lf"
-if ! cmp -s "$work/clipboard.cp1252" "$work/golden.lf"; then
-  diff <(od -c "$work/golden.lf") <(od -c "$work/clipboard.cp1252") | head -20 >&2
-  fail "the clipboard differs from the golden listing $golden"
-fi
+clipboard_is "$golden" "the golden listing $golden"
 
 # exit_by_button: Exit (4, 120, 75 x 23); the program ends by itself with code 0.
 exit_by_button() {
@@ -214,15 +174,8 @@ no_box
 xclip -selection clipboard -i </dev/null
 click "$main" 41 155
 wait_until 10 clipboard_filled || fail "nothing came to the clipboard"
-xclip -o -selection clipboard >"$work/clipboard.txt" || fail "cannot read the clipboard"
-iconv -f UTF-8 -t CP1252 "$work/clipboard.txt" >"$work/clipboard.cp1252" ||
-  fail "the clipboard holds characters outside Windows-1252"
 # No line of this listing ends in a CR of its own, so each CR LF is a line break.
-sed 's/\r$//' "$work/breaks.txt" >"$work/breaks.lf"
-if ! cmp -s "$work/clipboard.cp1252" "$work/breaks.lf"; then
-  diff <(od -c "$work/breaks.lf") <(od -c "$work/clipboard.cp1252") | head -20 >&2
-  fail "the clipboard differs from velkor-dump's listing"
-fi
+clipboard_is "$work/breaks.txt" "velkor-dump's listing"
 exit_by_button
 no_settings
 echo "1 passed, 0 failed"

@@ -42,33 +42,7 @@ fail() {
 # windows_path PATH: the path as a Windows program names it.
 windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
 
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-
-# wait_for_window NAME: waits up to 30 s for a visible window named ^NAME$, prints its id.
-wait_for_window() {
-  local id
-  id="$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
-  [ -n "$id" ] || fail "no window named \"$1\" came up"
-  echo "$id"
-}
-
-# wait_until SECONDS COMMAND...: polls the command every 0.1 s until it succeeds.
-wait_until() {
-  local tries=$(($1 * 10))
-  shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-no_box() {
-  local name
-  for name in Warning Error Velkor; do
-    [ -z "$(visible_window "$name")" ] || fail "an unexpected \"$name\" box came up"
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x11.sh"
 
 # The frame wine draws around the client area: its left (and right and bottom) border
 # and its top, caption bar included.
@@ -142,21 +116,13 @@ if [ -n "${VELKOR_SCREENSHOT:-}" ]; then import -window "$main" "$VELKOR_SCREENS
 # Copy at (4, 144). The clipboard holds the text as UTF-8 with LF between lines.
 xclip -selection clipboard -i /dev/null
 click 41 155
-clipboard_filled() { [ -n "$(xclip -o -selection clipboard 2>/dev/null | head -c 1)" ]; }
 # Wine's clipboard reaches X through its desktop process, which a loaded machine may start
 # late: Copy again (it changes nothing) before giving up.
 if ! wait_until 10 clipboard_filled; then
   click 41 155
   wait_until 20 clipboard_filled || fail "nothing came to the clipboard"
 fi
-xclip -o -selection clipboard >"$work/clipboard.txt" || fail "cannot read the clipboard"
-iconv -f UTF-8 -t CP1252 "$work/clipboard.txt" >"$work/clipboard.cp1252" ||
-  fail "the clipboard holds characters outside Windows-1252"
-sed 's/\r$//' "$work/dump.txt" >"$work/dump.lf"
-if ! cmp -s "$work/clipboard.cp1252" "$work/dump.lf"; then
-  diff <(od -c "$work/dump.lf") <(od -c "$work/clipboard.cp1252") | head -20 >&2
-  fail "the clipboard differs from velkor-dump's listing"
-fi
+clipboard_is "$work/dump.txt" "velkor-dump's listing"
 echo "Copy: the clipboard holds velkor-dump's listing"
 
 # Save TXT... at (4, 48), into a new file.
