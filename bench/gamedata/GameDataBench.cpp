@@ -283,99 +283,36 @@ void ListingSize(benchmark::State& state, EFile which, bool named)
     state.counters["listing_bytes"] = static_cast<double>(size.bytes);
 }
 
-void BM_LoadFlat(benchmark::State& state)
-{
-    Load(state, EFile::Flat, false);
-}
-void BM_LoadFlatNamed(benchmark::State& state)
-{
-    Load(state, EFile::Flat, true);
-}
-void BM_LoadNested(benchmark::State& state)
-{
-    Load(state, EFile::Nested, false);
-}
-void BM_LoadNestedNamed(benchmark::State& state)
-{
-    Load(state, EFile::Nested, true);
-}
-void BM_LoadShared600Named(benchmark::State& state)
-{
-    Load(state, EFile::Shared600, true);
-}
-void BM_LoadDeepNamed(benchmark::State& state)
-{
-    Load(state, EFile::Deep, true);
-}
 // Into a TJoinedText, one string of the whole listing, as the window's text takes it.
-void BM_ToStringsFlat(benchmark::State& state)
+void ToText(benchmark::State& state, EFile which, bool named)
 {
-    ToStrings<TTextAreaText>(state, EFile::Flat, false);
-}
-void BM_ToStringsFlatNamed(benchmark::State& state)
-{
-    ToStrings<TTextAreaText>(state, EFile::Flat, true);
-}
-void BM_ToStringsNestedNamed(benchmark::State& state)
-{
-    ToStrings<TTextAreaText>(state, EFile::Nested, true);
-}
-// Into a sink that only counts.
-void BM_ListFlatCounted(benchmark::State& state)
-{
-    ToStrings<TCountingSink>(state, EFile::Flat, false);
-}
-void BM_ListFlatNamedCounted(benchmark::State& state)
-{
-    ToStrings<TCountingSink>(state, EFile::Flat, true);
-}
-void BM_ListNestedNamedCounted(benchmark::State& state)
-{
-    ToStrings<TCountingSink>(state, EFile::Nested, true);
-}
-void BM_ListShared600NamedCounted(benchmark::State& state)
-{
-    ToStrings<TCountingSink>(state, EFile::Shared600, true);
-}
-void BM_ListDeepNamedCounted(benchmark::State& state)
-{
-    ToStrings<TCountingSink>(state, EFile::Deep, true);
-}
-void BM_ListingSizeFlatNamed(benchmark::State& state)
-{
-    ListingSize(state, EFile::Flat, true);
-}
-void BM_ListingSizeNestedNamed(benchmark::State& state)
-{
-    ListingSize(state, EFile::Nested, true);
-}
-void BM_ListingSizeShared600Named(benchmark::State& state)
-{
-    ListingSize(state, EFile::Shared600, true);
-}
-void BM_ListingSizeDeepNamed(benchmark::State& state)
-{
-    ListingSize(state, EFile::Deep, true);
+    ToStrings<TTextAreaText>(state, which, named);
 }
 
-BENCHMARK(BM_LoadFlat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFlatNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadNested)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadNestedNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToStringsFlat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToStringsFlatNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToStringsNestedNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFlatCounted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFlatNamedCounted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListNestedNamedCounted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadShared600Named)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadDeepNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListShared600NamedCounted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListDeepNamedCounted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListingSizeFlatNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListingSizeNestedNamed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListingSizeShared600Named)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListingSizeDeepNamed)->Unit(benchmark::kMillisecond);
+// Into a sink that only counts.
+void Counted(benchmark::State& state, EFile which, bool named)
+{
+    ToStrings<TCountingSink>(state, which, named);
+}
+
+BENCHMARK_CAPTURE(Load, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, Nested, EFile::Nested, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToText, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToText, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToText, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Counted, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Counted, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Counted, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, Shared600Named, EFile::Shared600, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, DeepNamed, EFile::Deep, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Counted, Shared600Named, EFile::Shared600, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Counted, DeepNamed, EFile::Deep, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListingSize, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListingSize, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListingSize, Shared600Named, EFile::Shared600, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListingSize, DeepNamed, EFile::Deep, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
