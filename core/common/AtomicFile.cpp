@@ -4,12 +4,22 @@
 #include <cinttypes>
 #include <cstring>
 #include <random>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,9 +37,10 @@ std::filesystem::path TempPathFor(const std::filesystem::path& target, std::uint
     return target.parent_path() / name;
 }
 
+// One generator per thread: files may be written from several threads at once.
 std::uint64_t RandomNonce()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     return generator();
 }
 
@@ -65,7 +76,7 @@ std::FILE* OpenExisting(const std::filesystem::path& path)
 
 } // namespace
 
-TAtomicFile::TAtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
+TAtomicFile::TAtomicFile(std::filesystem::path target, TAtomicSync sync) : target_(std::move(target)), sync_(sync) {}
 
 TAtomicFile::~TAtomicFile()
 {
@@ -75,7 +86,7 @@ TAtomicFile::~TAtomicFile()
 bool TAtomicFile::Fail(std::string what, int error)
 {
     error_ = std::move(what);
-    if (error != 0) error_ += std::string(": ") + std::strerror(error);
+    if (error != 0) error_ += ": " + std::generic_category().message(error);
     Discard();
     return false;
 }
@@ -141,7 +152,7 @@ bool TAtomicFile::Commit()
     }
     errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
-    if (!direct_ && !SyncToDisk(file_)) return Fail("cannot write", errno);
+    if (!direct_ && sync_ == TAtomicSync::PerFile && !SyncToDisk(file_)) return Fail("cannot write", errno);
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
     if (std::fclose(file) != 0) return Fail("cannot write", errno);
@@ -173,4 +184,64 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     const bool ok = file.Open() && file.Write(bytes) && file.Commit();
     if (!ok && error != nullptr) *error = file.Error();
     return ok;
+}
+
+void TDiskSync::Add(const std::filesystem::path& file)
+{
+    const std::lock_guard lock(mutex_);
+    files_.push_back(file);
+}
+
+bool TDiskSync::SyncAll(std::string& error)
+{
+    const std::lock_guard lock(mutex_);
+    auto fail = [&error](const std::filesystem::path& path, int code) {
+        error = path.string() + ": cannot sync to disk: " + std::generic_category().message(code);
+        return false;
+    };
+#if defined(_WIN32)
+    for (const auto& file : files_) {
+        HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return fail(file, EIO);
+        const bool flushed = FlushFileBuffers(handle) != 0;
+        CloseHandle(handle);
+        if (!flushed) return fail(file, EIO);
+    }
+#else
+    // The folders the files were renamed into: syncing them makes the renames durable.
+    std::set<std::filesystem::path> folders;
+    for (const auto& file : files_) folders.insert(file.parent_path().empty() ? "." : file.parent_path());
+#if defined(__linux__)
+    // syncfs writes out a whole file system, data and names, in one call: far cheaper
+    // than an fsync per file, each of which waits for the disk on its own.
+    std::set<dev_t> synced;
+    for (const auto& folder : folders) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0) return fail(folder, errno);
+        if (synced.contains(info.st_dev)) continue;
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return fail(folder, errno);
+        const int result = syncfs(fd);
+        const int code = errno;
+        close(fd);
+        if (result != 0) return fail(folder, code);
+        synced.insert(info.st_dev);
+    }
+#else
+    auto syncPath = [](const std::filesystem::path& path, int flags) {
+        const int fd = open(path.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) return errno;
+        const int code = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+        close(fd);
+        return code;
+    };
+    for (const auto& file : files_)
+        if (const int code = syncPath(file, O_RDONLY)) return fail(file, code);
+    for (const auto& folder : folders)
+        if (const int code = syncPath(folder, O_RDONLY | O_DIRECTORY)) return fail(folder, code);
+#endif
+#endif
+    files_.clear();
+    return true;
 }
