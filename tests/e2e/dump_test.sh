@@ -245,16 +245,21 @@ batch)
   expect_rc "missing output folder" 1
   expect_stderr "missing output folder" "velkor-dump: no-such-folder: no such folder"
 
-  # On a terminal, a progress line counts the files, redrawn with CR.
+  # On a terminal, a progress bar counts the files and megabytes, redrawn with CR, and is
+  # wiped at the end; --quiet turns it off.
   if [ ${#runner[@]} -eq 0 ] && command -v script >/dev/null; then
     mkdir tty
     script -qec "'$dump_exe' --dictionary '$examples/RGD_DIC.TXT' --out-dir tty '$examples/plain.rgd' \
       '$examples/nested.rgd'" /dev/null >tty.log 2>&1
     rc=$?
     expect_rc "batch on a terminal" 0
-    check "progress 1/2 on a terminal" grep -qaF $'\rvelkor-dump: 1/2 files' tty.log
-    check "progress 2/2 on a terminal" grep -qaF $'\rvelkor-dump: 2/2 files' tty.log
+    check "progress 0/2 on a terminal: $(cat -A tty.log)" grep -qaF $'\rvelkor-dump: 0/2 files, 0.0/0.0 MB' tty.log
+    check "progress 2/2 on a terminal: $(cat -A tty.log)" grep -qaF $'\rvelkor-dump: 2/2 files, 0.0/0.0 MB' tty.log
+    check "progress bar wiped at the end: $(cat -A tty.log)" test "$(tail -c 1 tty.log)" = $'\r'
     expect_same "batch on a terminal" tty/nested.txt "$golden/nested.txt"
+    script -qec "'$dump_exe' --quiet --dictionary '$examples/RGD_DIC.TXT' --out-dir tty '$examples/plain.rgd'" \
+      /dev/null >tty.log 2>&1
+    check "no progress bar with --quiet: $(cat -A tty.log)" test ! -s tty.log
   fi
   ;;
 
