@@ -12,6 +12,14 @@ class TRGDDic;
 class TRGDRefTable;
 class TStrings;
 
+// The size of a document's listing, known before any of it is written: the number of lines
+// ToStrings appends, and the bytes of the listing as a text file holds it (every line's
+// bytes plus CR LF between lines, nothing after the last). Both counts stop at UINT64_MAX.
+struct TListingSize {
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+};
+
 // One loaded game-data document: the file's bytes, the key dictionary and the value tree.
 class TRGDFile {
 public:
@@ -50,6 +58,9 @@ public:
     // The listing: sixteen header lines, then the tree (appended with Add).
     TStatus ListHeader(TStrings* lines) const;
     TStatus ToStrings(TStrings* lines) const;
+    // The size of what ToStrings would append, worked out from the tree without listing it;
+    // {0, 0} without a root table.
+    TListingSize ListingSize() const;
 
     std::string fileName; // set by the caller before Load
 

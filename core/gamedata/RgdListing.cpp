@@ -4,6 +4,7 @@
 // each; names are not stored whole in the tree, so the listing keeps the name of the table
 // it is in and appends each record's part to it. Tables are walked on a stack of our own.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +233,30 @@ TStatus TRGDFile::ToStrings(TStrings* lines) const
     const TStatus status = ListHeader(lines);
     if (status != rcOk) return status;
     return rootTable_->ToStrings(lines);
+}
+
+namespace {
+
+// Counts what a listing appends, saturating.
+class TSizeCounter : public TStrings {
+public:
+    void Add(std::string_view line) override
+    {
+        if (size.lines < UINT64_MAX) ++size.lines;
+        const std::uint64_t more = line.size() + (size.lines > 1 ? 2 : 0);
+        size.bytes = size.bytes > UINT64_MAX - more ? UINT64_MAX : size.bytes + more;
+    }
+    TListingSize size;
+};
+
+} // namespace
+
+TListingSize TRGDFile::ListingSize() const
+{
+    if (!rootTable_) return {};
+    TSizeCounter counter;
+    if (ToStrings(&counter) != rcOk) return {};
+    return counter.size;
 }
 
 TStatus TRGDRefTable::ToStrings(TStrings* lines) const

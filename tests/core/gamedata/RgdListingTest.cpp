@@ -60,6 +60,10 @@ TEST(RgdListing, WorkedExampleByteForByte)
     std::string expected;
     for (const auto& line : kExampleListing) expected += (expected.empty() ? "" : "\r\n") + line;
     EXPECT_EQ(joined.text, expected);
+
+    const TListingSize size = loaded.File().ListingSize();
+    EXPECT_EQ(size.lines, kExampleListing.size());
+    EXPECT_EQ(size.bytes, expected.size());
 }
 
 TEST(RgdListing, WithoutDictionaryEveryNameIsNull)
