@@ -111,31 +111,7 @@ private:
     bool ok_ = true;
 };
 
-// Counts the lines and bytes of a listing as TBlockText would write them.
-class TCountedText : public TStrings {
-public:
-    void Add(std::string_view line) override
-    {
-        bytes += line.size() + (lines > 0 ? 2 : 0);
-        ++lines;
-    }
-    std::uint64_t lines = 0;
-    std::uint64_t bytes = 0;
-};
-
-struct TSize {
-    std::uint64_t lines = 0;
-    std::uint64_t bytes = 0;
-};
-
-TSize TextSize(const TRGDFile& document)
-{
-    TCountedText counted;
-    document.ToStrings(&counted);
-    return {counted.lines, counted.bytes};
-}
-
-std::string OverLimitText(TFormat format, const TSize& size, std::uint64_t limit)
+std::string OverLimitText(TFormat format, const TListingSize& size, std::uint64_t limit)
 {
     std::string text = format == TFormat::Json ? "JSON of " + std::to_string(size.bytes) + " bytes"
                                                : "listing of " + std::to_string(size.lines) + " lines (" +
@@ -200,7 +176,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input));
 
         const bool json = shared.format == TFormat::Json;
-        const TSize size = json ? TSize{0, JsonSize(document)} : TextSize(document);
+        const TListingSize size = json ? TListingSize{0, JsonSize(document)} : document.ListingSize();
         if (size.bytes > shared.maxOutput) return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
 
         std::optional<TAtomicFile> file;
