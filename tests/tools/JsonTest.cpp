@@ -495,7 +495,7 @@ TEST(DumpJson, GeneratedShapesReadBackToTheirOwnBits)
 TEST(DumpJson, FloatsAreTheShortestTextThatReadsBack)
 {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {0x40200000, "2.5"},     {0xBE000000, "-0.125"},  {0x00000000, "0"},       {0x80000000, "-0"},
+        {0x40200000, "2.5"},     {0xBE000000, "-0.125"},  {0x00000000, "0"},       {0x80000000, "-0.0"},
         {0x3DCCCCCD, "0.1"},     {0x501502F9, "1e+10"},   {0x00000001, "1e-45"},   {0x7F7FFFFF, "3.4028235e+38"},
         {0x44E10000, "1800"},    {0x4B000001, "8388609"}, {0x7F800000, "\"inf\""}, {0xFF800000, "\"-inf\""},
         {0x7FC00000, "\"nan\""}, {0xFFC00001, "\"nan\""}, {0x7F800001, "\"nan\""},

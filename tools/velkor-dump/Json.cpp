@@ -221,6 +221,11 @@ void AppendJsonFloat(std::string& out, std::uint32_t bits)
             out += (bits >> 31) != 0 ? "\"-inf\"" : "\"inf\"";
         return;
     }
+    // Negative zero as "-0.0": many readers take "-0" for the integer 0 and lose its sign.
+    if (bits == 0x80000000u) {
+        out += "-0.0";
+        return;
+    }
     float value;
     std::memcpy(&value, &bits, sizeof value);
     char text[32];

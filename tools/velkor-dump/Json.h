@@ -38,7 +38,8 @@ std::uint64_t JsonSize(const TRGDFile& file);
 bool WriteJson(const TRGDFile& file, const TByteSink& sink);
 
 // Pieces of the document, exposed for tests.
-// A float given by its bits: the shortest decimal that reads back to the same float, or
+// A float given by its bits: the shortest decimal that reads back to the same float
+// (negative zero as -0.0, which keeps its sign in readers that take -0 for an integer), or
 // "inf", "-inf", "nan" as strings.
 void AppendJsonFloat(std::string& out, std::uint32_t bits);
 // A JSON string of 8-bit text in Windows-1252.
