@@ -100,13 +100,15 @@ bool TAtomicFile::Open()
     std::error_code ec;
     // A link is followed: the file it leads to is replaced and the link stays a link.
     destination_ = target_;
-    for (int hops = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(destination_, ec)); ++hops) {
+    auto status = std::filesystem::symlink_status(destination_, ec);
+    for (int hops = 0; std::filesystem::is_symlink(status); ++hops) {
         if (hops == 40) return Fail("too many levels of links", 0);
         const auto next = std::filesystem::read_symlink(destination_, ec);
         if (ec) return Fail("cannot follow the link: " + ec.message(), 0);
         destination_ = next.is_absolute() ? next : destination_.parent_path() / next;
+        status = std::filesystem::symlink_status(destination_, ec);
     }
-    const auto status = std::filesystem::status(destination_, ec);
+    // status is now that of the destination itself, which is no link.
     if (std::filesystem::is_directory(status)) return Fail("is a folder", 0);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         // A device or a pipe cannot be replaced, only written to (and must never be
@@ -119,7 +121,10 @@ bool TAtomicFile::Open()
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto candidate = TempPathFor(destination_, RandomNonce());
+#ifdef _WIN32
+        // The old runtime's fopen has no exclusive mode (elsewhere creating is exclusive).
         if (std::filesystem::exists(candidate, ec)) continue;
+#endif
         errno = 0;
         file_ = CreateNew(candidate);
         if (file_ != nullptr) {

@@ -40,12 +40,11 @@ bool HasRgdExtension(const TName& name)
     return true;
 }
 
-// The same output file for two spellings of its path compares equal.
-fs::path SameFileKey(const fs::path& path)
+// The same output file for two spellings of its path compares equal: the output folder
+// with its links resolved (once per run), then the path below it.
+fs::path SameFileKey(const fs::path& outDir, const fs::path& below)
 {
-    std::error_code ec;
-    auto key = fs::weakly_canonical(path, ec);
-    if (ec) key = path.lexically_normal();
+    fs::path key = (outDir / below).lexically_normal();
 #ifdef _WIN32
     // Windows file names do not differ by case: PLAIN.txt is plain.txt.
     const std::wstring& name = key.native();
@@ -58,6 +57,13 @@ fs::path SameFileKey(const fs::path& path)
     return key;
 }
 
+fs::path ResolvedFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    auto resolved = fs::weakly_canonical(folder, ec);
+    return ec ? fs::absolute(folder, ec) : resolved;
+}
+
 std::string ErrorText(const std::error_code& ec)
 {
     return std::generic_category().message(ec.value());
@@ -65,8 +71,8 @@ std::string ErrorText(const std::error_code& ec)
 
 class TWalker {
 public:
-    TWalker(TPlan& plan, const fs::path& outDir, std::string_view extension)
-        : plan_(plan), outDir_(outDir), extension_(extension)
+    TWalker(TPlan& plan, const fs::path& outDir, std::string_view extension, bool sizes)
+        : plan_(plan), outDir_(outDir), resolvedOutDir_(ResolvedFolder(outDir)), extension_(extension), sizes_(sizes)
     {
     }
 
@@ -117,7 +123,13 @@ public:
             const fs::directory_entry& entry = frame.entries[frame.next++];
             const fs::path name = entry.path().filename();
             std::error_code ec;
-            const auto status = entry.status(ec); // links followed
+            // The entry's own type comes with the folder's listing; only a link costs a
+            // look at what it leads to.
+            fs::file_status status(entry.is_symlink(ec)        ? fs::file_type::symlink
+                                   : entry.is_directory(ec)    ? fs::file_type::directory
+                                   : entry.is_regular_file(ec) ? fs::file_type::regular
+                                                               : fs::file_type::unknown);
+            if (!ec && fs::is_symlink(status)) status = entry.status(ec); // links followed
             if (ec) {
                 if (ec == std::errc::too_many_symbolic_link_levels)
                     Notice(entry.path(), "symbolic link loop, not followed");
@@ -131,7 +143,7 @@ public:
                 continue;
             }
             if (fs::is_regular_file(status) && HasRgdExtension(name.native())) {
-                const auto size = entry.file_size(ec);
+                const auto size = sizes_ ? entry.file_size(ec) : 0;
                 Add(entry.path(), frame.relative / name, ec ? 0 : size);
             }
         }
@@ -145,9 +157,9 @@ public:
         job.targetText = OutputNameFor(outDir, file, extension_);
         job.target = PathFromAnsi(job.targetText);
         std::error_code ec;
-        const auto size = fs::file_size(PathFromAnsi(file), ec);
+        const auto size = sizes_ ? fs::file_size(PathFromAnsi(file), ec) : 0;
         job.inputBytes = ec ? 0 : size;
-        Push(std::move(job));
+        Push(std::move(job), fs::path(PathFromAnsi(job.targetText)).filename());
     }
 
 private:
@@ -164,14 +176,14 @@ private:
         job.targetText = PathText(*job.target);
         job.inputBytes = size;
         job.makeFolder = true;
-        Push(std::move(job));
+        Push(std::move(job), relative.parent_path() / name);
     }
 
     // Two inputs of the same output name do not silently overwrite each other: the
     // first one keeps it.
-    void Push(TJob job)
+    void Push(TJob job, const fs::path& below)
     {
-        if (!written_.insert(SameFileKey(*job.target)).second)
+        if (!written_.insert(SameFileKey(resolvedOutDir_, below)).second)
             job.refusal = "not listed: " + job.targetText + " was already written in this run";
         plan_.jobs.push_back(std::move(job));
     }
@@ -180,7 +192,9 @@ private:
 
     TPlan& plan_;
     fs::path outDir_;
+    fs::path resolvedOutDir_;
     std::string_view extension_;
+    bool sizes_;
     std::set<fs::path> written_;
 };
 
@@ -220,10 +234,11 @@ std::string OutputNameFor(const std::string& outDir, const std::string& file, st
     return target + name + std::string(extension);
 }
 
-TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension)
+TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
+                bool sizes)
 {
     TPlan plan;
-    TWalker walker(plan, PathFromAnsi(outDir), extension);
+    TWalker walker(plan, PathFromAnsi(outDir), extension, sizes);
     for (const auto& input : inputs) {
         std::error_code ec;
         const fs::path path = PathFromAnsi(input);

@@ -36,8 +36,10 @@ struct TPlan {
 // .rgd extension (any case); a folder is walked, in name order and following links to
 // folders, and each file in it whose name ends in .rgd (any case) goes to
 // outDir/PATH/NAME.EXT, PATH being its folder below the one named. Other files are
-// skipped. A target that an earlier job already has is refused for the later one.
-TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension);
+// skipped. A target that an earlier job already has is refused for the later one. The
+// inputs' sizes are taken only when sizes is set (each costs a look at the file).
+TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
+                bool sizes);
 
 // DIR/NAME.EXT for one named file, as text (see PlanBatch).
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension);

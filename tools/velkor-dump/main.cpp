@@ -225,9 +225,10 @@ int Run(const TOptions& options)
         reporter.Message(*options.outDir, "no such folder");
         return kExitFailed;
     }
-    const TPlan plan = PlanBatch(options.inputs, *options.outDir, extension);
+    const bool progress = !options.quiet && StderrIsTerminal();
+    const TPlan plan = PlanBatch(options.inputs, *options.outDir, extension, progress);
     for (const auto& notice : plan.notices) reporter.Message(notice.subject, notice.text);
-    if (!options.quiet && StderrIsTerminal()) {
+    if (progress) {
         std::uint64_t bytes = 0;
         for (const auto& job : plan.jobs) bytes += job.inputBytes;
         reporter.EnableProgress(plan.jobs.size(), bytes);
