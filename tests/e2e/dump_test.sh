@@ -499,12 +499,14 @@ limit)
   # The JSON size is known before writing as well.
   run "${dic[@]}" --format json "$examples/nested.rgd"
   json_size=$(stat -c %s out.bin)
+  json_lines=$(tr -cd '\n' <out.bin | wc -c)
   run "${dic[@]}" --format json --max-output "$json_size" "$examples/nested.rgd"
   expect_rc "json limit equal to the size" 0
   run "${dic[@]}" --format json --max-output $((json_size - 1)) "$examples/nested.rgd"
   expect_rc "json limit below the size" 1
   expect_stdout_empty "json limit below the size"
-  expect_stderr "json limit below the size" "JSON of $json_size bytes is over the limit of $((json_size - 1)) bytes"
+  expect_stderr "json limit below the size" \
+    "velkor-dump: $examples/nested.rgd: JSON of $json_lines lines ($json_size bytes) is over the limit of $((json_size - 1)) bytes"
   ;;
 
 usage)

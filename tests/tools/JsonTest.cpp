@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -392,7 +393,9 @@ void ExpectFaithfulJson(const std::string& path, const std::shared_ptr<const TRG
     file.fileName = path;
     ASSERT_EQ(file.Load(), rcOk);
     const std::string json = JsonOf(file);
-    EXPECT_EQ(dump::JsonSize(file), json.size());
+    const TListingSize size = dump::JsonSize(file);
+    EXPECT_EQ(size.bytes, json.size());
+    EXPECT_EQ(size.lines, static_cast<std::uint64_t>(std::count(json.begin(), json.end(), '\n')));
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.back(), '\n');
     const auto document = TJsonReader(json).ReadDocument();
@@ -564,7 +567,8 @@ TEST(DumpJson, StringsAreEscapedAndDecoded)
 TEST(DumpJson, StopsWhenTheSinkRefusesAndWritesNothingWithoutATree)
 {
     TRGDFile empty(std::shared_ptr<const TRGDDic>{});
-    EXPECT_EQ(dump::JsonSize(empty), 0u);
+    EXPECT_EQ(dump::JsonSize(empty).bytes, 0u);
+    EXPECT_EQ(dump::JsonSize(empty).lines, 0u);
     EXPECT_FALSE(dump::WriteJson(empty, [](std::string_view) { return true; }));
 
     TempDir dir;

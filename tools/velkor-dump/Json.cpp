@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -263,26 +264,35 @@ void AppendJsonString(std::string& out, std::u16string_view text)
     out.push_back('"');
 }
 
-std::uint64_t JsonSize(const TRGDFile& file)
+TListingSize JsonSize(const TRGDFile& file)
 {
     const TRGDRefTable* root = file.RootTable();
-    if (root == nullptr || file.Buffer() == nullptr) return 0;
+    if (root == nullptr || file.Buffer() == nullptr) return {};
     const TJsonParts parts(file.Dictionary());
+    // Lines are counted by their line ends: the document ends with one, and no value holds
+    // a raw one (they are escaped).
+    auto add = [](TListingSize& to, const TListingSize& more) {
+        to.lines = SaturatingAdd(to.lines, more.lines);
+        to.bytes = SaturatingAdd(to.bytes, more.bytes);
+    };
+    auto fixed = [](std::string_view text) {
+        return TListingSize{static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')), text.size()};
+    };
     std::string scratch;
-    auto measure = [&scratch](auto&& write) {
+    auto measure = [&scratch, &fixed](auto&& write) {
         scratch.clear();
         write(scratch);
-        return static_cast<std::uint64_t>(scratch.size());
+        return fixed(scratch);
     };
 
     // Each table's size, from its start to the end of its closing bracket, worked out
     // children first on a stack of our own (tables may nest deep), and kept for every
     // other entry that reaches the same table.
-    std::unordered_map<const TRGDRefTable*, std::uint64_t> sizes;
+    std::unordered_map<const TRGDRefTable*, TListingSize> sizes;
     struct Frame {
         const TRGDRefTable* table;
         std::int32_t next;
-        std::uint64_t size;
+        TListingSize size;
     };
     std::vector<Frame> stack;
     auto open = [&](const TRGDRefTable* table) {
@@ -294,32 +304,33 @@ std::uint64_t JsonSize(const TRGDFile& file)
         if (frame.next < frame.table->EntryCount()) {
             const TRGDRecord& record = frame.table->Record(frame.next);
             const TRGDRefTable* child = record.TypeCode() == rdtTable ? record.Child() : nullptr;
-            std::uint64_t value = 0;
+            TListingSize entry = fixed(frame.next == 0 ? TJsonParts::kFirstSeparator : TJsonParts::kSeparator);
+            add(entry, measure([&](std::string& out) { parts.EntryStart(out, record); }));
             if (child != nullptr) {
                 const auto known = sizes.find(child);
                 if (known == sizes.end()) {
                     open(child); // frame is no longer valid; this entry is looked at again after
                     continue;
                 }
-                value = known->second;
+                add(entry, known->second);
             } else {
-                value = measure([&record](std::string& out) { TJsonParts::ScalarValue(out, record); });
+                add(entry, measure([&record](std::string& out) { TJsonParts::ScalarValue(out, record); }));
             }
-            std::uint64_t entry = frame.next == 0 ? TJsonParts::kFirstSeparator.size() : TJsonParts::kSeparator.size();
-            entry += measure([&](std::string& out) { parts.EntryStart(out, record); });
-            entry = SaturatingAdd(entry, value);
-            entry = SaturatingAdd(entry, TJsonParts::kEntryEnd.size());
-            frame.size = SaturatingAdd(frame.size, entry);
+            add(entry, fixed(TJsonParts::kEntryEnd));
+            add(frame.size, entry);
             ++frame.next;
             continue;
         }
-        const std::uint64_t size = SaturatingAdd(frame.size, TJsonParts::kTableEnd.size());
+        TListingSize size = frame.size;
+        add(size, fixed(TJsonParts::kTableEnd));
         const TRGDRefTable* table = frame.table;
         stack.pop_back();
         if (stack.empty()) {
-            const std::uint64_t start =
+            TListingSize document =
                 measure([&file](std::string& out) { TJsonParts::DocumentStart(out, file.Buffer()); });
-            return SaturatingAdd(SaturatingAdd(start, size), TJsonParts::kDocumentEnd.size());
+            add(document, size);
+            add(document, fixed(TJsonParts::kDocumentEnd));
+            return document;
         }
         sizes.emplace(table, size);
     }

@@ -22,17 +22,18 @@
 #include <string>
 #include <string_view>
 
-class TRGDFile;
+#include "gamedata/RgdFile.h"
 
 namespace dump {
 
 // Receives the document in pieces, in order; false stops the writing.
 using TByteSink = std::function<bool(std::string_view)>;
 
-// The exact byte size of the document WriteJson writes for the loaded file, worked out
-// from the decoded tree without writing it: each table's size is counted once and
-// reused wherever the table is reached. Saturates at 2^64 - 1; 0 when nothing is loaded.
-std::uint64_t JsonSize(const TRGDFile& file);
+// The exact size of the document WriteJson writes for the loaded file, in lines and
+// bytes, worked out from the decoded tree without writing it: each table's size is
+// counted once and reused wherever the table is reached. Both counts saturate at
+// 2^64 - 1; {0, 0} when nothing is loaded.
+TListingSize JsonSize(const TRGDFile& file);
 
 // Writes the document; false when nothing is loaded or the sink refused a piece.
 bool WriteJson(const TRGDFile& file, const TByteSink& sink);

@@ -113,9 +113,8 @@ private:
 
 std::string OverLimitText(TFormat format, const TListingSize& size, std::uint64_t limit)
 {
-    std::string text = format == TFormat::Json ? "JSON of " + std::to_string(size.bytes) + " bytes"
-                                               : "listing of " + std::to_string(size.lines) + " lines (" +
-                                                     std::to_string(size.bytes) + " bytes)";
+    std::string text = std::string(format == TFormat::Json ? "JSON" : "listing") + " of " + std::to_string(size.lines) +
+                       " lines (" + std::to_string(size.bytes) + " bytes)";
     return text + " is over the limit of " + std::to_string(limit) + " bytes (--max-output); nothing written";
 }
 
@@ -176,7 +175,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input));
 
         const bool json = shared.format == TFormat::Json;
-        const TListingSize size = json ? TListingSize{0, JsonSize(document)} : document.ListingSize();
+        const TListingSize size = json ? JsonSize(document) : document.ListingSize();
         if (size.bytes > shared.maxOutput) return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
 
         std::optional<TAtomicFile> file;
