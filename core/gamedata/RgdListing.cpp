@@ -1,12 +1,15 @@
-// The text listing of a game-data file: the header block and one line per value.
+// The text listing of a game-data file: the header block and one line per value, and the
+// size of that listing worked out without writing it.
 //
 // Lines are put together in one reusable buffer and handed to the line list with one Add
 // each; names are not stored whole in the tree, so the listing keeps the name of the table
 // it is in and appends each record's part to it. Tables are walked on a stack of our own.
+// A table that several entries share is listed again, in place, for each of them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gamedata/RgdFile.h"
@@ -19,6 +22,106 @@
 namespace {
 
 constexpr std::string_view kNoName = "(null)";
+
+constexpr std::string_view kHeaderStart = "-- ***Header start***";
+constexpr std::string_view kHeaderCount = "\t-- HDL 0000000D # Number of entries below";
+constexpr std::string_view kHeaderWord = "\t-- HDR 0x"; // then eight hexadecimal digits
+constexpr std::string_view kHeaderEnd = "-- ***Header end***";
+constexpr int kHeaderWords = 13;
+constexpr std::uint64_t kHeaderLines = 3 + kHeaderWords;
+constexpr std::uint64_t kHeaderBytes =
+    kHeaderStart.size() + kHeaderCount.size() + kHeaderWords * (kHeaderWord.size() + 8) + kHeaderEnd.size();
+
+// The bytes between two lines of a saved listing.
+constexpr std::uint64_t kLineBreakBytes = 2;
+
+// What stands on a line after the name. The listing and the sizing both write it here, so
+// the sizes are those of the lines by construction.
+class TLineTail {
+public:
+    // " = Reference([[TEXT]])", the opening line of a nested table.
+    static void Reference(const TRGDRefTable& table, std::string& out)
+    {
+        out += " = Reference([[";
+        if (const auto text = table.RefText()) out += *text;
+        out += "]])";
+    }
+
+    // A record's value: " = VALUE", or the unresolved or unknown marks.
+    void Value(const TRGDRecord& record, std::string& out)
+    {
+        switch (record.TypeCode()) {
+        case rdtFloat:
+        case rdtBool:
+        case rdtString:
+        case rdtWString:
+            break;
+        case rdtTable:
+            if (const TRGDRefTable* child = record.Child())
+                Reference(*child, out);
+            else
+                Unresolved(out);
+            return;
+        default:
+            Unknown(record, out);
+            return;
+        }
+        if (!record.HasValue()) {
+            Unresolved(out);
+            return;
+        }
+        out += " = ";
+        switch (record.TypeCode()) {
+        case rdtFloat:
+            rgdtext::AppendFloat(out, *record.WordValue());
+            break;
+        case rdtBool:
+            out += *record.WordValue() != 0 ? "true" : "false";
+            break;
+        case rdtString:
+            out += '"';
+            out += *record.StringValue();
+            out += '"';
+            break;
+        default: // rdtWString
+            rgdtext::DecodeUnits(*record.WStringBytes(), units_);
+            out += WideToAnsi(units_.data(), units_.size());
+            break;
+        }
+    }
+
+    // The line of a record whose value is not a nested table, as its table lists it: false
+    // when it has none (a reference text, shown in its table's opening line instead).
+    bool Line(const TRGDRecord& record, std::string& out)
+    {
+        if (record.TypeCode() == rdtString && record.KeyHash() == RefKeyHash) return false;
+        Value(record, out);
+        return true;
+    }
+
+private:
+    // NAME = 0xHASH (type N) !!!UNKNOWN!!!
+    static void Unknown(const TRGDRecord& record, std::string& out)
+    {
+        out += " = 0x";
+        rgdtext::AppendHex8(out, record.KeyHash());
+        out += " (type ";
+        rgdtext::AppendInt(out, record.TypeCode());
+        out += ") !!!UNKNOWN!!!";
+    }
+
+    // A record that building did not reach (it stopped at a failure before it).
+    static void Unresolved(std::string& out) { out += " = (unresolved)"; }
+
+    std::u16string units_;
+};
+
+// Whether a table opens its listing with a line: a nested table does, the root table (its
+// own parent) does not.
+bool HasOpeningLine(const TRGDRefTable& table)
+{
+    return table.Parent() != nullptr && table.Parent() != &table;
+}
 
 class TListing {
 public:
@@ -33,22 +136,19 @@ public:
         Walk(table, named);
     }
 
-    // A record's lines as a table lists them.
+    // A record's lines as a table lists it.
     void Record(const TRGDRecord& record)
     {
         path_.clear();
         const bool named = record.AppendName(path_);
         const std::string_view name = named ? std::string_view(path_) : kNoName;
-        if (record.TypeCode() == rdtTable) {
-            if (const TRGDRefTable* child = record.Child()) {
-                Opening(*child, name);
-                Walk(*child, named);
-            } else {
-                Unresolved(Start(name));
-            }
+        if (const TRGDRefTable* child = record.Child()) {
+            Opening(*child, name);
+            Walk(*child, named);
             return;
         }
-        Line(record, Start(name));
+        std::string& out = Start(name);
+        if (tail_.Line(record, out)) lines_.Add(out);
     }
 
     // A record's one value line.
@@ -56,23 +156,9 @@ public:
     {
         path_.clear();
         const bool named = record.AppendName(path_);
-        const std::string_view name = named ? std::string_view(path_) : kNoName;
-        switch (record.TypeCode()) {
-        case rdtFloat:
-        case rdtBool:
-        case rdtString:
-        case rdtWString:
-            ValueLine(record, Start(name));
-            break;
-        case rdtTable:
-            if (const TRGDRefTable* child = record.Child())
-                ReferenceLine(*child, name);
-            else
-                Unresolved(Start(name));
-            break;
-        default:
-            Unknown(record, Start(name));
-        }
+        std::string& out = Start(named ? std::string_view(path_) : kNoName);
+        tail_.Value(record, out);
+        lines_.Add(out);
     }
 
 private:
@@ -98,115 +184,158 @@ private:
             path_.resize(frame.nameLength);
             const bool recordNamed = frame.named && record.HasName();
             if (recordNamed) record.AppendNamePart(path_);
-            if (record.TypeCode() == rdtTable) {
-                const std::string_view name = recordNamed ? std::string_view(path_) : kNoName;
-                if (const TRGDRefTable* child = record.Child()) {
-                    Opening(*child, name);
-                    stack.push_back({child, path_.size(), recordNamed, 0}); // frame is no longer valid
-                } else {
-                    Unresolved(Start(name));
-                }
+            if (const TRGDRefTable* child = record.Child()) {
+                Opening(*child, recordNamed ? std::string_view(path_) : kNoName);
+                stack.push_back({child, path_.size(), recordNamed, 0}); // frame is no longer valid
                 continue;
             }
-            Line(record, recordNamed ? path_ : Start(kNoName));
+            std::string& out = recordNamed ? path_ : Start(kNoName);
+            if (tail_.Line(record, out)) lines_.Add(out);
         }
     }
 
-    // The root table (its own parent) opens without a line; a nested table with its
-    // reference line.
     void Opening(const TRGDRefTable& table, std::string_view name)
     {
-        if (table.Parent() == nullptr || table.Parent() == &table) return;
-        ReferenceLine(table, name);
-    }
-
-    void ReferenceLine(const TRGDRefTable& table, std::string_view name)
-    {
+        if (!HasOpeningLine(table)) return;
         std::string& out = Start(name);
-        out += " = Reference([[";
-        if (table.RefText()) out += *table.RefText();
-        out += "]])";
+        TLineTail::Reference(table, out);
         lines_.Add(out);
     }
 
-    // The line buffer holding the name; the value is appended to it.
+    // The line buffer holding the name; the rest of the line is appended to it.
     std::string& Start(std::string_view name)
     {
         line_.assign(name);
         return line_;
     }
 
-    // The lines below take a text holding the record's name and finish the line in it.
-
-    // A scalar record's line as its table lists it: nothing for a reference text.
-    void Line(const TRGDRecord& record, std::string& out)
-    {
-        switch (record.TypeCode()) {
-        case rdtString:
-            if (record.KeyHash() == RefKeyHash) return;
-            [[fallthrough]];
-        case rdtFloat:
-        case rdtBool:
-        case rdtWString:
-            ValueLine(record, out);
-            return;
-        default:
-            Unknown(record, out);
-        }
-    }
-
-    void ValueLine(const TRGDRecord& record, std::string& out)
-    {
-        if (!record.HasValue()) {
-            Unresolved(out);
-            return;
-        }
-        out += " = ";
-        switch (record.TypeCode()) {
-        case rdtFloat:
-            rgdtext::AppendFloat(out, *record.WordValue());
-            break;
-        case rdtBool:
-            out += *record.WordValue() != 0 ? "true" : "false";
-            break;
-        case rdtString:
-            out += '"';
-            out += *record.StringValue();
-            out += '"';
-            break;
-        case rdtWString: {
-            const std::u16string_view text = *record.WStringValue();
-            out += WideToAnsi(text.data(), text.size());
-            break;
-        }
-        default:
-            break;
-        }
-        lines_.Add(out);
-    }
-
-    // NAME = 0xHASH (type N) !!!UNKNOWN!!!
-    void Unknown(const TRGDRecord& record, std::string& out)
-    {
-        out += " = 0x";
-        rgdtext::AppendHex8(out, record.KeyHash());
-        out += " (type ";
-        rgdtext::AppendInt(out, record.TypeCode());
-        out += ") !!!UNKNOWN!!!";
-        lines_.Add(out);
-    }
-
-    // A record that building did not reach (it stopped at a failure before it).
-    void Unresolved(std::string& out)
-    {
-        out += " = (unresolved)";
-        lines_.Add(out);
-    }
-
     TStrings& lines_;
+    TLineTail tail_;
     std::string path_;
     std::string line_;
 };
+
+// ---------------------------------------------------------------------------------------
+// The size of a listing
+//
+// A table lists the same lines wherever it is reached, except for the name that begins
+// them: under a name N, each of its lines that is named begins with N, and the rest of
+// each line is the same on every path. So each distinct table is sized once, children
+// before parents: its lines, how many of them begin with its name, the bytes after that
+// name, and the bytes of its lines when it is listed without a name ("(null)" on every
+// line). A parent adds a child's figures with its own record's name part in front. The
+// work is one pass over the decoded tables, however often they are shared.
+
+// Counts that stop at UINT64_MAX instead of wrapping.
+std::uint64_t SatAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+std::uint64_t SatMul(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+struct TTableSize {
+    std::uint64_t lines = 0;        // lines of its records, its own opening line not counted
+    std::uint64_t namedLines = 0;   // listed under a name: the lines that begin with that name
+    std::uint64_t namedBytes = 0;   // listed under a name: the bytes of the lines but for it
+    std::uint64_t unnamedBytes = 0; // listed without a name: the bytes of the lines
+};
+
+class TListingSizer {
+public:
+    // The figures of the table and of every table below it, each once.
+    const TTableSize& Of(const TRGDRefTable& top)
+    {
+        // Depth first on a stack of our own; a table is sized once all its children are.
+        // Starts grow strictly from a table to its children, so no table is met again
+        // while it waits on the stack.
+        struct Frame {
+            const TRGDRefTable* table;
+            std::int32_t next;
+        };
+        std::vector<Frame> stack;
+        if (!sizes_.contains(&top)) stack.push_back({&top, 0});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next < frame.table->EntryCount()) {
+                const TRGDRefTable* child = frame.table->Record(frame.next++).Child();
+                if (child != nullptr && !sizes_.contains(child)) stack.push_back({child, 0});
+                continue;
+            }
+            sizes_.emplace(frame.table, Own(*frame.table));
+            stack.pop_back();
+        }
+        return sizes_.at(&top);
+    }
+
+    // The bytes of a table's opening line after its name.
+    std::uint64_t ReferenceBytes(const TRGDRefTable& table)
+    {
+        text_.clear();
+        TLineTail::Reference(table, text_);
+        return text_.size();
+    }
+
+private:
+    // One table's figures from its records and its children's figures.
+    TTableSize Own(const TRGDRefTable& table)
+    {
+        TTableSize size;
+        for (const TRGDRecord& record : table.Records()) {
+            // Listed without a name, or a record without one: "(null)" begins its lines.
+            std::uint64_t partBytes = 0;
+            const bool named = record.HasName();
+            if (named) {
+                text_.clear();
+                record.AppendNamePart(text_);
+                partBytes = text_.size();
+            }
+            if (const TRGDRefTable* child = record.Child()) {
+                const TTableSize& below = sizes_.at(child);
+                const std::uint64_t opening = ReferenceBytes(*child);
+                size.lines = SatAdd(size.lines, SatAdd(1, below.lines));
+                const std::uint64_t unnamed = SatAdd(kNoName.size() + opening, below.unnamedBytes);
+                size.unnamedBytes = SatAdd(size.unnamedBytes, unnamed);
+                if (named) {
+                    // The opening line and every named line below begin with this name and
+                    // the record's part.
+                    size.namedLines = SatAdd(size.namedLines, SatAdd(1, below.namedLines));
+                    const std::uint64_t parts = SatMul(SatAdd(1, below.namedLines), partBytes);
+                    size.namedBytes = SatAdd(size.namedBytes, SatAdd(SatAdd(parts, opening), below.namedBytes));
+                } else {
+                    size.namedBytes = SatAdd(size.namedBytes, unnamed);
+                }
+                continue;
+            }
+            text_.clear();
+            if (!tail_.Line(record, text_)) continue;
+            const std::uint64_t tail = text_.size();
+            size.lines = SatAdd(size.lines, 1);
+            size.unnamedBytes = SatAdd(size.unnamedBytes, kNoName.size() + tail);
+            if (named) {
+                size.namedLines = SatAdd(size.namedLines, 1);
+                size.namedBytes = SatAdd(size.namedBytes, partBytes + tail);
+            } else {
+                size.namedBytes = SatAdd(size.namedBytes, kNoName.size() + tail);
+            }
+        }
+        return size;
+    }
+
+    std::unordered_map<const TRGDRefTable*, TTableSize> sizes_;
+    TLineTail tail_;
+    std::string text_;
+};
+
+// Lines and their bytes, and the listing's size with a line break between lines.
+TListingSize WithLineBreaks(std::uint64_t lines, std::uint64_t lineBytes)
+{
+    if (lines == 0) return {};
+    return {lines, SatAdd(lineBytes, SatMul(lines - 1, kLineBreakBytes))};
+}
 
 } // namespace
 
@@ -214,15 +343,15 @@ TStatus TRGDFile::ListHeader(TStrings* lines) const
 {
     if (lines == nullptr) return rcBadArgument;
     if (!buffer_ || !rootTable_ || size_ < RootTableOffset) return rcNotReady;
-    lines->Add("-- ***Header start***");
-    lines->Add("\t-- HDL 0000000D # Number of entries below");
+    lines->Add(kHeaderStart);
+    lines->Add(kHeaderCount);
     std::string line;
-    for (int k = 0; k < 13; ++k) {
-        line.assign("\t-- HDR 0x");
+    for (int k = 0; k < kHeaderWords; ++k) {
+        line.assign(kHeaderWord);
         rgdtext::AppendHex8(line, rgdtext::ReadU32(buffer_.get() + 4 * k));
         lines->Add(line);
     }
-    lines->Add("-- ***Header end***");
+    lines->Add(kHeaderEnd);
     return rcOk;
 }
 
@@ -235,28 +364,14 @@ TStatus TRGDFile::ToStrings(TStrings* lines) const
     return rootTable_->ToStrings(lines);
 }
 
-namespace {
-
-// Counts what a listing appends, saturating.
-class TSizeCounter : public TStrings {
-public:
-    void Add(std::string_view line) override
-    {
-        if (size.lines < UINT64_MAX) ++size.lines;
-        const std::uint64_t more = line.size() + (size.lines > 1 ? 2 : 0);
-        size.bytes = size.bytes > UINT64_MAX - more ? UINT64_MAX : size.bytes + more;
-    }
-    TListingSize size;
-};
-
-} // namespace
-
 TListingSize TRGDFile::ListingSize() const
 {
-    if (!rootTable_) return {};
-    TSizeCounter counter;
-    if (ToStrings(&counter) != rcOk) return {};
-    return counter.size;
+    // What ToStrings appends: nothing unless the header block can be listed.
+    if (!buffer_ || !rootTable_ || size_ < RootTableOffset) return {};
+    const TListingSize tree = rootTable_->ListingSize();
+    if (tree.lines == 0) return WithLineBreaks(kHeaderLines, kHeaderBytes);
+    return {SatAdd(kHeaderLines, tree.lines),
+            SatAdd(kHeaderBytes + (kHeaderLines - 1) * kLineBreakBytes, SatAdd(kLineBreakBytes, tree.bytes))};
 }
 
 TStatus TRGDRefTable::ToStrings(TStrings* lines) const
@@ -264,6 +379,20 @@ TStatus TRGDRefTable::ToStrings(TStrings* lines) const
     if (lines == nullptr) return rcBadArgument;
     TListing(*lines).Table(*this);
     return rcOk;
+}
+
+TListingSize TRGDRefTable::ListingSize() const
+{
+    TListingSizer sizer;
+    const TTableSize& size = sizer.Of(*this);
+    std::string name;
+    const bool named = AppendName(name);
+    const bool opening = HasOpeningLine(*this);
+    const std::uint64_t openingBytes =
+        opening ? (named ? name.size() : kNoName.size()) + sizer.ReferenceBytes(*this) : 0;
+    const std::uint64_t recordBytes =
+        named ? SatAdd(SatMul(size.namedLines, name.size()), size.namedBytes) : size.unnamedBytes;
+    return WithLineBreaks(SatAdd(opening ? 1 : 0, size.lines), SatAdd(openingBytes, recordBytes));
 }
 
 TStatus TRGDRecord::ToStrings(TStrings* lines) const

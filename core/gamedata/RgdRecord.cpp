@@ -17,7 +17,7 @@ TRGDRecord::ClearObserver clearObserver = nullptr;
 
 TRGDRecord::TRGDRecord(TRGDRecord&& other) noexcept
     : keyHash_(other.keyHash_), typeCode_(other.typeCode_), dataOffset_(other.dataOffset_), flags_(other.flags_),
-      parent_(std::exchange(other.parent_, nullptr)), value_(std::exchange(other.value_, Value{.text = nullptr}))
+      parent_(std::exchange(other.parent_, nullptr)), value_(std::exchange(other.value_, Value{.child = nullptr}))
 {
     other.flags_ = 0;
 }
@@ -34,37 +34,15 @@ TRGDRecord::ClearObserver TRGDRecord::SetClearObserver(ClearObserver observer)
 
 void TRGDRecord::Clear()
 {
-    // The nested table with its whole tree goes first.
-    if (typeCode_ == rdtTable && value_.child != nullptr) {
-        value_.child->Clear();
-        ReleaseValue();
-    }
+    // A nested table belongs to the tree's root table; the record only lets go of it.
+    value_.child = nullptr;
+    flags_ &= static_cast<std::uint8_t>(~(kValue | kRefText));
     if (parent_ != nullptr && clearObserver != nullptr) clearObserver(*this);
-    ReleaseValue();
     keyHash_ = 0xFFFFFFFF;
     typeCode_ = -1;
     dataOffset_ = 0xFFFFFFFF;
     flags_ = 0;
     parent_ = nullptr;
-}
-
-void TRGDRecord::ReleaseValue()
-{
-    switch (typeCode_) {
-    case rdtString:
-        delete[] value_.text;
-        break;
-    case rdtWString:
-        delete[] value_.units;
-        break;
-    case rdtTable:
-        delete value_.child;
-        break;
-    default:
-        break;
-    }
-    value_.text = nullptr;
-    flags_ &= static_cast<std::uint8_t>(~(kWord | kRefText));
 }
 
 const TRGDRefTable* TRGDRecord::Child() const
@@ -75,6 +53,11 @@ const TRGDRefTable* TRGDRecord::Child() const
 TRGDRefTable* TRGDRecord::MutableChild()
 {
     return typeCode_ == rdtTable ? value_.child : nullptr;
+}
+
+const char* TRGDRecord::Bytes() const
+{
+    return parent_ != nullptr ? parent_->Buffer() : nullptr;
 }
 
 const TRGDDic* TRGDRecord::Dictionary() const
@@ -130,10 +113,9 @@ bool TRGDRecord::HasValue() const
     switch (typeCode_) {
     case rdtFloat:
     case rdtBool:
-        return (flags_ & kWord) != 0;
     case rdtString:
     case rdtWString:
-        return value_.text != nullptr;
+        return (flags_ & kValue) != 0;
     default:
         return false;
     }
@@ -141,13 +123,13 @@ bool TRGDRecord::HasValue() const
 
 std::optional<std::uint32_t> TRGDRecord::WordValue() const
 {
-    if ((flags_ & kWord) == 0) return std::nullopt;
+    if ((flags_ & kValue) == 0 || (typeCode_ != rdtFloat && typeCode_ != rdtBool)) return std::nullopt;
     return value_.word;
 }
 
 std::optional<float> TRGDRecord::FloatValue() const
 {
-    if ((flags_ & kWord) == 0 || typeCode_ != rdtFloat) return std::nullopt;
+    if ((flags_ & kValue) == 0 || typeCode_ != rdtFloat) return std::nullopt;
     float value;
     std::memcpy(&value, &value_.word, sizeof value);
     return value;
@@ -155,20 +137,29 @@ std::optional<float> TRGDRecord::FloatValue() const
 
 std::optional<bool> TRGDRecord::BoolValue() const
 {
-    if ((flags_ & kWord) == 0 || typeCode_ != rdtBool) return std::nullopt;
+    if ((flags_ & kValue) == 0 || typeCode_ != rdtBool) return std::nullopt;
     return value_.word != 0;
 }
 
 std::optional<std::string_view> TRGDRecord::StringValue() const
 {
-    if (typeCode_ != rdtString || value_.text == nullptr) return std::nullopt;
-    return std::string_view(value_.text);
+    if ((flags_ & kValue) == 0 || typeCode_ != rdtString) return std::nullopt;
+    return std::string_view(Bytes() + value_.span.position, value_.span.length);
 }
 
-std::optional<std::u16string_view> TRGDRecord::WStringValue() const
+std::optional<std::string_view> TRGDRecord::WStringBytes() const
 {
-    if (typeCode_ != rdtWString || value_.units == nullptr) return std::nullopt;
-    return std::u16string_view(value_.units);
+    if ((flags_ & kValue) == 0 || typeCode_ != rdtWString) return std::nullopt;
+    return std::string_view(Bytes() + value_.span.position, 2 * std::size_t{value_.span.length});
+}
+
+std::optional<std::u16string> TRGDRecord::WStringValue() const
+{
+    const auto bytes = WStringBytes();
+    if (!bytes) return std::nullopt;
+    std::u16string text;
+    rgdtext::DecodeUnits(*bytes, text);
+    return text;
 }
 
 std::optional<std::string_view> TRGDRecord::RefText() const
@@ -186,6 +177,8 @@ TStatus TRGDRecord::MakeName()
     return rcOk;
 }
 
+// Takes the value at position: the word of a float or bool, where a string lies (its
+// characters stay in the file's bytes), or a warning for an unknown type code.
 TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_t position)
 {
     switch (typeCode_) {
@@ -193,34 +186,32 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
     case rdtBool:
         if (position < 0 || position > size - 4) return rcBadFormat;
         value_.word = rgdtext::ReadU32(buffer + position);
-        flags_ |= kWord;
+        flags_ |= kValue;
         return rcOk;
     case rdtString: {
-        // Up to the NUL, or to the end of the file when it holds none.
-        if (position < 0 || position >= size) return rcBadFormat;
+        // Up to the NUL, or to the end of the file when it holds none. A string that begins
+        // right at the end of the file is empty: the NUL after the file's last byte ends it.
+        if (position < 0 || position > size) return rcBadFormat;
         const char* start = buffer + position;
         const auto available = static_cast<std::size_t>(size - position);
         const void* nul = std::memchr(start, '\0', available);
         const std::size_t length =
             nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : available;
-        auto text = std::make_unique_for_overwrite<char[]>(length + 1);
-        std::memcpy(text.get(), start, length);
-        text[length] = '\0';
-        value_.text = text.release();
+        value_.span = {static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(length)};
+        flags_ |= kValue;
         if (keyHash_ == RefKeyHash && parent_ != nullptr) flags_ |= kRefText;
         return rcOk;
     }
     case rdtWString: {
-        // Up to the zero unit, or to the last whole unit inside the file when it holds none.
-        if (position < 0 || position >= size) return rcBadFormat;
+        // Up to the zero unit, or to the last whole unit inside the file when it holds none;
+        // like an 8-bit string, one that begins right at the end of the file is empty.
+        if (position < 0 || position > size) return rcBadFormat;
         const auto* start = reinterpret_cast<const unsigned char*>(buffer + position);
         const auto available = static_cast<std::size_t>(size - position) / 2;
         std::size_t units = 0;
         while (units < available && (start[2 * units] | start[2 * units + 1]) != 0) ++units;
-        auto text = std::make_unique_for_overwrite<char16_t[]>(units + 1);
-        for (std::size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(start[2 * i] | start[2 * i + 1] << 8);
-        text[units] = u'\0';
-        value_.units = text.release();
+        value_.span = {static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(units)};
+        flags_ |= kValue;
         return rcOk;
     }
     default:

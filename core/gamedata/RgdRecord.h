@@ -13,7 +13,12 @@ class TRGDRefTable;
 class TStrings;
 
 // One entry of a data table: its key hash, type code and data offset, its name, and either
-// the copy of its scalar value or the nested table it leads to.
+// its scalar value or the nested table it leads to.
+//
+// A float or bool keeps its 4-byte word. A string keeps where its text lies in the file's
+// bytes and how long it is, so entries that share a text, or texts that overlap, cost no
+// more than one word each; the text is read from the bytes when it is asked for or listed.
+// A nested table is owned by the tree's root table and only referred to here.
 //
 // Names are kept compactly: a record stores only whether it has a name. Its own part,
 // ["name"] from the dictionary or ["0x0000ABCD"], comes from the dictionary when asked for,
@@ -32,8 +37,8 @@ public:
     TRGDRecord(const TRGDRecord&) = delete;
     TRGDRecord& operator=(const TRGDRecord&) = delete;
 
-    // Releases the nested table (with its whole tree) first, then the value, and gives every
-    // field its initial value again.
+    // Drops the value (a nested table is only referred to, and released by its owner) and
+    // gives every field its initial value again.
     void Clear();
 
     // The record's part of the listing: its value line, its nested table's lines, nothing
@@ -55,16 +60,18 @@ public:
     // Appends ["name"] or ["0x0000ABCD"], the record's own part of its name.
     void AppendNamePart(std::string& out) const;
 
-    // Whether the record holds a copy of a value (scalar types, once resolved).
+    // Whether the record holds a value (scalar types, once resolved).
     bool HasValue() const;
     // The 4 bytes of an rdtFloat or rdtBool value as one little-endian word.
     std::optional<std::uint32_t> WordValue() const;
     std::optional<float> FloatValue() const;
     std::optional<bool> BoolValue() const;
-    // An rdtString value without its NUL.
+    // An rdtString value without its NUL, in the file's bytes.
     std::optional<std::string_view> StringValue() const;
-    // An rdtWString value without its zero unit.
-    std::optional<std::u16string_view> WStringValue() const;
+    // An rdtWString value without its zero unit, decoded from the file's bytes.
+    std::optional<std::u16string> WStringValue() const;
+    // The same value as it lies in the file: two little-endian bytes per unit.
+    std::optional<std::string_view> WStringBytes() const;
     // For an rdtString under RefKeyHash in a table: the value itself.
     std::optional<std::string_view> RefText() const;
 
@@ -91,26 +98,31 @@ private:
     TStatus CopyValue(const char* buffer, std::int64_t size, std::int64_t position);
     TRGDRefTable* MutableChild();
 
-    void ReleaseValue();
+    // The file's bytes the record's table was built from.
+    const char* Bytes() const;
 
-    enum : std::uint8_t { kNamed = 1, kWord = 2, kRefText = 4 };
+    enum : std::uint8_t { kNamed = 1, kValue = 2, kRefText = 4 };
 
-    // The value, by the type code: the 4-byte copy of an rdtFloat or rdtBool (with kWord),
-    // or the one allocation the record owns: the characters of an rdtString with their NUL,
-    // the units of an rdtWString with their zero unit, the nested table of an rdtTable.
-    // A union rather than a std::variant, so that a record takes 32 bytes; ReleaseValue
-    // releases it.
+    // Where a string lies in the file's bytes: its first byte and its length (bytes of an
+    // rdtString, units of an rdtWString), the terminator not counted.
+    struct Span {
+        std::uint32_t position;
+        std::uint32_t length;
+    };
+
+    // The value, by the type code: the 4-byte word of an rdtFloat or rdtBool, the span of
+    // an rdtString or rdtWString (each with kValue), the nested table of an rdtTable. A union
+    // rather than a std::variant, so that a record takes 32 bytes.
     union Value {
         std::uint32_t word;
-        char* text;
-        char16_t* units;
+        Span span;
         TRGDRefTable* child;
     };
 
     std::uint32_t keyHash_ = 0xFFFFFFFF;
     std::int32_t typeCode_ = -1;
     std::uint32_t dataOffset_ = 0xFFFFFFFF;
-    std::uint8_t flags_ = 0;         // kNamed, kWord, kRefText
+    std::uint8_t flags_ = 0;         // kNamed, kValue, kRefText
     TRGDRefTable* parent_ = nullptr; // the table whose list holds this record
-    Value value_{.text = nullptr};
+    Value value_{.child = nullptr};
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,17 +20,15 @@
 
 class TRGDTreeBuilder {
 public:
-    TRGDTreeBuilder(const char* buffer, std::int64_t size)
-        : buffer_(buffer), size_(size), maxRecords_(rgdlimits::MaxRecords(size))
+    TRGDTreeBuilder(TRGDRefTable& top, const char* buffer, std::int64_t size) : top_(top), buffer_(buffer), size_(size)
     {
     }
 
-    TStatus Run(TRGDRefTable& root, std::int64_t start);
+    TStatus Run(std::int64_t start);
 
 private:
     struct Frame {
         TRGDRefTable* table;
-        std::int64_t start;    // where the table begins in the buffer
         std::int64_t dataArea; // where its data area begins: after its entry array
         std::int32_t next;     // the next record to resolve
     };
@@ -37,16 +36,19 @@ private:
     TStatus Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea);
     static void TakeRefText(TRGDRefTable& table, const TRGDRecord& record);
 
+    TRGDRefTable& top_; // the table Build was called on, owner of every nested table
     const char* buffer_;
     std::int64_t size_;
-    std::int64_t maxRecords_;
-    std::int64_t records_ = 0; // records created in the whole tree
+    std::int64_t entriesLeft_ = 0;                           // entries the distinct tables may still hold
+    std::unordered_map<std::int64_t, TRGDRefTable*> tables_; // nested tables by their start
     std::vector<Frame> path_;
 };
 
 // Reads the entry count and creates every record of the table from its entry array.
 TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea)
 {
+    table.buffer_ = buffer_;
+    table.start_ = start;
     if (start < 0 || start > size_ - 4) return rcBadFormat; // no room for the count
     const std::int32_t count = rgdtext::ReadI32(buffer_ + start);
     if (count < 0 || count > TList<TRGDRecord>::MaxListSize) {
@@ -55,8 +57,15 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
     }
     // Positions are computed in 64 bits: nothing here can wrap around.
     const std::int64_t end = start + 4 + 12 * std::int64_t{count};
-    if (end > size_) return rcBadFormat;                    // the entry array does not fit
-    if (count > maxRecords_ - records_) return rcBadFormat; // the tree would outgrow the file
+    if (end > size_) return rcBadFormat; // the entry array does not fit
+    // Each distinct table's entries are 12 bytes of their own in the file: every entry array
+    // lies after the top table's count, and a table's count and entries are not also the
+    // entries of another table. So the distinct tables together hold at most as many entries
+    // as those bytes have room for; more can only come from entry arrays that overlap, which
+    // breaks the layout. This is what keeps the tree within a small multiple of the file's
+    // size however its tables are shared, and it refuses no file whose tables lie apart.
+    if (count > entriesLeft_) return rcBadFormat;
+    entriesLeft_ -= count;
     table.records_.SetCapacity(count);
     table.entryCount_ = 0;
     const char* entry = buffer_ + start + 4;
@@ -65,7 +74,6 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
             TRGDRecord(rgdtext::ReadU32(entry), rgdtext::ReadI32(entry + 4), rgdtext::ReadU32(entry + 8), &table));
         ++table.entryCount_;
     }
-    records_ += count;
     dataArea = end;
     return rcOk;
 }
@@ -74,15 +82,16 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
 void TRGDTreeBuilder::TakeRefText(TRGDRefTable& table, const TRGDRecord& record)
 {
     if (record.keyHash_ != RefKeyHash) return;
-    if (const auto source = record.RefText()) table.refText_ = std::string(*source);
+    if (const auto source = record.RefText()) table.refText_ = *source;
 }
 
-TStatus TRGDTreeBuilder::Run(TRGDRefTable& root, std::int64_t start)
+TStatus TRGDTreeBuilder::Run(std::int64_t start)
 {
+    entriesLeft_ = start >= 0 && size_ - start - 4 >= 0 ? (size_ - start - 4) / 12 : 0;
     std::int64_t dataArea = 0;
-    TStatus status = Open(root, start, dataArea);
+    TStatus status = Open(top_, start, dataArea);
     if (status != rcOk) return status;
-    path_.push_back({&root, start, dataArea, 0});
+    path_.push_back({&top_, dataArea, 0});
 
     while (!path_.empty()) {
         Frame& frame = path_.back();
@@ -108,31 +117,35 @@ TStatus TRGDTreeBuilder::Run(TRGDRefTable& root, std::int64_t start)
             continue;
         }
 
+        // A nested table starts at or after the end of its parent's entry array (data offsets
+        // are unsigned and counted from there), so starts strictly grow along every path: no
+        // table can lead back to one that encloses it, and a start met before belongs to a
+        // table that is already built in full (those still being built start earlier).
+        if (const auto known = tables_.find(position); known != tables_.end()) {
+            record.value_.child = known->second;
+            ++frame.next;
+            continue;
+        }
+
         std::unique_ptr<TRGDRefTable> made(new (std::nothrow) TRGDRefTable);
         if (!made) {
             status = rcNoMemory;
-            TakeRefText(table, record);
             ++frame.next;
             continue;
         }
         TRGDRefTable& child = *made;
+        top_.owned_.push_back(std::move(made));
         child.dictionary_ = table.dictionary_;
-        child.parent_ = &table;               // the table that holds the record, not the record
-        child.owner_ = &record;               // the child's name is its record's name
-        record.value_.child = made.release(); // owned by the record from here on
+        child.parent_ = &table; // the table that holds the record, not the record
+        child.owner_ = &record; // the child's name is its record's name
+        record.value_.child = &child;
+        tables_.emplace(position, &child);
 
-        // A nested table always begins past its parent's entry array, so the starts along a
-        // path only grow: a table leads back into its own path exactly when its start is not
-        // past the enclosing table's. The depth is bounded as well.
-        if (position <= frame.start || static_cast<std::int32_t>(path_.size()) > rgdlimits::MaxNesting)
-            status = rcBadFormat;
-        else
-            status = Open(child, position, dataArea);
+        status = Open(child, position, dataArea);
         if (status == rcOk) {
-            path_.push_back({&child, position, dataArea, 0}); // frame is no longer valid
+            path_.push_back({&child, dataArea, 0}); // frame is no longer valid
             continue;
         }
-        TakeRefText(table, record);
         ++frame.next;
     }
     return status;
@@ -150,8 +163,9 @@ TStatus TRGDRefTable::Build(const char* buffer, std::int64_t size, std::int64_t 
 {
     if (buffer == nullptr || size < 0) return rcBadArgument;
     ReleaseRecords();
-    TRGDTreeBuilder builder(buffer, size);
-    return builder.Run(*this, tableStart);
+    refText_.reset();
+    TRGDTreeBuilder builder(*this, buffer, size);
+    return builder.Run(tableStart);
 }
 
 void TRGDRefTable::Clear()
@@ -161,10 +175,13 @@ void TRGDRefTable::Clear()
     ownName_.reset();
     owner_ = nullptr;
     parent_ = nullptr;
+    buffer_ = nullptr;
+    start_ = -1;
 }
 
 // Releases the records of this table in list order, each after the whole tree below it,
-// without native recursion.
+// without native recursion; a shared table's records go where the first path reaches
+// them (later paths find it empty). Then the nested tables this table owns, all empty.
 void TRGDRefTable::ReleaseRecords()
 {
     if (records_.Count() > 0) {
@@ -188,11 +205,13 @@ void TRGDRefTable::ReleaseRecords()
                 continue;
             }
             records.Clear();
+            frame.table->entryCount_ = 0;
             stack.pop_back();
         }
     }
     records_.Clear();
     entryCount_ = 0;
+    owned_.clear();
 }
 
 void TRGDRefTable::SetName(std::optional<std::string> name)

@@ -4,39 +4,32 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
+#include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
 #include "platform/List.h"
 
 class TRGDDic;
 class TStrings;
 
-// Limits that building keeps, so that no file, however made, drives it outside its bytes or
-// makes it recurse, allocate or work without bound.
-namespace rgdlimits {
-
-// Nested tables below the root table. Real files nest a handful of levels.
-inline constexpr std::int32_t MaxNesting = 1000;
-
-// The records a whole tree may hold for a file of the given size. Each entry takes 12 bytes
-// of the file, so a file whose entries all lead to their own values holds at most size / 12
-// records. Entries may share a value, a nested table included, and a shared table is built
-// once for each entry that leads to it; four times the entries the file can hold, plus 4096
-// for small files, leaves room for such sharing while a file whose tables each lead twice to
-// the next (which would double the tree with every level) is refused long before it could
-// exhaust memory or time.
-inline constexpr std::int64_t MaxRecords(std::int64_t fileSize)
-{
-    return 4 * (fileSize / 12) + 4096;
-}
-
-} // namespace rgdlimits
-
 // One data table of the value tree: its records in entry order, its name and its reference
 // text. The root table is named "GameData" and is its own parent; a nested table belongs to
 // the record whose value it is and takes that record's name.
+//
+// Entries may share a value, a nested table included. A nested table is known by where it
+// starts in the file: the first entry that reaches a start builds the table there, with all
+// its records, and every later entry that reaches the same start refers to that one table.
+// The table Build was called on owns every nested table of its tree; a record of type
+// rdtTable only refers to its table. A shared table's Parent() and Name() are those of the
+// first path that reached it (the listing puts each path's names together as it goes).
+//
+// Scalar values are not copied out of the file: a string record keeps where its text lies
+// in the file's bytes, so those bytes must outlive the tree (the file object keeps them as
+// long as the tree).
 class TRGDRefTable {
 public:
     TRGDRefTable() = default;
@@ -44,22 +37,27 @@ public:
     TRGDRefTable(const TRGDRefTable&) = delete;
     TRGDRefTable& operator=(const TRGDRefTable&) = delete;
 
-    // Builds the table that starts at tableStart inside the size bytes at buffer, with every
-    // nested table, depth first. Set the name, parent and dictionary first.
+    // Builds the table that starts at tableStart inside the size bytes at buffer (followed
+    // by one NUL byte, as ReadWholeFile leaves them), with every nested table, depth first.
+    // Set the name, parent and dictionary first; the bytes must outlive the tree.
     //   rcOk; rcBadArgument without a buffer; rcNoMemory when a nested table cannot be made;
     //   rcBadFormat when a count, entry array, value or nested table lies outside the bytes,
-    //   nesting goes deeper than rgdlimits::MaxNesting or leads back into itself, or the
-    //   tree would grow past rgdlimits::MaxRecords.
+    //   or when the entry arrays of distinct tables hold more entries than the bytes after
+    //   this table's count can (see TRGDTreeBuilder::Open).
     // An entry count below 0 or above 134,217,727 makes the record list raise EListError.
     // On any failure, what was built so far stays until Clear.
     TStatus Build(const char* buffer, std::int64_t size, std::int64_t tableStart);
 
-    // Releases the records in list order, each after the whole tree below it, then the
-    // reference text and the name; the parent link becomes none.
+    // Releases the records in list order, each after the whole tree below it (a shared
+    // table's records once, where the first path reaches them), then the nested tables this
+    // table owns, the reference text and the name; the parent link becomes none.
     void Clear();
 
     // The table's listing: its reference line (for a nested table) and its records' lines.
     TStatus ToStrings(TStrings* lines) const;
+    // The size of what ToStrings appends: its lines, and their bytes with CR LF between
+    // them. Worked out once per distinct table, without listing; saturates at UINT64_MAX.
+    TListingSize ListingSize() const;
 
     // What the owner gives a table before Build: the name of a root table (e.g.
     // "GameData", or none), its parent (itself for a root table) and the dictionary, which
@@ -71,13 +69,21 @@ public:
     std::int32_t EntryCount() const { return entryCount_; }
     const TList<TRGDRecord>& Records() const { return records_; }
     const TRGDRecord& Record(std::int32_t index) const { return records_.Item(index); }
-    const std::optional<std::string>& RefText() const { return refText_; }
+    // The value of the table's last RefKeyHash string entry, in the file's bytes, or none.
+    std::optional<std::string_view> RefText() const { return refText_; }
     // The full name, put together on each call, or none.
     std::optional<std::string> Name() const;
     bool HasName() const;
     bool AppendName(std::string& out) const;
     const TRGDRefTable* Parent() const { return parent_; }
     const TRGDDic* Dictionary() const { return dictionary_; }
+    // Where the table starts in the file's bytes (set by building).
+    std::int64_t Start() const { return start_; }
+    // The file's bytes the tree was built from; none before building.
+    const char* Buffer() const { return buffer_; }
+    // The nested tables this table owns: every distinct table of its tree when Build was
+    // called on it, in the order they were first reached; none for a nested table.
+    std::size_t OwnedTableCount() const { return owned_.size(); }
 
 private:
     friend class TRGDRecord;
@@ -86,10 +92,13 @@ private:
     void ReleaseRecords();
 
     std::int32_t entryCount_ = 0;
-    std::optional<std::string> refText_;
+    std::optional<std::string_view> refText_;
     std::optional<std::string> ownName_; // a root table's name
     const TRGDRecord* owner_ = nullptr;  // a nested table's record, whose name it takes
     TList<TRGDRecord> records_;
     TRGDRefTable* parent_ = nullptr;
     const TRGDDic* dictionary_ = nullptr;
+    const char* buffer_ = nullptr;
+    std::int64_t start_ = -1;
+    std::vector<std::unique_ptr<TRGDRefTable>> owned_;
 };

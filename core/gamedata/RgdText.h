@@ -23,6 +23,15 @@ inline std::int32_t ReadI32(const char* p)
     return static_cast<std::int32_t>(ReadU32(p));
 }
 
+// 16-bit units stored as little-endian byte pairs, into out (replacing what it held).
+inline void DecodeUnits(std::string_view bytes, std::u16string& out)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = bytes.size() / 2;
+    out.resize(units);
+    for (std::size_t i = 0; i < units; ++i) out[i] = static_cast<char16_t>(b[2 * i] | b[2 * i + 1] << 8);
+}
+
 // Eight upper-case hexadecimal digits ("%08X").
 inline void AppendHex8(std::string& out, std::uint32_t value)
 {

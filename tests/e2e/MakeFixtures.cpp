@@ -1,12 +1,22 @@
 // Writes the files the end-to-end tests need besides the examples: the small document
 // whose listing is written out line by line in golden/worked.txt, with its dictionary,
-// and files that must be refused.
+// files that must be refused, and files whose entries share tables (see RgdShapes.h):
+//   shared-table.rgd    100 entries lead to one table of 100 floats (10,100 lines below the header)
+//   shared-strings.rgd  20 x 20 x 20 strings through two shared tables (8,420 lines)
+//   shared-600.rgd      600 entries share a table whose 600 entries share a float (360,600 lines)
+//   deep-999.rgd        999 nested tables, 100,000 floats in the innermost (1.4 GB listed with
+//                       any dictionary, every line repeating the whole path)
+//   lines-2p40.rgd      tables that each lead twice to the next: 2^40 + 14 lines
+//   string-at-end.rgd   an 8-bit and a 16-bit string that begin at the end of the file (empty)
+//   unknown-shared.rgd  an unknown type code in a table three entries share (one warning)
+//   overlapping.rgd     entry arrays that overlap (refused as breaking the layout)
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "RgdShapes.h"
 #include "RgdWriter.h"
 
 namespace {
@@ -77,6 +87,14 @@ int main(int argc, char** argv)
         {"unsupported.rgd", rgdwriter::File(one, "DATAAEGX")},
         {"bad-count.rgd", BadCount()},
         {"long-line.rgd", LongLine()},
+        {"shared-table.rgd", rgdshapes::SharedTable()},
+        {"shared-strings.rgd", rgdshapes::SharedStrings()},
+        {"shared-600.rgd", rgdshapes::Shared600()},
+        {"deep-999.rgd", rgdshapes::Deep()},
+        {"lines-2p40.rgd", rgdshapes::Doubling(39)},
+        {"string-at-end.rgd", rgdshapes::StringAtEnd()},
+        {"unknown-shared.rgd", rgdshapes::UnknownInShared()},
+        {"overlapping.rgd", rgdshapes::OverlappingEntryArrays()},
     };
     bool ok = true;
     for (const auto& file : files) ok = WriteFile(dir / file.name, file.bytes) && ok;

@@ -566,6 +566,58 @@ locale)
   check "German locale writes 2.500000" grep -qF 'GameData["ratio"] = 2.500000' out.bin
   ;;
 
+sharing)
+  # Files whose entries share tables are listed in full, each sharing entry with its own
+  # lines in its own place. The expected listings are spelt out here: the header of every
+  # fixture, then the lines awk writes. No key of these files is in the examples' dictionary.
+  head -n 16 "$golden/worked.txt" >header.txt
+  expect_listing() { # expect_listing NAME AWK-PROGRAM
+    local name="$1"
+    { cat header.txt; awk -v ORS='\r\n' "BEGIN { $2 }" | head -c -2; } >"expected-$name.txt"
+    run "${dic[@]}" "fixtures/$name.rgd"
+    expect_rc "$name" 0
+    expect_stderr_empty "$name"
+    expect_same "$name" out.bin "expected-$name.txt"
+  }
+  expect_listing shared-table 'for (r = 1; r <= 100; r++) {
+      n = sprintf("GameData[\"0x%08X\"]", r); print n " = Reference([[]])"
+      for (k = 1; k <= 100; k++) printf "%s[\"0x%08X\"] = %d.500000\r\n", n, k, k - 1 }'
+  expect_listing shared-strings 'for (a = 1; a <= 20; a++) {
+      n = sprintf("GameData[\"0x%08X\"]", a); print n " = Reference([[]])"
+      for (b = 1; b <= 20; b++) {
+        m = sprintf("%s[\"0x%08X\"]", n, b); print m " = Reference([[]])"
+        for (c = 1; c <= 20; c++) printf "%s[\"0x%08X\"] = \"s%d\"\r\n", m, c, c } }'
+  expect_listing shared-600 'for (r = 1; r <= 600; r++) {
+      n = sprintf("GameData[\"0x%08X\"]", r); print n " = Reference([[]])"
+      for (k = 1; k <= 600; k++) printf "%s[\"0x%08X\"] = 2.500000\r\n", n, k }'
+  check "shared-600: 360,616 lines" test "$(tr -cd '\n' <out.bin | wc -c)" -eq 360615
+
+  # Strings that begin at the end of the file are empty.
+  run "${dic[@]}" fixtures/string-at-end.rgd
+  expect_rc string-at-end 0
+  check "string-at-end" test "$(tail -n 2 out.bin | tr -d '\r')" = \
+    "$(printf 'GameData["0x00000002"] = ""\nGameData["0x00000003"] = ')"
+
+  # An unknown entry in a table three entries share warns once and is listed three times.
+  run "${dic[@]}" fixtures/unknown-shared.rgd
+  expect_rc unknown-shared 0
+  expect_stderr unknown-shared "velkor-dump: fixtures/unknown-shared.rgd: Encountered an unknown ID while reading tree!"
+  check "unknown-shared: one warning: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+  check "unknown-shared: three unknown lines" test "$(grep -c 'type 7) !!!UNKNOWN!!!' out.bin)" -eq 3
+
+  # 999 nested tables: without a dictionary every line is short, and all 101,015 are there.
+  run --dictionary "$work/missing/RGD_DIC.TXT" -o deep.txt fixtures/deep-999.rgd
+  expect_rc deep-999 0
+  check "deep-999: lines" test "$(tr -cd '\n' <deep.txt | wc -c)" -eq $((16 + 999 + 100000 - 1))
+  check "deep-999: last line" test "$(tail -c 17 deep.txt)" = "(null) = 1.000000"
+
+  # Entry arrays that overlap break the layout: refused like any broken file.
+  run "${dic[@]}" fixtures/overlapping.rgd
+  expect_rc overlapping 1
+  expect_stdout_empty overlapping
+  expect_stderr overlapping "velkor-dump: fixtures/overlapping.rgd: Does not seem to be an RGD file, sorry."
+  ;;
+
 *)
   echo "unknown group: $group" >&2
   exit 2

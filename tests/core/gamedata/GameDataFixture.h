@@ -39,6 +39,21 @@ private:
     ScopedMessageBoxHook hook_;
 };
 
+// Counts the lines a listing appends and the bytes of the listing as a saved text (CR LF
+// between lines), keeping only the last line.
+class TCountingLines : public TStrings {
+public:
+    void Add(std::string_view line) override
+    {
+        bytes += line.size() + (lines > 0 ? 2 : 0);
+        ++lines;
+        last.assign(line);
+    }
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    std::string last;
+};
+
 // An RGD_DIC.TXT naming the given hashes.
 inline std::string DictionaryText(const Names& names)
 {
@@ -66,16 +81,24 @@ inline rgdwriter::Table ExampleRoot()
     return root;
 }
 
-// A document loaded from the given bytes, with a dictionary of the given names or, without
-// names, with none (its construction warning is kept apart from the boxes of Load).
+// The whole text of an RGD_DIC.TXT, as Loaded's dictionary.
+struct DictionaryFile {
+    std::string text;
+};
+
+// A document loaded from the given bytes, with a dictionary of the given names (or text)
+// or, without names, with none (its construction warning is kept apart from the boxes of
+// Load).
+
 class Loaded {
 public:
     explicit Loaded(std::string_view bytes, const std::optional<Names>& names = std::nullopt)
-        : file_(MakeFile(names)), constructionBoxes(std::exchange(recorder_.boxes, {}))
+        : Loaded(bytes, names ? std::optional<std::string>(DictionaryText(*names)) : std::nullopt)
     {
-        file_.fileName = dir_.Write("test.rgd", bytes);
-        status = file_.Load();
-        boxes = std::exchange(recorder_.boxes, {});
+    }
+    Loaded(std::string_view bytes, const DictionaryFile& dictionary)
+        : Loaded(bytes, std::optional<std::string>(dictionary.text))
+    {
     }
 
     TRGDFile& File() { return file_; }
@@ -97,9 +120,17 @@ public:
     }
 
 private:
-    TRGDFile MakeFile(const std::optional<Names>& names)
+    Loaded(std::string_view bytes, const std::optional<std::string>& dictionaryText)
+        : file_(MakeFile(dictionaryText)), constructionBoxes(std::exchange(recorder_.boxes, {}))
     {
-        if (names) return TRGDFile(dir_.Write("RGD_DIC.TXT", DictionaryText(*names)));
+        file_.fileName = dir_.Write("test.rgd", bytes);
+        status = file_.Load();
+        boxes = std::exchange(recorder_.boxes, {});
+    }
+
+    TRGDFile MakeFile(const std::optional<std::string>& dictionaryText)
+    {
+        if (dictionaryText) return TRGDFile(dir_.Write("RGD_DIC.TXT", *dictionaryText));
         return TRGDFile(dir_.File("no-dictionary.txt"));
     }
 

@@ -1,7 +1,8 @@
 // Files that break the layout: every one is refused with rcBadFormat (or, for an entry
 // count outside the list's range, the list's error) without reading outside the file,
-// recursing without bound or reserving memory for a count the file cannot hold. What was
-// built before the refusal stays until the next Clear.
+// recursing natively or reserving memory for a count the file cannot hold. What was built
+// before the refusal stays until the next Clear. Files that keep the layout, however deep
+// or however shared, load.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "GameDataFixture.h"
+#include "RgdShapes.h"
 
 namespace {
 
@@ -106,10 +108,21 @@ TEST(RgdHostile, StringsThatRunToTheEndOfTheFile)
         ASSERT_EQ(loaded.status, rcOk);
         EXPECT_EQ(loaded.Root().Record(0).WStringValue(), c.text);
     }
-    // A string that would start where the file ends has no byte in the file.
+    // A string that begins exactly where the file ends is empty (the NUL after the file's
+    // last byte ends it), 8-bit and 16-bit alike; one byte further lies outside the file.
+    {
+        Loaded loaded(rgdshapes::StringAtEnd(), Names{{0x2, "text"}, {0x3, "wide"}});
+        ASSERT_EQ(loaded.status, rcOk);
+        EXPECT_EQ(loaded.Root().Record(1).StringValue(), "");
+        EXPECT_EQ(loaded.Root().Record(2).WStringValue(), u"");
+        EXPECT_EQ(loaded.Body(), (std::vector<std::string>{"GameData[\"0x00000001\"] = 1.000000",
+                                                           "GameData[\"text\"] = \"\"", "GameData[\"wide\"] = "}));
+    }
     for (const std::int32_t type : {rdtString, rdtWString}) {
-        Loaded loaded(File(Table().Float(0x1, 1.0f).At(0x2, type, 4)));
+        SCOPED_TRACE(type);
+        Loaded loaded(File(Table().Float(0x1, 1.0f).At(0x2, type, 5)));
         EXPECT_EQ(loaded.status, rcBadFormat);
+        EXPECT_FALSE(loaded.Root().Record(1).HasValue());
     }
 }
 
@@ -131,7 +144,7 @@ TEST(RgdHostile, CountsThatTheFileCannotHold)
 }
 
 // Positions are computed without wrapping: an offset that a 32-bit sum would turn back to
-// the root table (a cycle) or into the file lies far outside it.
+// the root table or into the header lies far outside the file.
 TEST(RgdHostile, OffsetsThatWouldWrapAroundIn32Bits)
 {
     // The root's data area begins at 52 + 4 + 12 = 68.
@@ -164,9 +177,10 @@ std::string Chain(int levels)
     return File(table);
 }
 
-TEST(RgdHostile, NestingUpToTheLimitLoadsDeeperIsRefused)
+// Nesting has no limit of its own: building, listing, sizing and clearing keep stacks of
+// their own, so a chain of 200,000 tables (3.2 MB) goes through all of them.
+TEST(RgdHostile, DeepNestingLoadsListsAndClears)
 {
-    ASSERT_EQ(rgdlimits::MaxNesting, 1000);
     {
         Loaded loaded(Chain(1000), Names{{0x1, "n"}, {0x7, "leaf"}});
         ASSERT_EQ(loaded.status, rcOk);
@@ -186,49 +200,70 @@ TEST(RgdHostile, NestingUpToTheLimitLoadsDeeperIsRefused)
         EXPECT_EQ(body[999], deepest.substr(0, deepest.size() - 8) + " = Reference([[]])");
     }
     {
-        Loaded loaded(Chain(1001));
-        EXPECT_EQ(loaded.status, rcBadFormat);
-        const TRGDRefTable* table = &loaded.Root();
-        for (int i = 0; i < 1001; ++i) {
-            ASSERT_NE(table, nullptr);
-            table = table->Record(0).Child();
-        }
-        ASSERT_NE(table, nullptr); // the refused table was made, empty
-        EXPECT_EQ(table->EntryCount(), 0);
+        const int levels = 200000;
+        Loaded loaded(rgdshapes::Deep(levels, 1));
+        ASSERT_EQ(loaded.status, rcOk);
+        EXPECT_EQ(loaded.Root().OwnedTableCount(), static_cast<std::size_t>(levels));
+        TCountingLines counted;
+        ASSERT_EQ(loaded.File().ToStrings(&counted), rcOk);
+        EXPECT_EQ(counted.lines, 16u + levels + 1);
+        EXPECT_EQ(loaded.File().ListingSize().lines, counted.lines);
+        EXPECT_EQ(loaded.File().ListingSize().bytes, counted.bytes);
+        EXPECT_EQ(counted.last, "(null) = 1.000000");
+        loaded.File().Clear();
+        EXPECT_EQ(loaded.File().RootTable(), nullptr);
     }
 }
 
-// Each table leads twice to the next one: every level would double the tree. The tree is
-// bounded by the file's size and refused long before.
-TEST(RgdHostile, SharedTablesThatWouldMultiplyTheTree)
+// Each table leads twice to the next one: the listing doubles with every level, the tree
+// does not. It is built once per distinct table and its listing's size is known at once.
+TEST(RgdHostile, TablesSharedAlongAChainAreBuiltOnce)
 {
-    const int levels = 40;
-    std::string tables;
-    for (int i = 0; i < levels; ++i) tables += U32(2) + Entry(0x1, rdtTable, 0) + Entry(0x2, rdtTable, 0);
-    tables += U32(0);
-    const std::string bytes = Header() + tables; // 1,176 bytes, 2^41 records if expanded
-    Loaded loaded(bytes);
-    EXPECT_EQ(loaded.status, rcBadFormat);
-    ASSERT_EQ(loaded.Root().EntryCount(), 2);
-    ASSERT_NE(loaded.Root().Record(0).Child(), nullptr);
-    EXPECT_FALSE(loaded.Root().Record(1).HasValue());
-
-    // Sharing within the bound loads: 4 levels of tables shared twice, 31 tables.
-    std::string shared;
-    for (int i = 0; i < 4; ++i) shared += U32(2) + Entry(0x1, rdtTable, 0) + Entry(0x2, rdtTable, 0);
-    shared += U32(1) + Entry(0x3, rdtFloat, 0) + rgdwriter::F32(1.5f);
-    Loaded legal(Header() + shared);
-    ASSERT_EQ(legal.status, rcOk);
-    const auto body = legal.Body();
-    EXPECT_EQ(std::count(body.begin(), body.end(), "(null) = 1.500000"), 16);
+    Loaded loaded(rgdshapes::Doubling(39)); // 1,148 bytes, 2^40 - 2 lines below the header
+    ASSERT_EQ(loaded.status, rcOk);
+    EXPECT_EQ(loaded.Root().OwnedTableCount(), 39u);
+    const TRGDRefTable* table = &loaded.Root();
+    for (int i = 0; i < 39; ++i) {
+        ASSERT_EQ(table->EntryCount(), 2);
+        ASSERT_EQ(table->Record(0).Child(), table->Record(1).Child());
+        table = table->Record(0).Child();
+        ASSERT_NE(table, nullptr);
+    }
+    EXPECT_EQ(table->EntryCount(), 0);
+    EXPECT_EQ(loaded.File().ListingSize().lines, (std::uint64_t{1} << 40) + 14);
 }
 
-TEST(RgdHostile, RecordBoundGrowsWithTheFile)
+// Entry arrays that overlap would let the records grow with the square of the file: the
+// distinct tables may not hold more entries than the bytes after the root's count have
+// room for. The refusal comes before any record of the table that breaks the bound.
+TEST(RgdHostile, OverlappingEntryArraysAreRefusedWithoutGrowing)
 {
-    EXPECT_EQ(rgdlimits::MaxRecords(0), 4096);
-    EXPECT_EQ(rgdlimits::MaxRecords(1200), 4096 + 400);
-    // A flat file of one million entries is far inside it.
-    EXPECT_GT(rgdlimits::MaxRecords(52 + 4 + 16 * 1000000), 1000000);
+    const std::uint32_t n = 30000;
+    const std::string bytes = rgdshapes::OverlappingEntryArrays(n); // n^2 / 3 records if read
+    Loaded loaded(bytes);
+    EXPECT_EQ(loaded.status, rcBadFormat);
+    const TRGDRefTable& root = loaded.Root();
+    ASSERT_EQ(root.EntryCount(), static_cast<std::int32_t>(n));
+    std::int64_t records = root.EntryCount();
+    std::int32_t refused = -1;
+    for (std::int32_t k = 0; k < root.EntryCount(); ++k) {
+        const TRGDRefTable* child = root.Record(k).Child();
+        if (child == nullptr) break; // not reached
+        records += child->EntryCount();
+        if (refused < 0 && child->EntryCount() == 0 && k % 3 == 0) refused = k;
+    }
+    EXPECT_EQ(refused, 3); // the tables at words 0 and 2 fit, the next large one does not
+    EXPECT_EQ(root.Record(3).Child()->Records().Capacity(), 0);
+    EXPECT_LE(records, static_cast<std::int64_t>(bytes.size() - 56) / 12);
+    EXPECT_FALSE(root.Record(4).HasValue() || root.Record(4).Child() != nullptr); // never reached
+
+    // Tables whose entries fill the file exactly are within the bound: n floats sharing
+    // one value, and a table of them shared by every entry of the root.
+    Loaded full(Header() + rgdshapes::AllAt(1000, rdtFloat, 0) + U32(0));
+    EXPECT_EQ(full.status, rcOk);
+    Loaded shared(Header() + rgdshapes::AllAt(500, rdtTable, 0) + rgdshapes::AllAt(499, rdtFloat, 0) + U32(0));
+    EXPECT_EQ(shared.status, rcOk);
+    EXPECT_EQ(shared.File().ListingSize().lines, 16u + 500u * 500u);
 }
 
 } // namespace

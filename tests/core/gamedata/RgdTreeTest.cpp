@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "GameDataFixture.h"
+#include "RgdShapes.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST(RgdTreeNaming, WithoutDictionaryNothingHasAName)
     EXPECT_EQ(nested->Dictionary(), nullptr);
 }
 
-TEST(RgdTreeValues, ScalarsAreCopiedOut)
+TEST(RgdTreeValues, ScalarsAreReadWhereTheyLie)
 {
     Table root;
     root.Float(0x1, -0.125f)
@@ -98,12 +100,15 @@ TEST(RgdTreeValues, ScalarsAreCopiedOut)
     }
     EXPECT_EQ(tree.Record(0).StringValue(), std::nullopt);
     EXPECT_EQ(tree.Record(3).FloatValue(), std::nullopt);
-    // The copies do not depend on the file's bytes.
-    loaded.File().fileName.clear();
-    ASSERT_NE(loaded.File().Buffer(), nullptr);
-    std::memset(const_cast<char*>(loaded.File().Buffer()), 0, static_cast<std::size_t>(loaded.File().Size()));
-    EXPECT_EQ(tree.Record(3).StringValue(), "a \"b\"\t\r\n\xE9");
-    EXPECT_EQ(tree.Record(0).FloatValue(), -0.125f);
+    EXPECT_EQ(tree.Record(3).WStringValue(), std::nullopt);
+    EXPECT_EQ(tree.Record(5).StringValue(), std::nullopt);
+    EXPECT_EQ(tree.Record(5).WordValue(), std::nullopt);
+    // Strings are not copied: they are read in the file's bytes, which the document keeps.
+    // The root's data area begins at 52 + 4 + 7 * 12 = 140; the texts follow three words.
+    const char* bytes = loaded.File().Buffer();
+    EXPECT_EQ(tree.Record(3).StringValue()->data(), bytes + 140 + 12);
+    EXPECT_EQ(tree.Record(5).WStringBytes(), std::string_view("G\0\xE9\0\x2D\x4E", 6));
+    EXPECT_EQ(tree.Record(6).WStringBytes(), std::string_view());
 }
 
 // A nested table counts its data offsets from the end of its own entry array.
@@ -127,35 +132,54 @@ TEST(RgdTreeValues, NestedDataAreaIsCountedFromItsOwnEntryArray)
     EXPECT_EQ(child->Record(1).FloatValue(), 10.0f);
 }
 
-TEST(RgdTreeValues, SharedOffsetsGiveSeparateCopiesAndSeparateTables)
+// Entries that share a value share it in the tree too: one text in the file's bytes, one
+// table built once. The shared table's parent and name are those of the first entry that
+// reached it.
+TEST(RgdTreeValues, SharedOffsetsShareOneTextAndOneTable)
 {
     Table shared;
     shared.Float(0x41, 4.0f).String(0x42, "inner");
     Table root;
-    root.String(0x1, "same").At(0x2, rdtString, 0).Nested(0x3, shared);
+    root.String(0x1, "same").At(0x2, rdtString, 0).At(0x7, rdtString, 2).Nested(0x3, shared);
     const std::uint32_t sharedOffset = 5; // after "same\0"
     root.At(0x4, rdtTable, sharedOffset).At(0x5, rdtTable, sharedOffset).At(0x6, rdtFloat, sharedOffset + 4 + 24);
-    Loaded loaded(File(root));
+    Loaded loaded(File(root), Names{{0x3, "first"}, {0x4, "second"}});
     ASSERT_EQ(loaded.status, rcOk);
     const TRGDRefTable& tree = loaded.Root();
-    ASSERT_EQ(tree.EntryCount(), 6);
-    ASSERT_TRUE(tree.Record(0).StringValue() && tree.Record(1).StringValue());
-    EXPECT_EQ(*tree.Record(0).StringValue(), "same");
-    EXPECT_EQ(*tree.Record(1).StringValue(), "same");
-    EXPECT_NE(tree.Record(0).StringValue()->data(), tree.Record(1).StringValue()->data());
-    std::vector<const TRGDRefTable*> tables;
-    for (int i = 2; i <= 4; ++i) {
-        const TRGDRefTable* child = tree.Record(i).Child();
-        ASSERT_NE(child, nullptr);
-        EXPECT_EQ(child->Parent(), &tree);
-        EXPECT_EQ(child->EntryCount(), 2);
-        EXPECT_EQ(child->Record(0).FloatValue(), 4.0f);
-        EXPECT_EQ(child->Record(1).StringValue(), "inner");
-        EXPECT_EQ(child->Record(0).Parent(), child);
-        for (const auto* other : tables) EXPECT_NE(other, child);
-        tables.push_back(child);
-    }
-    EXPECT_EQ(tree.Record(5).FloatValue(), 4.0f);
+    ASSERT_EQ(tree.EntryCount(), 7);
+    EXPECT_EQ(tree.Record(0).StringValue(), "same");
+    EXPECT_EQ(tree.Record(1).StringValue(), "same");
+    EXPECT_EQ(tree.Record(2).StringValue(), "me"); // overlapping texts are fine too
+    EXPECT_EQ(tree.Record(0).StringValue()->data(), tree.Record(1).StringValue()->data());
+    const TRGDRefTable* child = tree.Record(3).Child();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(tree.Record(4).Child(), child);
+    EXPECT_EQ(tree.Record(5).Child(), child);
+    EXPECT_EQ(tree.OwnedTableCount(), 1u);
+    EXPECT_EQ(child->Parent(), &tree);
+    EXPECT_EQ(child->Name(), "GameData[\"first\"]");
+    EXPECT_EQ(child->Record(1).Name(), "GameData[\"first\"][\"0x00000042\"]");
+    EXPECT_EQ(child->EntryCount(), 2);
+    EXPECT_EQ(child->Record(0).FloatValue(), 4.0f);
+    EXPECT_EQ(child->Record(1).StringValue(), "inner");
+    EXPECT_EQ(child->Record(0).Parent(), child);
+    EXPECT_EQ(tree.Record(6).FloatValue(), 4.0f);
+    // Each entry lists the shared table under its own name, in its own place.
+    EXPECT_EQ(loaded.Body(), (std::vector<std::string>{
+                                 "GameData[\"0x00000001\"] = \"same\"",
+                                 "GameData[\"0x00000002\"] = \"same\"",
+                                 "GameData[\"0x00000007\"] = \"me\"",
+                                 "GameData[\"first\"] = Reference([[]])",
+                                 "GameData[\"first\"][\"0x00000041\"] = 4.000000",
+                                 "GameData[\"first\"][\"0x00000042\"] = \"inner\"",
+                                 "GameData[\"second\"] = Reference([[]])",
+                                 "GameData[\"second\"][\"0x00000041\"] = 4.000000",
+                                 "GameData[\"second\"][\"0x00000042\"] = \"inner\"",
+                                 "GameData[\"0x00000005\"] = Reference([[]])",
+                                 "GameData[\"0x00000005\"][\"0x00000041\"] = 4.000000",
+                                 "GameData[\"0x00000005\"][\"0x00000042\"] = \"inner\"",
+                                 "GameData[\"0x00000006\"] = 4.000000",
+                             }));
 }
 
 TEST(RgdTreeValues, EmptyTables)
@@ -199,6 +223,15 @@ TEST(RgdTreeUnknownTypes, OneWarningPerRecordAndBuildingGoesOn)
         ASSERT_EQ(loaded.status, rcOk);
         EXPECT_EQ(loaded.boxes, std::vector<Box>(5, kUnknownIdBox));
         EXPECT_EQ(loaded.Root().Record(1).Child()->EntryCount(), 2);
+    }
+    {
+        // An unknown entry in a table three entries share is one entry of the file: one
+        // warning, though it is listed three times.
+        Loaded loaded(rgdshapes::UnknownInShared());
+        ASSERT_EQ(loaded.status, rcOk);
+        EXPECT_EQ(loaded.boxes, std::vector<Box>{kUnknownIdBox});
+        const auto body = loaded.Body();
+        EXPECT_EQ(std::count(body.begin(), body.end(), "(null) = 0x00000002 (type 7) !!!UNKNOWN!!!"), 3);
     }
 }
 
@@ -253,6 +286,25 @@ TEST(RgdTreeClearing, NestedTablesGoBeforeTheirRecordsInListOrder)
         EXPECT_EQ(loaded.File().RootTable(), nullptr);
     }
     EXPECT_EQ(cleared, (std::vector<std::uint32_t>{1, 21, 221, 222, 22, 23, 2, 3}));
+    EXPECT_TRUE(childGone);
+
+    // A shared table's records go once, before the first record that leads to it.
+    cleared.clear();
+    {
+        Table shared;
+        shared.Float(41, 1.0f).Float(42, 2.0f);
+        Table outer;
+        outer.Nested(1, shared).At(2, rdtTable, 0).Float(3, 1.0f);
+        Loaded loaded(File(outer));
+        ASSERT_EQ(loaded.status, rcOk);
+        const auto previous = TRGDRecord::SetClearObserver([](const TRGDRecord& record) {
+            cleared.push_back(record.KeyHash());
+            if (record.Child() != nullptr) childGone = false;
+        });
+        loaded.File().Clear();
+        TRGDRecord::SetClearObserver(previous);
+    }
+    EXPECT_EQ(cleared, (std::vector<std::uint32_t>{41, 42, 1, 2, 3}));
     EXPECT_TRUE(childGone);
 }
 

@@ -1,0 +1,287 @@
+// The listing's size, worked out from the tree without listing it: always the number of
+// lines ToStrings appends and the bytes of the listing saved with CR LF between lines, and
+// UINT64_MAX where a count does not fit.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameDataFixture.h"
+#include "RgdShapes.h"
+
+namespace {
+
+using namespace gdtest;
+using rgdwriter::File;
+using rgdwriter::Table;
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+// The listing's size as a counting sink sees it, against ListingSize; and for a small
+// listing, the bytes of the joined text too.
+void ExpectSizeOfListing(const TRGDFile& file)
+{
+    TCountingLines counted;
+    file.ToStrings(&counted);
+    const TListingSize size = file.ListingSize();
+    EXPECT_EQ(size.lines, counted.lines);
+    EXPECT_EQ(size.bytes, counted.bytes);
+    if (counted.bytes < 1000000) {
+        TJoinedText joined;
+        file.ToStrings(&joined);
+        EXPECT_EQ(size.bytes, joined.text.size());
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every example, with the examples' dictionary and without one; those are the golden
+// listings velkor-dump is checked against, so their sizes are known to the byte.
+TEST(RgdListingSize, ExamplesMatchTheirGoldenListings)
+{
+    const std::filesystem::path source = VELKOR_SOURCE_DIR;
+    const std::filesystem::path examples = source / "examples";
+    const std::filesystem::path golden = source / "tests" / "e2e" / "golden";
+    const DictionaryFile names{ReadFile(examples / "RGD_DIC.TXT")};
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".rgd") continue;
+        ++seen;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const std::string bytes = ReadFile(entry.path());
+        Loaded named(bytes, names);
+        ASSERT_EQ(named.status, rcOk);
+        ExpectSizeOfListing(named.File());
+        EXPECT_EQ(named.File().ListingSize().bytes, ReadFile(golden / (name + ".txt")).size());
+        Loaded unnamed(bytes);
+        ExpectSizeOfListing(unnamed.File());
+        if (name == "nested") {
+            EXPECT_EQ(unnamed.File().ListingSize().bytes, ReadFile(golden / "nested-without-dictionary.txt").size());
+        }
+    }
+    EXPECT_GE(seen, 5);
+}
+
+// Every kind of line: floats of every size, bools, strings holding CR, LF, quotes and high
+// bytes, 16-bit strings with characters the code page lacks, reference lines with and
+// without text, reference texts that show nowhere, unknown types, empty tables, long names.
+TEST(RgdListingSize, EveryKindOfLineWithAndWithoutNames)
+{
+    Table inner;
+    inner.String(RefKeyHash, "ref\r\ntext").Float(0x21, 3.4e38f).WString(0x22, u"\u20AC\u4E2D\U0001F600x");
+    inner.Nested(0x23, Table()).At(0x24, 1234567, 0).Bool(0x25, 0x100);
+    Table root;
+    root.Nested(0x10, inner).Float(0x1, -0.125f).Float(0x2, 1e10f).Float(0x3, 1e-7f).Float(0x4, -1e30f);
+    root.Value(0x5, rdtFloat, rgdwriter::U32(0x7F800000)).Value(0x6, rdtFloat, rgdwriter::U32(0xFFC00001));
+    root.Value(0x7, rdtFloat, rgdwriter::U32(1)).Float(0x8, 9.9999999f).Float(0x9, 0.9999995f);
+    root.Bool(0xA, 1).Bool(0xB, 0).String(0xC, "a\"b\\c\td\re\nf\x80\xFF").String(0xD, "");
+    root.WString(0xE, u"").WString(0xF, u"caf\u00E9\r\n").String(RefKeyHash, "root ref");
+    root.At(0x11, -5, 0).At(0x12, rdtTable, 0).Nested(0x13, Table().Float(0x31, 1.0f));
+    const std::string bytes = File(root);
+    Names names{{0x1, "a"}, {0x10, std::string(600, 'n')}, {0x21, "\xE9t\xE9"}, {0x23, ""}, {0x13, "x y"}};
+    Loaded named(bytes, names);
+    ASSERT_EQ(named.status, rcOk);
+    ExpectSizeOfListing(named.File());
+    Loaded unnamed(bytes);
+    ASSERT_EQ(unnamed.status, rcOk);
+    ExpectSizeOfListing(unnamed.File());
+
+    // A table's and a record's own listing, a nested table's with its opening line.
+    const TRGDRefTable* nested = named.Root().Record(0).Child();
+    EXPECT_EQ(named.Root().Record(18).Child(), nested);
+    ASSERT_NE(nested, nullptr);
+    TCountingLines counted;
+    nested->ToStrings(&counted);
+    EXPECT_EQ(nested->ListingSize().lines, counted.lines);
+    EXPECT_EQ(nested->ListingSize().bytes, counted.bytes);
+    TCountingLines whole;
+    named.Root().ToStrings(&whole);
+    EXPECT_EQ(named.Root().ListingSize().lines, whole.lines);
+    EXPECT_EQ(named.Root().ListingSize().bytes, whole.bytes);
+}
+
+// The sharing shapes, under names and without, and what a refused load left behind.
+TEST(RgdListingSize, SharedShapesAndPartlyBuiltTrees)
+{
+    const Names names{{0x1, "first"}, {0x2, "second"}, {0x3, "\xC0\xFF"}};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint64_t lines; // below the header
+    };
+    const Case cases[] = {
+        {"shared table", rgdshapes::SharedTable(), 10100},
+        {"shared strings", rgdshapes::SharedStrings(), 8420},
+        {"600 x 600", rgdshapes::Shared600(), 360600},
+        {"unknown type in a shared table", rgdshapes::UnknownInShared(), 12},
+        {"strings at the end", rgdshapes::StringAtEnd(), 3},
+        {"doubling", rgdshapes::Doubling(12), (1u << 13) - 2},
+        {"deep", rgdshapes::Deep(300, 1000), 1300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool withNames : {true, false}) {
+            Loaded loaded(c.bytes, withNames ? std::optional<Names>(names) : std::nullopt);
+            ASSERT_EQ(loaded.status, rcOk);
+            EXPECT_EQ(loaded.File().ListingSize().lines, 16 + c.lines);
+            ExpectSizeOfListing(loaded.File());
+        }
+    }
+    // Refused after part of the tree was built: what ToStrings lists of it, unresolved
+    // records included.
+    Table shared;
+    shared.Float(0x41, 1.0f).At(0x42, rdtFloat, 1000);
+    Table root;
+    root.Nested(0x1, shared).At(0x2, rdtTable, 0).Float(0x3, 2.0f);
+    Loaded refused(File(root), names);
+    ASSERT_EQ(refused.status, rcBadFormat);
+    ExpectSizeOfListing(refused.File());
+    EXPECT_EQ(refused.File().ListingSize().lines, 16u + 3 + 1 + 1);
+}
+
+// Nothing to list, nothing counted.
+TEST(RgdListingSize, NoRootTableNoListing)
+{
+    TempDir dir;
+    BoxRecorder quiet;
+    TRGDFile file(dir.File("none"));
+    EXPECT_EQ(file.ListingSize().lines, 0u);
+    EXPECT_EQ(file.ListingSize().bytes, 0u);
+    for (const std::string& bytes : {std::string("not a game-data file"), File(Table(), "DATAAEGX")}) {
+        file.fileName = dir.Write("refused.rgd", bytes);
+        EXPECT_NE(file.Load(), rcOk);
+        EXPECT_EQ(file.ListingSize().lines, 0u);
+        EXPECT_EQ(file.ListingSize().bytes, 0u);
+    }
+    // An empty root table: the header alone, 16 lines and 15 line breaks.
+    Loaded empty(File(Table()));
+    EXPECT_EQ(empty.File().ListingSize().lines, 16u);
+    EXPECT_EQ(empty.File().ListingSize().bytes, 316u + 30u);
+}
+
+// Tables that lead twice to the next one double the listing at every level: 2^40 lines
+// are counted exactly, and counts past 64 bits stop at UINT64_MAX, lines and bytes each.
+TEST(RgdListingSize, CountsSaturate)
+{
+    // Without names every line below the header is "(null) = Reference([[]])".
+    const std::uint64_t header = 316 + 30;
+    const std::uint64_t lines = (std::uint64_t{1} << 40) - 2;
+    Loaded doubling(rgdshapes::Doubling(39));
+    ASSERT_EQ(doubling.status, rcOk);
+    EXPECT_EQ(doubling.File().ListingSize().lines, 16 + lines);
+    EXPECT_EQ(doubling.File().ListingSize().bytes, header + lines * (24 + 2));
+
+    // 2^61 lines fit, but not their bytes under long names.
+    Loaded named(rgdshapes::Doubling(60), Names{{0x1, "one"}});
+    ASSERT_EQ(named.status, rcOk);
+    EXPECT_EQ(named.File().ListingSize().lines, (std::uint64_t{1} << 61) + 14);
+    EXPECT_EQ(named.File().ListingSize().bytes, kMax);
+
+    // 2^64 - 2 lines below the header and more: no count fits.
+    for (const int doublings : {63, 64, 70, 200}) {
+        SCOPED_TRACE(doublings);
+        Loaded loaded(rgdshapes::Doubling(doublings));
+        ASSERT_EQ(loaded.status, rcOk);
+        const TListingSize size = loaded.File().ListingSize();
+        EXPECT_EQ(size.lines, kMax);
+        EXPECT_EQ(size.bytes, kMax);
+    }
+}
+
+// Random files that keep the layout, with values and tables shared inside a table and
+// across tables, names from a dictionary for some keys and none for others.
+TEST(RgdListingSize, RandomValidFiles)
+{
+    std::mt19937 random(20261216);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        // Tables made bottom up: each new table may hold tables made before, so one table
+        // can be reached from many places.
+        std::vector<Table> made;
+        for (int t = 0; t < 1 + pick(6); ++t) {
+            Table table;
+            std::uint32_t dataSize = 0;
+            std::vector<std::pair<std::int32_t, std::uint32_t>> values; // type, offset
+            const int entries = pick(7);
+            for (int e = 0; e < entries; ++e) {
+                const auto key = static_cast<std::uint32_t>(pick(12)) * 0x01010101u;
+                if (!values.empty() && pick(3) == 0) {
+                    const auto& [type, offset] =
+                        values[static_cast<std::size_t>(pick(static_cast<int>(values.size())))];
+                    table.At(key, type, offset);
+                    continue;
+                }
+                std::string bytes;
+                std::int32_t type = rdtFloat;
+                switch (pick(8)) {
+                case 0:
+                    type = rdtFloat;
+                    bytes = rgdwriter::U32(static_cast<std::uint32_t>(random()));
+                    break;
+                case 1:
+                    type = rdtBool;
+                    bytes = rgdwriter::U32(static_cast<std::uint32_t>(pick(3)));
+                    break;
+                case 2:
+                case 3: {
+                    type = rdtString;
+                    for (int i = pick(6); i > 0; --i) bytes.push_back(static_cast<char>(1 + pick(255)));
+                    bytes.push_back('\0');
+                    if (pick(4) == 0) {
+                        table.String(RefKeyHash, bytes.substr(0, bytes.size() - 1));
+                        dataSize += static_cast<std::uint32_t>(bytes.size());
+                        continue;
+                    }
+                    break;
+                }
+                case 4: {
+                    type = rdtWString;
+                    for (int i = pick(5); i > 0; --i) {
+                        const auto unit = static_cast<std::uint16_t>(1 + random() % 0xFFFF);
+                        bytes.push_back(static_cast<char>(unit & 0xFF));
+                        bytes.push_back(static_cast<char>(unit >> 8));
+                    }
+                    bytes.append(2, '\0');
+                    break;
+                }
+                case 5:
+                    type = 1 + pick(3) * 5; // unknown: 1, 6, 11
+                    break;
+                default:
+                    if (made.empty()) continue;
+                    type = rdtTable;
+                    bytes = made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))].Encode();
+                    break;
+                }
+                table.Value(key, type, bytes);
+                values.emplace_back(type, dataSize);
+                dataSize += static_cast<std::uint32_t>(bytes.size());
+            }
+            made.push_back(table);
+        }
+        const std::string bytes = File(made.back());
+        Names names;
+        for (std::uint32_t k = 0; k < 12; k += 2) names.emplace_back(k * 0x01010101u, std::string(k, 'a' + k));
+        Loaded named(bytes, names);
+        ASSERT_EQ(named.status, rcOk);
+        ExpectSizeOfListing(named.File());
+        Loaded unnamed(bytes);
+        ASSERT_EQ(unnamed.status, rcOk);
+        ExpectSizeOfListing(unnamed.File());
+    }
+}
+
+} // namespace
