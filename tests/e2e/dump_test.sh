@@ -507,6 +507,24 @@ limit)
   expect_stdout_empty "json limit below the size"
   expect_stderr "json limit below the size" \
     "velkor-dump: $examples/nested.rgd: JSON of $json_lines lines ($json_size bytes) is over the limit of $((json_size - 1)) bytes"
+  # A file whose shared tables multiply to 2^40 lines is refused at once under the default
+  # limit, its size named, as text and as JSON; in a batch the other files are written.
+  for format in text json; do
+    run "${dic[@]}" --format "$format" fixtures/lines-2p40.rgd
+    expect_rc "2^40 lines as $format" 1
+    expect_stdout_empty "2^40 lines as $format"
+    check "2^40 lines as $format: one line: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+    if [ "$format" = text ]; then what=listing; else what=JSON; fi
+    check "2^40 lines as $format: the size: $(cat err.txt)" grep -qE \
+      "^velkor-dump: fixtures/lines-2p40.rgd: $what of [0-9]+ lines \([0-9]+ bytes\) is over the limit of 68719476736 bytes" \
+      err.txt
+    named_lines=$(sed -E 's/.* of ([0-9]+) lines.*/\1/' err.txt)
+    check "2^40 lines as $format: at least 2^40 lines named: $named_lines" test "$named_lines" -ge $((1 << 40))
+  done
+  mkdir big
+  run "${dic[@]}" -j 2 --out-dir big fixtures/lines-2p40.rgd "$examples/plain.rgd"
+  expect_rc "2^40 lines in a batch" 1
+  check "2^40 lines in a batch: only the other file: $(entries big)" test "$(entries big)" = plain.txt
   ;;
 
 usage)

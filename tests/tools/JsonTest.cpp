@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Json.h"
+#include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
 #include "dictionary/RgdDic.h"
@@ -492,6 +493,35 @@ TEST(DumpJson, GeneratedShapesReadBackToTheirOwnBits)
 
     ExpectFaithfulJson(path, dictionary);
     ExpectFaithfulJson(path, nullptr);
+}
+
+// Tables many entries share are written under each entry, in full; the size is worked out
+// once per table, so a file of 2^40 lines is sized at once and a longer chain saturates.
+TEST(DumpJson, SharedTablesAreWrittenUnderEachEntryAndSizedOnce)
+{
+    TempDir dir;
+    const std::pair<const char*, std::string> shapes[] = {
+        {"shared-table.rgd", rgdshapes::SharedTable()},  {"shared-strings.rgd", rgdshapes::SharedStrings()},
+        {"string-at-end.rgd", rgdshapes::StringAtEnd()}, {"unknown-shared.rgd", rgdshapes::UnknownInShared()},
+        {"deep.rgd", rgdshapes::Deep(999, 1000)},
+    };
+    for (const auto& [name, bytes] : shapes) ExpectFaithfulJson(dir.Write(name, bytes), nullptr);
+
+    const ScopedMessageBoxHook quiet([](const std::string&, const std::string&) {});
+    // Each table of the chain is 2 entry lines, its two children and its closing line; with
+    // the document's first and last lines, 2^(n + 2) - 1 lines for n doublings.
+    for (const auto& [doublings, lines] :
+         {std::pair{39, (std::uint64_t{1} << 41) - 1}, std::pair{70, ~std::uint64_t{0}}}) {
+        TRGDFile file(std::shared_ptr<const TRGDDic>{});
+        file.fileName = dir.Write("doubling.rgd", rgdshapes::Doubling(doublings));
+        ASSERT_EQ(file.Load(), rcOk);
+        const TListingSize size = dump::JsonSize(file);
+        EXPECT_EQ(size.lines, lines) << doublings;
+        if (doublings == 70)
+            EXPECT_EQ(size.bytes, ~std::uint64_t{0});
+        else
+            EXPECT_GT(size.bytes, 40 * size.lines);
+    }
 }
 
 // Each float as the shortest text that reads back to it; the texts scripts rely on.
