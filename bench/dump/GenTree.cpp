@@ -2,7 +2,9 @@
 // whole folders: 5,000 files of about 13 KB in 20 folders, the same 250 names in every
 // folder (as real trees repeat names such as default.rgd), and an RGD_DIC.TXT naming most
 // of their keys. The files differ in their values; each has nested tables with reference
-// texts, floats, booleans, strings and 16-bit strings.
+// texts, floats, booleans, strings and 16-bit strings. Beside the tree, in shapes/, files
+// whose listings are far larger than they are (shared tables, deep nesting, 2^40 lines),
+// for measuring velkor-dump's memory on big listings.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "RgdShapes.h"
 #include "RgdWriter.h"
 
 namespace {
@@ -83,7 +86,8 @@ int main(int argc, char** argv)
     if (argc != 2 || argv[1][0] == '\0' || std::string_view(argv[1]) == "--help") {
         std::fputs("usage: velkor-gentree OUTDIR\n"
                    "Writes OUTDIR/tree/folder_NN/unit_NNN.rgd (20 folders of the same 250 names,\n"
-                   "about 13 KB each) and OUTDIR/RGD_DIC.TXT.\n",
+                   "about 13 KB each), OUTDIR/RGD_DIC.TXT, and OUTDIR/shapes/shared-600.rgd,\n"
+                   "deep-999.rgd and lines-2p40.rgd.\n",
                    argc == 2 ? stdout : stderr);
         return argc == 2 ? 0 : 2;
     }
@@ -111,6 +115,11 @@ int main(int argc, char** argv)
                 dictionary += line;
             }
         if (!WriteFile(dir / "RGD_DIC.TXT", dictionary)) return 1;
+        std::filesystem::create_directories(dir / "shapes");
+        if (!WriteFile(dir / "shapes" / "shared-600.rgd", rgdshapes::Shared600()) ||
+            !WriteFile(dir / "shapes" / "deep-999.rgd", rgdshapes::Deep()) ||
+            !WriteFile(dir / "shapes" / "lines-2p40.rgd", rgdshapes::Doubling()))
+            return 1;
         std::printf("%d files, %llu bytes, in %s\n", kFolders * kNames, static_cast<unsigned long long>(bytes),
                     (dir / "tree").string().c_str());
     } catch (const std::exception& e) {
