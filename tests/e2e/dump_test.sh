@@ -492,6 +492,12 @@ limit)
   run "${dic[@]}" --max-output $((size - 1)) -o out/nested.txt "$examples/nested.rgd"
   expect_rc "limit below the size, -o" 1
   check "limit below the size leaves no file: $(entries out)" test -z "$(entries out)"
+  printf 'an earlier listing\r\n' >out/kept.txt
+  cp out/kept.txt kept-before.txt
+  run "${dic[@]}" --max-output $((size - 1)) -o out/kept.txt "$examples/nested.rgd"
+  expect_rc "limit below the size over an earlier file" 1
+  expect_same "limit below the size keeps the earlier file" out/kept.txt kept-before.txt
+  rm out/kept.txt
   run "${dic[@]}" --max-output=$((size - 1)) --out-dir out "$examples/nested.rgd" "$examples/plain.rgd"
   expect_rc "limit in a batch" 1
   expect_same "limit in a batch: the small file" out/plain.txt "$golden/plain.txt"
