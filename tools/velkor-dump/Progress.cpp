@@ -50,7 +50,8 @@ std::string TReporter::ProgressText(std::size_t doneFiles, std::size_t totalFile
     // Rate and time left once there is something to measure them by.
     if (seconds >= 0.5 && doneBytes > 0) {
         const double rate = static_cast<double>(doneBytes) / seconds;
-        const auto left = static_cast<long long>(static_cast<double>(totalBytes - doneBytes) / rate + 0.5);
+        const auto left = static_cast<long long>(
+            static_cast<double>(totalBytes > doneBytes ? totalBytes - doneBytes : 0) / rate + 0.5);
         length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                                 ", %.1f MB/s, %lld:%02lld left", rate / kMega, left / 60, left % 60);
     }
