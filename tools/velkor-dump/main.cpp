@@ -66,12 +66,13 @@ after Open RGD: the lines with CR LF between them and nothing after the last one
   --format FORMAT     text (the default) or json: one JSON document per file (NAME.json
                       with --out-dir) holding the header words and every entry's key,
                       name, type and value; see the README
-  -j N, --jobs N      list N files at a time (default: one per core); the output files
-                      and the messages are the same whatever N is
+  -j N, --jobs N      list N files at a time, 1 to 1024 (default: one per core); the
+                      output files and the messages are the same whatever N is
   --max-output SIZE   the largest listing written for one file, in bytes, with an
                       optional K, M, G or T for KiB, MiB, GiB, TiB (default 64G). A
-                      larger one is refused before anything is written for it: a
-                      message names its size and the file counts as failed
+                      larger one (text or JSON) is refused before anything is
+                      written for it: a message names its size in lines and bytes,
+                      and the file counts as failed
   -q, --quiet         no progress bar
   --dictionary FILE   name the keys with this dictionary instead of RGD_DIC.TXT
                       beside the velkor-dump executable
