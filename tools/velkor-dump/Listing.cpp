@@ -190,7 +190,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
             std::string error;
             if (job.makeFolder && !shared.MakeFolder(job.target->parent_path(), error))
                 return fail(job.targetText, "cannot write: " + error);
-            file.emplace(*job.target, TAtomicSync::Deferred);
+            file.emplace(*job.target, shared.sync);
             if (!file->Open()) return fail(job.targetText, "cannot write: " + file->Error());
             sink = [&file](std::string_view block) { return file->Write(block); };
         }
@@ -206,7 +206,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         if (file) {
             if (written) written = file->Commit();
             if (!written) return fail(job.targetText, "cannot write: " + file->Error());
-            if (!file->IsDirect()) shared.written.Add(file->Destination());
+            if (!file->IsDirect() && shared.sync == TAtomicSync::Deferred) shared.written.Add(file->Destination());
         } else {
             errno = 0;
             if (written && (std::fflush(stdout) != 0 || std::ferror(stdout))) {

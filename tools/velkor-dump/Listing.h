@@ -28,11 +28,17 @@ struct TOutcome {
 // What every file of a run shares; safe to use from several threads at once.
 class TRunShared {
 public:
-    TRunShared(TFormat format, std::uint64_t maxOutput) : format(format), maxOutput(maxOutput) {}
+    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync)
+        : format(format), maxOutput(maxOutput), sync(sync)
+    {
+    }
 
     const TFormat format;
     const std::uint64_t maxOutput;
-    TDiskSync written; // the files to push to disk before the run reports success
+    // A batch syncs everything once at the end; one file is synced as it is committed,
+    // which waits for that file alone rather than for the whole disk.
+    const TAtomicSync sync;
+    TDiskSync written; // the files of a deferred sync, pushed to disk before the run reports success
 
     // Makes the folder and the ones above it once per run; false with error set when it
     // cannot be made.

@@ -202,7 +202,7 @@ int Run(const TOptions& options)
         if (!TMessageCapture::Capture(text)) reporter.Message(kProgram, text);
     });
     const auto dictionary = LoadDictionary(options.dictionary.value_or(DefaultDictionaryPath()), reporter);
-    TRunShared shared(options.format, options.maxOutput);
+    TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile);
     const std::string_view extension = options.format == TFormat::Json ? ".json" : ".txt";
 
     if (!options.outDir) {
