@@ -32,8 +32,10 @@ void TReporter::Message(std::string_view subject, std::string_view text)
     WipeProgress();
     std::string line = kProgram;
     line += ": ";
-    line += subject;
-    line += ": ";
+    if (!subject.empty()) {
+        line += subject;
+        line += ": ";
+    }
     line += text;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);

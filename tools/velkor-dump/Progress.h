@@ -17,7 +17,7 @@ public:
     // Shows the bar from now on, for a run of this many files and input bytes.
     void EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes);
 
-    // "velkor-dump: SUBJECT: TEXT" as one line.
+    // "velkor-dump: SUBJECT: TEXT" as one line ("velkor-dump: TEXT" without a subject).
     void Message(std::string_view subject, std::string_view text);
 
     // Redraws the bar when it is shown and was not drawn in the last fifth of a second

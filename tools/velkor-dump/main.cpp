@@ -199,7 +199,7 @@ int Run(const TOptions& options)
     // Warnings of the data classes belong to the file being listed on the thread that
     // raises them; any other goes out at once.
     ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
-        if (!TMessageCapture::Capture(text)) reporter.Message(kProgram, text);
+        if (!TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
     const auto dictionary = LoadDictionary(options.dictionary.value_or(DefaultDictionaryPath()), reporter);
     TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile);
