@@ -391,6 +391,15 @@ jobs)
     check "-j $n: same exit status as -j 1" cmp -s rc1 "rc$n"
   done
   expect_same "-j: a listing in the tree" out1/d5/sub/default.txt "$golden/values.txt"
+  # The same for JSON.
+  for n in 1 8; do
+    mkdir "json$n"
+    run "${dic[@]}" --format json -j "$n" --out-dir "json$n" tree
+    mv err.txt "json-err$n.txt"
+  done
+  check "-j 8 as JSON: same output files as -j 1" diff -r json1 json8
+  check "-j 8 as JSON: same messages as -j 1" cmp -s json-err1.txt json-err8.txt
+  check "-j as JSON: every listing has its document" test "$(find json8 -name '*.json' | wc -l)" -eq 32
   check "-j: no temporary file left: $(find out8 -name '.*')" test -z "$(find out8 -name '.*')"
   ;;
 
