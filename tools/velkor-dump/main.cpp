@@ -135,8 +135,8 @@ bool SyncWritten(TRunShared& shared, TReporter& reporter)
 }
 
 // Lists the jobs on the given number of threads. Each file's messages are printed whole
-// once it and every file before it are done, so they come in input order whatever the
-// number of threads; the progress bar is redrawn meanwhile.
+// once it and every file before it are done (looked at a few times a second), so they come
+// in input order whatever the number of threads; the progress bar is redrawn meanwhile.
 bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const std::shared_ptr<const TRGDDic>& dictionary,
              TRunShared& shared, TReporter& reporter)
 {
@@ -163,7 +163,7 @@ bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const std::shared_
             finished[i] = 1;
             ++doneFiles;
             doneBytes += jobs[i].inputBytes;
-            changed.notify_one();
+            if (doneFiles == count) changed.notify_one();
         }
     };
     std::vector<std::jthread> workers;
@@ -173,7 +173,9 @@ bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const std::shared_
     std::size_t emitted = 0;
     std::unique_lock lock(mutex);
     while (emitted < count) {
-        changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return finished[emitted] != 0; });
+        // Woken a few times a second, not for every file: a wake-up per file costs a
+        // core's worth of switching on a run of thousands of small files.
+        changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return doneFiles == count; });
         while (emitted < count && finished[emitted] != 0) {
             const TOutcome outcome = std::move(outcomes[emitted]);
             ++emitted;
