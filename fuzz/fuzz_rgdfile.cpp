@@ -1,5 +1,7 @@
 // Any bytes as a game-data file: Load gives a status (or the list's capacity error, which
 // the window shows), and the listing of whatever loaded never reads outside the file.
+// The listing's size, worked out without listing, is that of the listing to the byte;
+// a listing larger than a few megabytes (shared tables multiply it) is only sized.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 namespace {
 
 std::size_t warnings = 0;
+
+constexpr std::uint64_t kLargestListed = 8u << 20;
 
 const std::string& DictionaryPath()
 {
@@ -51,9 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EListError&) {
         return 0; // shown to the user as an error box; what was built stays until Clear
     }
-    // Whatever was built, even after a refusal, can be listed without harm.
-    TJoinedText listing;
+    // Whatever was built, even after a refusal, can be sized and listed without harm.
+    const TListingSize listingSize = file.ListingSize();
+    if ((listingSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
+    if (listingSize.bytes > kLargestListed) return 0;
+    TJoinedText listing; // CR LF between lines, as a saved listing
     const TStatus listed = file.ToStrings(&listing);
+    if (listing.Count() != listingSize.lines || listing.text.size() != listingSize.bytes) std::abort();
     switch (status) {
     case rcOk:
         if (listed != rcOk || listing.Count() < 16) std::abort();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "RgdShapes.h"
 #include "RgdWriter.h"
 
 using rgdwriter::Table;
@@ -50,6 +51,17 @@ int main(int argc, char** argv)
         deep = outer;
     }
     Write(rgd, "nested.rgd", rgdwriter::File(deep));
+
+    // Tables and values shared across tables, strings at the very end, entry arrays that
+    // overlap, listings too large to write.
+    Write(rgd, "shared-table.rgd", rgdshapes::SharedTable());
+    Write(rgd, "shared-strings.rgd", rgdshapes::SharedStrings());
+    Write(rgd, "shared-600.rgd", rgdshapes::Shared600());
+    Write(rgd, "deep.rgd", rgdshapes::Deep(50, 20));
+    Write(rgd, "doubling.rgd", rgdshapes::Doubling(45));
+    Write(rgd, "string-at-end.rgd", rgdshapes::StringAtEnd());
+    Write(rgd, "unknown-shared.rgd", rgdshapes::UnknownInShared());
+    Write(rgd, "overlapping.rgd", rgdshapes::OverlappingEntryArrays(40));
 
     Write(rgd, "empty-root.rgd", rgdwriter::File(Table{}));
     Write(rgd, "unsupported.rgd", rgdwriter::File(Table{}, "DATAAEGX"));

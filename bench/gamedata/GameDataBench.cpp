@@ -1,11 +1,15 @@
-// Loading and listing the large benchmark files of velkor-genbench.
+// Loading, sizing and listing the large benchmark files of velkor-genbench, and two files
+// whose entries share tables: shared-600.rgd (600 entries share a table whose 600 entries
+// share one float: 14 KB, 360,600 lines) and deep-999.rgd (999 nested tables, 100,000
+// floats in the innermost: 1.2 MB, 1.4 GB of listing under names).
 //
 // The files are made in a temporary folder at start (or taken from VELKOR_BENCH_DIR when it
-// names a folder holding flat.rgd, nested.rgd and RGD_DIC.TXT). Every benchmark reports
-// records per second; Load also MB of file per second and the peak of heap memory during
-// Load per record (the file's bytes, the tree and the names; the dictionary, loaded before,
-// not counted); ToStrings also MB of listing per second, into a TJoinedText and into a sink
-// that only counts.
+// names a folder holding flat.rgd, nested.rgd and RGD_DIC.TXT; the sharing files are always
+// made). Every benchmark reports records per second (records as listed: a shared table's
+// once per entry that reaches it); Load also MB of file per second and the peak of heap
+// memory during Load per record (the file's bytes, the tree and the names; the dictionary,
+// loaded before, not counted); ToStrings also MB of listing per second, into a TJoinedText
+// and into a sink that only counts; ListingSize the listing's size worked out without it.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -18,8 +22,10 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "BenchFiles.h"
+#include "RgdShapes.h"
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdRefTable.h"
 #include "platform/MessageBox.h"
@@ -98,13 +104,22 @@ void operator delete[](void* p, std::size_t) noexcept
 
 namespace {
 
+// Records as the listing meets them: a shared table's once for each entry that reaches it.
 std::int64_t CountRecords(const TRGDRefTable& table)
 {
-    std::int64_t count = table.EntryCount();
-    for (const auto& record : table.Records())
-        if (const TRGDRefTable* child = record.Child()) count += CountRecords(*child);
+    std::int64_t count = 0;
+    std::vector<const TRGDRefTable*> stack{&table};
+    while (!stack.empty()) {
+        const TRGDRefTable* top = stack.back();
+        stack.pop_back();
+        count += top->EntryCount();
+        for (const auto& record : top->Records())
+            if (const TRGDRefTable* child = record.Child()) stack.push_back(child);
+    }
     return count;
 }
+
+enum class EFile { Flat, Nested, Shared600, Deep };
 
 class BenchFiles {
 public:
@@ -113,11 +128,29 @@ public:
         static const BenchFiles files;
         return files;
     }
-    std::string flat, nested, dictionary;
+    std::string flat, nested, shared600, deep, dictionary;
+
+    const std::string& Path(EFile file) const
+    {
+        switch (file) {
+        case EFile::Flat:
+            return flat;
+        case EFile::Nested:
+            return nested;
+        case EFile::Shared600:
+            return shared600;
+        default:
+            return deep;
+        }
+    }
 
 private:
     BenchFiles()
     {
+        dir_ = std::filesystem::temp_directory_path() / ("velkor-bench-gamedata-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        shared600 = Write("shared-600.rgd", rgdshapes::Shared600());
+        deep = Write("deep-999.rgd", rgdshapes::Deep());
         if (const char* given = std::getenv("VELKOR_BENCH_DIR")) {
             const std::filesystem::path dir(given);
             flat = (dir / "flat.rgd").string();
@@ -125,8 +158,6 @@ private:
             dictionary = (dir / "RGD_DIC.TXT").string();
             return;
         }
-        dir_ = std::filesystem::temp_directory_path() / ("velkor-bench-gamedata-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
         flat = Write("flat.rgd", genbench::FlatFile());
         nested = Write("nested.rgd", genbench::NestedFile());
         dictionary = Write("RGD_DIC.TXT", genbench::DictionaryFile());
@@ -154,7 +185,7 @@ std::unique_ptr<TRGDFile> MakeDocument(bool named)
     return file;
 }
 
-void Load(benchmark::State& state, bool nested, bool named)
+void Load(benchmark::State& state, EFile which, bool named)
 {
     const auto& files = BenchFiles::Get();
     auto file = MakeDocument(named);
@@ -162,7 +193,7 @@ void Load(benchmark::State& state, bool nested, bool named)
         state.SkipWithError("the dictionary does not load");
         return;
     }
-    file->fileName = nested ? files.nested : files.flat;
+    file->fileName = files.Path(which);
     std::int64_t records = 0;
     std::int64_t peak = 0;
     for (auto _ : state) {
@@ -209,11 +240,11 @@ std::size_t SinkBytes(const TCountingSink& sink)
     return sink.bytes;
 }
 
-template <typename Sink> void ToStrings(benchmark::State& state, bool nested, bool named)
+template <typename Sink> void ToStrings(benchmark::State& state, EFile which, bool named)
 {
     const auto& files = BenchFiles::Get();
     auto file = MakeDocument(named);
-    file->fileName = nested ? files.nested : files.flat;
+    file->fileName = files.Path(which);
     if (file->Load() != rcOk) {
         state.SkipWithError("Load failed");
         return;
@@ -231,47 +262,100 @@ template <typename Sink> void ToStrings(benchmark::State& state, bool nested, bo
     state.counters["listing_bytes"] = static_cast<double>(bytes);
 }
 
+// The listing's size, worked out from the tree without listing it.
+void ListingSize(benchmark::State& state, EFile which, bool named)
+{
+    const auto& files = BenchFiles::Get();
+    auto file = MakeDocument(named);
+    file->fileName = files.Path(which);
+    if (file->Load() != rcOk) {
+        state.SkipWithError("Load failed");
+        return;
+    }
+    const std::int64_t records = CountRecords(*file->RootTable());
+    TListingSize size;
+    for (auto _ : state) {
+        size = file->ListingSize();
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["listing_lines"] = static_cast<double>(size.lines);
+    state.counters["listing_bytes"] = static_cast<double>(size.bytes);
+}
+
 void BM_LoadFlat(benchmark::State& state)
 {
-    Load(state, false, false);
+    Load(state, EFile::Flat, false);
 }
 void BM_LoadFlatNamed(benchmark::State& state)
 {
-    Load(state, false, true);
+    Load(state, EFile::Flat, true);
 }
 void BM_LoadNested(benchmark::State& state)
 {
-    Load(state, true, false);
+    Load(state, EFile::Nested, false);
 }
 void BM_LoadNestedNamed(benchmark::State& state)
 {
-    Load(state, true, true);
+    Load(state, EFile::Nested, true);
+}
+void BM_LoadShared600Named(benchmark::State& state)
+{
+    Load(state, EFile::Shared600, true);
+}
+void BM_LoadDeepNamed(benchmark::State& state)
+{
+    Load(state, EFile::Deep, true);
 }
 // Into a TJoinedText, one string of the whole listing, as the window's text takes it.
 void BM_ToStringsFlat(benchmark::State& state)
 {
-    ToStrings<TTextAreaText>(state, false, false);
+    ToStrings<TTextAreaText>(state, EFile::Flat, false);
 }
 void BM_ToStringsFlatNamed(benchmark::State& state)
 {
-    ToStrings<TTextAreaText>(state, false, true);
+    ToStrings<TTextAreaText>(state, EFile::Flat, true);
 }
 void BM_ToStringsNestedNamed(benchmark::State& state)
 {
-    ToStrings<TTextAreaText>(state, true, true);
+    ToStrings<TTextAreaText>(state, EFile::Nested, true);
 }
 // Into a sink that only counts.
 void BM_ListFlatCounted(benchmark::State& state)
 {
-    ToStrings<TCountingSink>(state, false, false);
+    ToStrings<TCountingSink>(state, EFile::Flat, false);
 }
 void BM_ListFlatNamedCounted(benchmark::State& state)
 {
-    ToStrings<TCountingSink>(state, false, true);
+    ToStrings<TCountingSink>(state, EFile::Flat, true);
 }
 void BM_ListNestedNamedCounted(benchmark::State& state)
 {
-    ToStrings<TCountingSink>(state, true, true);
+    ToStrings<TCountingSink>(state, EFile::Nested, true);
+}
+void BM_ListShared600NamedCounted(benchmark::State& state)
+{
+    ToStrings<TCountingSink>(state, EFile::Shared600, true);
+}
+void BM_ListDeepNamedCounted(benchmark::State& state)
+{
+    ToStrings<TCountingSink>(state, EFile::Deep, true);
+}
+void BM_ListingSizeFlatNamed(benchmark::State& state)
+{
+    ListingSize(state, EFile::Flat, true);
+}
+void BM_ListingSizeNestedNamed(benchmark::State& state)
+{
+    ListingSize(state, EFile::Nested, true);
+}
+void BM_ListingSizeShared600Named(benchmark::State& state)
+{
+    ListingSize(state, EFile::Shared600, true);
+}
+void BM_ListingSizeDeepNamed(benchmark::State& state)
+{
+    ListingSize(state, EFile::Deep, true);
 }
 
 BENCHMARK(BM_LoadFlat)->Unit(benchmark::kMillisecond);
@@ -284,6 +368,14 @@ BENCHMARK(BM_ToStringsNestedNamed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFlatCounted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFlatNamedCounted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListNestedNamedCounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShared600Named)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDeepNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListShared600NamedCounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListDeepNamedCounted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingSizeFlatNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingSizeNestedNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingSizeShared600Named)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingSizeDeepNamed)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

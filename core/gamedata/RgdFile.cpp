@@ -43,8 +43,9 @@ TRGDFile::~TRGDFile()
 void TRGDFile::Clear()
 {
     chunkType_.clear();
-    buffer_.reset();
+    // The tree's strings lie in the buffer: the tree goes first.
     rootTable_.reset();
+    buffer_.reset();
     size_ = 0;
 }
 

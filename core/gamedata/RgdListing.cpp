@@ -249,9 +249,8 @@ public:
     // The figures of the table and of every table below it, each once.
     const TTableSize& Of(const TRGDRefTable& top)
     {
-        // Depth first on a stack of our own; a table is sized once all its children are.
-        // Starts grow strictly from a table to its children, so no table is met again
-        // while it waits on the stack.
+        // Depth first on a stack of our own; a table is sized once all its children are
+        // (a table never leads back to one that encloses it).
         struct Frame {
             const TRGDRefTable* table;
             std::int32_t next;

@@ -45,16 +45,6 @@ void TRGDRecord::Clear()
     parent_ = nullptr;
 }
 
-const TRGDRefTable* TRGDRecord::Child() const
-{
-    return typeCode_ == rdtTable ? value_.child : nullptr;
-}
-
-TRGDRefTable* TRGDRecord::MutableChild()
-{
-    return typeCode_ == rdtTable ? value_.child : nullptr;
-}
-
 const char* TRGDRecord::Bytes() const
 {
     return parent_ != nullptr ? parent_->Buffer() : nullptr;
@@ -106,25 +96,6 @@ void TRGDRecord::AppendNamePart(std::string& out) const
     part[length++] = '"';
     part[length++] = ']';
     out.append(part, length);
-}
-
-bool TRGDRecord::HasValue() const
-{
-    switch (typeCode_) {
-    case rdtFloat:
-    case rdtBool:
-    case rdtString:
-    case rdtWString:
-        return (flags_ & kValue) != 0;
-    default:
-        return false;
-    }
-}
-
-std::optional<std::uint32_t> TRGDRecord::WordValue() const
-{
-    if ((flags_ & kValue) == 0 || (typeCode_ != rdtFloat && typeCode_ != rdtBool)) return std::nullopt;
-    return value_.word;
 }
 
 std::optional<float> TRGDRecord::FloatValue() const

@@ -61,9 +61,17 @@ public:
     void AppendNamePart(std::string& out) const;
 
     // Whether the record holds a value (scalar types, once resolved).
-    bool HasValue() const;
+    bool HasValue() const
+    {
+        return (flags_ & kValue) != 0 &&
+               (typeCode_ == rdtFloat || typeCode_ == rdtBool || typeCode_ == rdtString || typeCode_ == rdtWString);
+    }
     // The 4 bytes of an rdtFloat or rdtBool value as one little-endian word.
-    std::optional<std::uint32_t> WordValue() const;
+    std::optional<std::uint32_t> WordValue() const
+    {
+        if ((flags_ & kValue) == 0 || (typeCode_ != rdtFloat && typeCode_ != rdtBool)) return std::nullopt;
+        return value_.word;
+    }
     std::optional<float> FloatValue() const;
     std::optional<bool> BoolValue() const;
     // An rdtString value without its NUL, in the file's bytes.
@@ -76,7 +84,7 @@ public:
     std::optional<std::string_view> RefText() const;
 
     const TRGDRefTable* Parent() const { return parent_; }
-    const TRGDRefTable* Child() const;
+    const TRGDRefTable* Child() const { return typeCode_ == rdtTable ? value_.child : nullptr; }
     const TRGDDic* Dictionary() const;
 
     // Called by Clear for every record that belonged to a table, after its nested table is
@@ -96,7 +104,7 @@ private:
     // Steps of building (see TRGDTreeBuilder).
     TStatus MakeName();
     TStatus CopyValue(const char* buffer, std::int64_t size, std::int64_t position);
-    TRGDRefTable* MutableChild();
+    TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }
 
     // The file's bytes the record's table was built from.
     const char* Bytes() const;

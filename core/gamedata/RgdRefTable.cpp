@@ -1,11 +1,11 @@
 #include "gamedata/RgdRefTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +17,66 @@
 // Building runs depth first as the tables nest, but on a stack of its own rather than by
 // native recursion, so a deeply nested file cannot overflow the thread's stack. Each frame
 // is a table whose records all exist and are being resolved one after the other.
+
+// Nested tables by their start, for finding the table an entry leads to when an earlier
+// entry has built it already. Every table entry of a file asks, and most tables are reached
+// once, so the set is asked far more often than it finds anything: an open-addressing table
+// of (start, table) pairs in one block, probed linearly, answers in one or two reads of
+// adjacent memory and grows by doubling with no allocation per table, where a node-based
+// map allocates and rehashes its way up (a tenth of the time of building a file of 30,000
+// tables went there).
+class TTableStarts {
+public:
+    TRGDRefTable* Find(std::int64_t start) const
+    {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = Home(start);; i = (i + 1) & mask_) {
+            if (slots_[i].table == nullptr) return nullptr;
+            if (slots_[i].start == start) return slots_[i].table;
+        }
+    }
+
+    void Add(std::int64_t start, TRGDRefTable* table)
+    {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        Place(start, table);
+        ++count_;
+    }
+
+private:
+    struct Slot {
+        std::int64_t start = 0;
+        TRGDRefTable* table = nullptr; // none: the slot is free
+    };
+
+    std::size_t Home(std::int64_t start) const
+    {
+        // Fibonacci hashing: starts of tables in one file are close together and would
+        // otherwise crowd the low slots.
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    void Place(std::int64_t start, TRGDRefTable* table)
+    {
+        std::size_t i = Home(start);
+        while (slots_[i].table != nullptr) i = (i + 1) & mask_;
+        slots_[i] = {start, table};
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 64 : 2 * slots_.size()));
+        mask_ = slots_.size() - 1;
+        shift_ = 64 - std::countr_zero(slots_.size());
+        for (const Slot& slot : old)
+            if (slot.table != nullptr) Place(slot.start, slot.table);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+};
 
 class TRGDTreeBuilder {
 public:
@@ -39,8 +99,8 @@ private:
     TRGDRefTable& top_; // the table Build was called on, owner of every nested table
     const char* buffer_;
     std::int64_t size_;
-    std::int64_t entriesLeft_ = 0;                           // entries the distinct tables may still hold
-    std::unordered_map<std::int64_t, TRGDRefTable*> tables_; // nested tables by their start
+    std::int64_t entriesLeft_ = 0; // entries the distinct tables may still hold
+    TTableStarts tables_;          // nested tables by their start
     std::vector<Frame> path_;
 };
 
@@ -121,8 +181,8 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
         // are unsigned and counted from there), so starts strictly grow along every path: no
         // table can lead back to one that encloses it, and a start met before belongs to a
         // table that is already built in full (those still being built start earlier).
-        if (const auto known = tables_.find(position); known != tables_.end()) {
-            record.value_.child = known->second;
+        if (TRGDRefTable* known = tables_.Find(position)) {
+            record.value_.child = known;
             ++frame.next;
             continue;
         }
@@ -139,7 +199,7 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
         child.parent_ = &table; // the table that holds the record, not the record
         child.owner_ = &record; // the child's name is its record's name
         record.value_.child = &child;
-        tables_.emplace(position, &child);
+        tables_.Add(position, &child);
 
         status = Open(child, position, dataArea);
         if (status == rcOk) {

@@ -37,9 +37,9 @@ public:
     TRGDRefTable(const TRGDRefTable&) = delete;
     TRGDRefTable& operator=(const TRGDRefTable&) = delete;
 
-    // Builds the table that starts at tableStart inside the size bytes at buffer (followed
-    // by one NUL byte, as ReadWholeFile leaves them), with every nested table, depth first.
-    // Set the name, parent and dictionary first; the bytes must outlive the tree.
+    // Builds the table that starts at tableStart inside the size bytes at buffer, with every
+    // nested table, depth first. Set the name, parent and dictionary first; the bytes must
+    // outlive the tree.
     //   rcOk; rcBadArgument without a buffer; rcNoMemory when a nested table cannot be made;
     //   rcBadFormat when a count, entry array, value or nested table lies outside the bytes,
     //   or when the entry arrays of distinct tables hold more entries than the bytes after

@@ -1,5 +1,5 @@
-// velkor-genbench OUTDIR: writes the benchmark files flat.rgd, nested.rgd and RGD_DIC.TXT
-// into OUTDIR (made when missing) and prints what it wrote.
+// velkor-genbench OUTDIR: writes the benchmark files flat.rgd, nested.rgd, shared-600.rgd,
+// deep-999.rgd and RGD_DIC.TXT into OUTDIR (made when missing) and prints what it wrote.
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "BenchFiles.h"
+#include "RgdShapes.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ int Usage(std::FILE* out, int code)
                "Writes the benchmark files into OUTDIR:\n"
                "  flat.rgd     1,000,000 float entries in one table (about 16 MB)\n"
                "  nested.rgd   1,000,000 entries in tables nested 10 levels deep\n"
+               "  shared-600.rgd  600 entries share a table whose 600 entries share a float\n"
+               "               (14 KB, 360,600 lines)\n"
+               "  deep-999.rgd 999 nested tables, 100,000 floats in the innermost\n"
+               "               (1.2 MB, 1.4 GB of listing under any dictionary)\n"
                "  RGD_DIC.TXT  names for 500,000 of their keys\n",
                out);
     return code;
@@ -48,6 +53,8 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(dir);
         if (!WriteFile(dir / "flat.rgd", genbench::FlatFile())) return 1;
         if (!WriteFile(dir / "nested.rgd", genbench::NestedFile())) return 1;
+        if (!WriteFile(dir / "shared-600.rgd", rgdshapes::Shared600())) return 1;
+        if (!WriteFile(dir / "deep-999.rgd", rgdshapes::Deep())) return 1;
         if (!WriteFile(dir / "RGD_DIC.TXT", genbench::DictionaryFile())) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velkor-genbench: %s\n", e.what());

@@ -423,6 +423,56 @@ TEST_F(DicLoad, RandomBytesGiveAStatusAndSaneNames)
     }
 }
 
+// The loader and TRGDDicEntry::ParseLine read a line the same way: a line the parser
+// accepts is the one entry of a file holding it after the header, with the same hash and
+// name; a line it refuses gives none. Lines made of the grammar's own characters, and
+// some that bend every rule.
+TEST_F(DicLoad, LoaderAndParseLineReadEveryLineAlike)
+{
+    std::vector<std::string> lines = {
+        "0x1=a",
+        "  \t0X1f=low # c",
+        "0x12G4=early",
+        "0x=none",
+        "0x-12=neg",
+        "0x 12=bad",
+        "0x12 =bad",
+        "0x1#2=bad",
+        "0xABCDEF012=x",
+        "0x0x12=twice",
+        "0x+7=plus",
+        "0x1=a=b",
+        "0x1= \t name#c",
+        "0x1=",
+        "0x1",
+        "# 0x1=c",
+        "x0x1=no",
+        "0x\x80=hi",
+        "0x12345678=" + std::string(600, 'n'),
+        "0x" + std::string(600, '1') + "=long",
+    };
+    std::mt19937 random(31);
+    const std::string alphabet = "0xX=# \tAbF9-+\xE9"s;
+    for (int i = 0; i < 1500; ++i) {
+        std::string line = i % 3 == 0 ? "0x" : "";
+        for (int n = static_cast<int>(random() % 14); n > 0; --n) line += alphabet[random() % alphabet.size()];
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        TRGDDicEntry entry;
+        const TStatus parsed = entry.ParseLine(line.c_str());
+        ASSERT_EQ(Load(Header + line + "\r\n"), rcOk);
+        if (parsed != rcOk) {
+            EXPECT_EQ(dic_.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(dic_.Count(), 1);
+        EXPECT_EQ(dic_.HashAt(0), entry.hash);
+        EXPECT_EQ(dic_.NameAt(0), *entry.name);
+    }
+}
+
 TEST_F(DicLoad, HugeAndDegenerateFiles)
 {
     // 10 MB in one line: after the header it is cut into pieces of 4095 characters,
