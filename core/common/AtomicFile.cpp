@@ -4,12 +4,22 @@
 #include <cinttypes>
 #include <cstring>
 #include <random>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,9 +37,10 @@ std::filesystem::path TempPathFor(const std::filesystem::path& target, std::uint
     return target.parent_path() / name;
 }
 
+// One generator per thread: files may be written from several threads at once.
 std::uint64_t RandomNonce()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     return generator();
 }
 
@@ -54,6 +65,17 @@ bool SyncToDisk(std::FILE* file)
 #endif
 }
 
+// With the sync deferred to the end of a run, starts writing the file's bytes to the disk
+// now, without waiting for them: the disk works while the run goes on with other files,
+// and the one sync at the end has little left to wait for (on a run of thousands of
+// files it waits a fraction as long). An advice only; elsewhere nothing is done.
+void StartWriteBack([[maybe_unused]] std::FILE* file)
+{
+#if defined(__linux__)
+    sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 std::FILE* OpenExisting(const std::filesystem::path& path)
 {
 #ifdef _WIN32
@@ -65,7 +87,7 @@ std::FILE* OpenExisting(const std::filesystem::path& path)
 
 } // namespace
 
-TAtomicFile::TAtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
+TAtomicFile::TAtomicFile(std::filesystem::path target, TAtomicSync sync) : target_(std::move(target)), sync_(sync) {}
 
 TAtomicFile::~TAtomicFile()
 {
@@ -75,7 +97,7 @@ TAtomicFile::~TAtomicFile()
 bool TAtomicFile::Fail(std::string what, int error)
 {
     error_ = std::move(what);
-    if (error != 0) error_ += std::string(": ") + std::strerror(error);
+    if (error != 0) error_ += ": " + std::generic_category().message(error);
     Discard();
     return false;
 }
@@ -89,13 +111,15 @@ bool TAtomicFile::Open()
     std::error_code ec;
     // A link is followed: the file it leads to is replaced and the link stays a link.
     destination_ = target_;
-    for (int hops = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(destination_, ec)); ++hops) {
+    auto status = std::filesystem::symlink_status(destination_, ec);
+    for (int hops = 0; std::filesystem::is_symlink(status); ++hops) {
         if (hops == 40) return Fail("too many levels of links", 0);
         const auto next = std::filesystem::read_symlink(destination_, ec);
         if (ec) return Fail("cannot follow the link: " + ec.message(), 0);
         destination_ = next.is_absolute() ? next : destination_.parent_path() / next;
+        status = std::filesystem::symlink_status(destination_, ec);
     }
-    const auto status = std::filesystem::status(destination_, ec);
+    // status is now that of the destination itself, which is no link.
     if (std::filesystem::is_directory(status)) return Fail("is a folder", 0);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         // A device or a pipe cannot be replaced, only written to (and must never be
@@ -108,7 +132,10 @@ bool TAtomicFile::Open()
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto candidate = TempPathFor(destination_, RandomNonce());
+#ifdef _WIN32
+        // The old runtime's fopen has no exclusive mode (elsewhere creating is exclusive).
         if (std::filesystem::exists(candidate, ec)) continue;
+#endif
         errno = 0;
         file_ = CreateNew(candidate);
         if (file_ != nullptr) {
@@ -141,7 +168,8 @@ bool TAtomicFile::Commit()
     }
     errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
-    if (!direct_ && !SyncToDisk(file_)) return Fail("cannot write", errno);
+    if (!direct_ && sync_ == TAtomicSync::PerFile && !SyncToDisk(file_)) return Fail("cannot write", errno);
+    if (!direct_ && sync_ == TAtomicSync::Deferred) StartWriteBack(file_);
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
     if (std::fclose(file) != 0) return Fail("cannot write", errno);
@@ -173,4 +201,64 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     const bool ok = file.Open() && file.Write(bytes) && file.Commit();
     if (!ok && error != nullptr) *error = file.Error();
     return ok;
+}
+
+void TDiskSync::Add(const std::filesystem::path& file)
+{
+    const std::lock_guard lock(mutex_);
+    files_.push_back(file);
+}
+
+bool TDiskSync::SyncAll(std::string& error)
+{
+    const std::lock_guard lock(mutex_);
+    auto fail = [&error](const std::filesystem::path& path, int code) {
+        error = path.string() + ": cannot sync to disk: " + std::generic_category().message(code);
+        return false;
+    };
+#if defined(_WIN32)
+    for (const auto& file : files_) {
+        HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return fail(file, EIO);
+        const bool flushed = FlushFileBuffers(handle) != 0;
+        CloseHandle(handle);
+        if (!flushed) return fail(file, EIO);
+    }
+#else
+    // The folders the files were renamed into: syncing them makes the renames durable.
+    std::set<std::filesystem::path> folders;
+    for (const auto& file : files_) folders.insert(file.parent_path().empty() ? "." : file.parent_path());
+#if defined(__linux__)
+    // syncfs writes out a whole file system, data and names, in one call: far cheaper
+    // than an fsync per file, each of which waits for the disk on its own.
+    std::set<dev_t> synced;
+    for (const auto& folder : folders) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0) return fail(folder, errno);
+        if (synced.contains(info.st_dev)) continue;
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return fail(folder, errno);
+        const int result = syncfs(fd);
+        const int code = errno;
+        close(fd);
+        if (result != 0) return fail(folder, code);
+        synced.insert(info.st_dev);
+    }
+#else
+    auto syncPath = [](const std::filesystem::path& path, int flags) {
+        const int fd = open(path.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) return errno;
+        const int code = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+        close(fd);
+        return code;
+    };
+    for (const auto& file : files_)
+        if (const int code = syncPath(file, O_RDONLY)) return fail(file, code);
+    for (const auto& folder : folders)
+        if (const int code = syncPath(folder, O_RDONLY | O_DIRECTORY)) return fail(folder, code);
+#endif
+#endif
+    files_.clear();
+    return true;
 }

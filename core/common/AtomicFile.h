@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes a file so that it appears whole or not at all. The bytes go to a temporary file
 // in the target's folder, which is flushed to disk and renamed over the target only on
@@ -11,9 +13,16 @@
 // it was and the temporary file is removed. A target that is a link has the file it
 // leads to replaced, and stays a link. A target that exists and is neither a file nor a
 // folder (a device such as /dev/null, a pipe) cannot be replaced and is written directly.
+//
+// A program that writes many files may leave the flush to disk out of Commit
+// (TAtomicSync::Deferred) and push everything to disk once at the end with TDiskSync:
+// each file still appears whole or not at all while the program runs, and the program
+// reports success only after that one sync.
+enum class TAtomicSync { PerFile, Deferred };
+
 class TAtomicFile {
 public:
-    explicit TAtomicFile(std::filesystem::path target);
+    explicit TAtomicFile(std::filesystem::path target, TAtomicSync sync = TAtomicSync::PerFile);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
@@ -33,6 +42,10 @@ public:
 
     const std::filesystem::path& Target() const { return target_; }
     const std::filesystem::path& TempPath() const { return temp_; }
+    // Where the bytes go: the target with its links followed (set by Open).
+    const std::filesystem::path& Destination() const { return destination_; }
+    // Whether the bytes go straight into a device or a pipe, which has nothing to sync.
+    bool IsDirect() const { return direct_; }
     bool IsOpen() const { return file_ != nullptr; }
 
     // What went wrong, as one line without the file name; empty while nothing has.
@@ -44,6 +57,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path destination_; // the target with its links followed
     std::filesystem::path temp_;
+    TAtomicSync sync_;
     bool direct_ = false; // writing straight into a device or a pipe
     std::FILE* file_ = nullptr;
     std::string error_;
@@ -52,3 +66,18 @@ private:
 // Writes the whole content at once; on failure returns false and, when error is given,
 // sets it to what went wrong.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error = nullptr);
+
+// The files a run committed without syncing, pushed to disk together at the end. Add may
+// be called from several threads. On Linux one syncfs per file system holding them; on
+// Windows each file's buffers are flushed; elsewhere each file and its folder are synced.
+class TDiskSync {
+public:
+    void Add(const std::filesystem::path& file);
+    // Syncs everything added; false on the first failure, with error set to a line naming
+    // the file or folder.
+    bool SyncAll(std::string& error);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::filesystem::path> files_;
+};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "common/Common.h"
 #include "dictionary/RgdDic.h"
@@ -22,12 +23,15 @@ TRGDFile::TRGDFile() : TRGDFile(DirectoryOf(ExecutablePath()) + kDictionaryFileN
 
 TRGDFile::TRGDFile(const std::string& dictionaryPath)
 {
-    dictionary_.reset(new (std::nothrow) TRGDDic);
-    if (dictionary_ && dictionary_->LoadFromFile(dictionaryPath) != rcOk) {
+    std::unique_ptr<TRGDDic> dictionary(new (std::nothrow) TRGDDic);
+    if (dictionary && dictionary->LoadFromFile(dictionaryPath) != rcOk) {
         ShowMessageBox(kMsgNoDictionary, kCaptionWarning);
-        dictionary_.reset();
+        dictionary.reset();
     }
+    dictionary_ = std::move(dictionary);
 }
+
+TRGDFile::TRGDFile(std::shared_ptr<const TRGDDic> dictionary) : dictionary_(std::move(dictionary)) {}
 
 TRGDFile::~TRGDFile()
 {

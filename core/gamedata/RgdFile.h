@@ -28,6 +28,10 @@ public:
     TRGDFile();
     // The same with the dictionary at the given path.
     explicit TRGDFile(const std::string& dictionaryPath);
+    // Shares a dictionary that is already loaded, or none (the keys go unnamed), with no
+    // warning of its own. Naming keys only reads the dictionary, so documents on several
+    // threads may share one.
+    explicit TRGDFile(std::shared_ptr<const TRGDDic> dictionary);
     ~TRGDFile();
     TRGDFile(const TRGDFile&) = delete;
     TRGDFile& operator=(const TRGDFile&) = delete;
@@ -76,5 +80,5 @@ private:
     std::int32_t size_ = 0;
     std::string chunkType_;
     std::unique_ptr<TRGDRefTable> rootTable_;
-    std::unique_ptr<TRGDDic> dictionary_;
+    std::shared_ptr<const TRGDDic> dictionary_;
 };

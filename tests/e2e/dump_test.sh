@@ -245,17 +245,301 @@ batch)
   expect_rc "missing output folder" 1
   expect_stderr "missing output folder" "velkor-dump: no-such-folder: no such folder"
 
-  # On a terminal, a progress line counts the files, redrawn with CR.
+  # On a terminal, a progress bar counts the files and megabytes, redrawn with CR, and is
+  # wiped at the end; --quiet turns it off.
   if [ ${#runner[@]} -eq 0 ] && command -v script >/dev/null; then
     mkdir tty
     script -qec "'$dump_exe' --dictionary '$examples/RGD_DIC.TXT' --out-dir tty '$examples/plain.rgd' \
       '$examples/nested.rgd'" /dev/null >tty.log 2>&1
     rc=$?
     expect_rc "batch on a terminal" 0
-    check "progress 1/2 on a terminal" grep -qaF $'\rvelkor-dump: 1/2 files' tty.log
-    check "progress 2/2 on a terminal" grep -qaF $'\rvelkor-dump: 2/2 files' tty.log
+    check "progress 0/2 on a terminal: $(cat -A tty.log)" grep -qaF $'\rvelkor-dump: 0/2 files, 0.0/0.0 MB' tty.log
+    check "progress 2/2 on a terminal: $(cat -A tty.log)" grep -qaF $'\rvelkor-dump: 2/2 files, 0.0/0.0 MB' tty.log
+    check "progress bar wiped at the end: $(cat -A tty.log)" test "$(tail -c 1 tty.log)" = $'\r'
     expect_same "batch on a terminal" tty/nested.txt "$golden/nested.txt"
+    script -qec "'$dump_exe' --quiet --dictionary '$examples/RGD_DIC.TXT' --out-dir tty '$examples/plain.rgd'" \
+      /dev/null >tty.log 2>&1
+    check "no progress bar with --quiet: $(cat -A tty.log)" test ! -s tty.log
   fi
+  ;;
+
+folders)
+  # A tree of inputs: .rgd files in any case at several depths, other files, a file of
+  # the same name in two folders, a folder whose name ends in .rgd.
+  mkdir -p game/units/walkers game/empty game/maps.rgd game/ui
+  cp "$examples/plain.rgd" game/plain.rgd
+  cp "$examples/nested.rgd" game/units/default.rgd
+  cp "$examples/values.rgd" game/units/walkers/default.RGD
+  cp "$examples/empty.rgd" game/maps.rgd/empty.rgd
+  cp "$examples/plain.rgd" game/ui/readme.txt
+  cp "$examples/plain.rgd" game/ui/plain.rgd.bak
+  cp "$examples/unknown.rgd" loose.rgd
+  mkdir out
+  run "${dic[@]}" --out-dir out game loose.rgd
+  expect_rc "folder" 0
+  expect_stdout_empty "folder"
+  expect_same "folder: top" out/plain.txt "$golden/plain.txt"
+  expect_same "folder: below" out/units/default.txt "$golden/nested.txt"
+  expect_same "folder: deeper, upper-case extension" out/units/walkers/default.txt "$golden/values.txt"
+  expect_same "folder: in a folder named .rgd" out/maps.rgd/empty.txt "$golden/empty.txt"
+  expect_same "folder: a file beside the folder" out/loose.txt "$golden/unknown.txt"
+  check "folder: only the listings, mirrored: $(cd out && find . | sort | tr '\n' ' ')" \
+    test "$(cd out && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = \
+    "./loose.txt ./maps.rgd/empty.txt ./plain.txt ./units/default.txt ./units/walkers/default.txt "
+  check "folder: no folder for skipped files" test ! -e out/ui
+  expect_stderr "folder" "velkor-dump: loose.rgd: Encountered an unknown ID while reading tree!"
+  check "folder: one warning: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+
+  # Two folders with the same file below them: the first keeps the output, the second
+  # is refused by name; the walk goes on.
+  mkdir again out2
+  cp -r game again/game
+  run "${dic[@]}" --out-dir out2 game again/game
+  expect_rc "same file in two folders" 1
+  expect_same "same file in two folders keeps the first" out2/units/default.txt "$golden/nested.txt"
+  expect_stderr "same file in two folders" "velkor-dump: again/game/units/default.rgd: not listed: out2/units/default.txt was already written in this run"
+  check "same file in two folders: one line per file: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 4
+
+  # A link loop, a link to a folder walked elsewhere, a dangling link, a pipe named
+  # .rgd: the loop and the missing file are one line each, the rest goes on.
+  mkdir -p links/real out3
+  cp "$examples/plain.rgd" links/real/a.rgd
+  ln -s .. links/real/up
+  ln -s real links/alias
+  ln -s missing.rgd links/real/dangling.rgd
+  ln -s self links/real/self
+  mkfifo links/real/pipe.rgd
+  run "${dic[@]}" --out-dir out3 links
+  expect_rc "links" 1
+  expect_same "links: the file" out3/real/a.txt "$golden/plain.txt"
+  expect_same "links: the file through a link" out3/alias/a.txt "$golden/plain.txt"
+  expect_stderr "links" "velkor-dump: links/alias/up: symbolic link loop, not followed"
+  expect_stderr "links" "velkor-dump: links/real/up: symbolic link loop, not followed"
+  expect_stderr "links" "velkor-dump: links/real/self: symbolic link loop, not followed"
+  expect_stderr "links" "velkor-dump: links/real/dangling.rgd: no such file"
+  expect_stderr "links" "velkor-dump: links/alias/dangling.rgd: no such file"
+  expect_stderr "links" "velkor-dump: links/alias/self: symbolic link loop, not followed"
+  check "links: one line for each: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 6
+  check "links: nothing for the pipe" test ! -e out3/real/pipe.txt
+
+  # A folder that cannot be read: one line, the rest is listed, exit 1. Root reads
+  # every folder, so root runs the program as nobody.
+  mkdir -p locked/open locked/shut outl
+  cp "$examples/plain.rgd" locked/open/a.rgd
+  cp "$examples/plain.rgd" locked/shut/b.rgd
+  chmod 000 locked/shut
+  as_user=()
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$work" locked
+    chmod 777 outl
+  fi
+  if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+    "${as_user[@]}" "${runner[@]}" "$dump_exe" "${dic[@]}" --out-dir outl locked >out.bin 2>err.txt
+    rc=$?
+    expect_rc "unreadable folder" 1
+    expect_same "unreadable folder: the rest" outl/open/a.txt "$golden/plain.txt"
+    expect_stderr "unreadable folder" "velkor-dump: locked/shut: cannot read the folder: Permission denied"
+    check "unreadable folder: one line: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+  else
+    echo "note: running as root without setpriv; the unreadable folder is not checked" >&2
+  fi
+  chmod 755 locked/shut
+
+  # A file in the way of an output folder: that file fails, the others are written.
+  mkdir outf
+  printf 'in the way' >outf/units
+  run "${dic[@]}" --out-dir outf game
+  expect_rc "file in the way" 1
+  expect_same "file in the way: the others" outf/plain.txt "$golden/plain.txt"
+  expect_stderr "file in the way" "velkor-dump: outf/units/default.txt: cannot write: cannot create the folder outf/units"
+  check "file in the way: one line per file below it: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 2
+
+  # Without --out-dir a folder is no input.
+  run "${dic[@]}" game
+  expect_rc "folder without --out-dir" 1
+  expect_stderr "folder without --out-dir" "velkor-dump: game: is a folder, not a file"
+  ;;
+
+jobs)
+  # Any number of jobs writes the same files, says the same lines in the same order and
+  # exits the same way: a tree of good, warning and refused files, repeated names.
+  for d in 1 2 3 4 5 6 7 8; do
+    mkdir -p "tree/d$d/sub"
+    cp "$examples/nested.rgd" "tree/d$d/default.rgd"
+    cp "$examples/values.rgd" "tree/d$d/sub/default.rgd"
+    cp "$examples/unknown.rgd" "tree/d$d/unknown.rgd"
+    cp fixtures/not-chunky.rgd "tree/d$d/sub/broken.rgd"
+    cp "$examples/plain.rgd" "tree/d$d/sub/plain.rgd"
+  done
+  for n in 1 2 3 8; do
+    mkdir "out$n"
+    run "${dic[@]}" -j "$n" --out-dir "out$n" tree "$examples/plain.rgd"
+    echo "$rc" >"rc$n"
+    mv err.txt "err$n.txt"
+    expect_stdout_empty "-j $n"
+  done
+  check "-j 1 exits 1: $(cat rc1)" test "$(cat rc1)" = 1
+  check "-j 1: two lines per folder: $(cat err1.txt)" test "$(wc -l <err1.txt)" -eq 16
+  check "-j 1: messages in input order" cmp -s err1.txt <(for d in 1 2 3 4 5 6 7 8; do
+    echo "velkor-dump: tree/d$d/sub/broken.rgd: Does not seem to be an RGD file, sorry."
+    echo "velkor-dump: tree/d$d/unknown.rgd: Encountered an unknown ID while reading tree!"
+  done)
+  for n in 2 3 8; do
+    check "-j $n: same output files as -j 1" diff -r out1 "out$n"
+    check "-j $n: same messages as -j 1" cmp -s err1.txt "err$n.txt"
+    check "-j $n: same exit status as -j 1" cmp -s rc1 "rc$n"
+  done
+  expect_same "-j: a listing in the tree" out1/d5/sub/default.txt "$golden/values.txt"
+  # The same for JSON.
+  for n in 1 8; do
+    mkdir "json$n"
+    run "${dic[@]}" --format json -j "$n" --out-dir "json$n" tree
+    mv err.txt "json-err$n.txt"
+  done
+  check "-j 8 as JSON: same output files as -j 1" diff -r json1 json8
+  check "-j 8 as JSON: same messages as -j 1" cmp -s json-err1.txt json-err8.txt
+  check "-j as JSON: every listing has its document" test "$(find json8 -name '*.json' | wc -l)" -eq 32
+  check "-j: no temporary file left: $(find out8 -name '.*')" test -z "$(find out8 -name '.*')"
+  ;;
+
+json)
+  # Every example as JSON: valid, named .json, and every value reads back to the file's
+  # own bits (the files are decoded here on their own, in Python).
+  mkdir out
+  run "${dic[@]}" --format json --out-dir out "$examples"
+  expect_rc "json examples" 0
+  for file in "$examples"/*.rgd; do
+    name="$(basename "$file" .rgd)"
+    check "json $name written" test -f "out/$name.json"
+    check "json $name reads back to the file's bits" python3 - "$file" "out/$name.json" "$examples/RGD_DIC.TXT" <<'PY'
+import json, struct, sys
+rgd = open(sys.argv[1], "rb").read()
+doc = json.load(open(sys.argv[2], encoding="utf-8"))
+names = {}
+for line in open(sys.argv[3], "rb").read().split(b"\r\n")[1:]:
+    if line.startswith(b"0x") and b"=" in line:
+        key, name = line.split(b"=", 1)
+        names.setdefault(int(key, 16), name.split(b"\r")[0])
+HOLES = (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+def cp1252(raw):
+    return "".join(chr(b) if b in HOLES else bytes([b]).decode("cp1252") for b in raw)
+def u32(at):
+    return struct.unpack_from("<I", rgd, at)[0]
+assert doc["header"] == ["0x%08X" % u32(4 * k) for k in range(13)], doc["header"]
+def table(start, js, path):
+    count = u32(start)
+    data = start + 4 + 12 * count
+    assert len(js["entries"]) == count, path
+    refs = []
+    for i in range(count):
+        key, code, offset = struct.unpack_from("<IiI", rgd, start + 4 + 12 * i)
+        at = data + offset
+        e = js["entries"][i]
+        where = "%s[%d]" % (path, i)
+        assert e["key"] == "0x%08X" % key, where
+        assert e["name"] == (cp1252(names[key]) if key in names else None), where
+        v = e["value"]
+        if code == 0:
+            assert e["type"] == "float", where
+            bits = rgd[at:at + 4]
+            f = struct.unpack("<f", bits)[0]
+            if f != f:
+                assert v == "nan", where
+            elif f in (float("inf"), float("-inf")):
+                assert v == ("inf" if f > 0 else "-inf"), where
+            else:
+                assert isinstance(v, (int, float)) and struct.pack("<f", v) == bits, (where, v, bits)
+        elif code == 2:
+            assert e["type"] == "bool" and v == (u32(at) != 0), where
+        elif code == 3:
+            raw = rgd[at:rgd.index(b"\0", at)]
+            assert e["type"] == "string" and v == cp1252(raw), where
+            if key == 0x49D60FAE:
+                refs.append(v)
+        elif code == 4:
+            end = at
+            while rgd[end:end + 2] != b"\0\0":
+                end += 2
+            text = rgd[at:end].decode("utf-16-le", errors="surrogatepass")
+            text = "".join("\ufffd" if 0xD800 <= ord(c) <= 0xDFFF else c for c in text)
+            assert e["type"] == "wstring" and v == text, where
+        elif code == 100:
+            assert e["type"] == "table", where
+            table(at, v, where)
+        else:
+            assert e["type"] == code and v is None, where
+    assert (js["ref"] is None) == (not refs) and (js["ref"] is None or js["ref"] in refs), path
+table(52, doc["GameData"], "GameData")
+PY
+  done
+  # To standard output and with -o, the same document; the text listing stays the default.
+  run "${dic[@]}" --format=json "$examples/values.rgd"
+  expect_same "json to stdout" out.bin out/values.json
+  run "${dic[@]}" --format json -o values.json "$examples/values.rgd"
+  expect_same "json with -o" values.json out/values.json
+  run "${dic[@]}" --format text "$examples/values.rgd"
+  expect_same "--format text" out.bin "$golden/values.txt"
+  check "json ends with a line end" test "$(tail -c 1 out/values.json | od -An -c | tr -d ' ')" = '\n'
+  ;;
+
+limit)
+  # --max-output: a listing over the limit writes nothing, names its size and fails;
+  # one exactly at the limit is written. The other files of a batch go on.
+  size=$(stat -c %s "$golden/nested.txt")
+  lines=$(($(tr -cd '\n' <"$golden/nested.txt" | wc -c) + 1))
+  run "${dic[@]}" --max-output "$size" "$examples/nested.rgd"
+  expect_rc "limit equal to the size" 0
+  expect_same "limit equal to the size" out.bin "$golden/nested.txt"
+  run "${dic[@]}" --max-output $((size - 1)) "$examples/nested.rgd"
+  expect_rc "limit below the size" 1
+  expect_stdout_empty "limit below the size"
+  expect_stderr "limit below the size" \
+    "velkor-dump: $examples/nested.rgd: listing of $lines lines ($size bytes) is over the limit of $((size - 1)) bytes"
+  check "limit below the size: one line: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+  mkdir out
+  run "${dic[@]}" --max-output $((size - 1)) -o out/nested.txt "$examples/nested.rgd"
+  expect_rc "limit below the size, -o" 1
+  check "limit below the size leaves no file: $(entries out)" test -z "$(entries out)"
+  printf 'an earlier listing\r\n' >out/kept.txt
+  cp out/kept.txt kept-before.txt
+  run "${dic[@]}" --max-output $((size - 1)) -o out/kept.txt "$examples/nested.rgd"
+  expect_rc "limit below the size over an earlier file" 1
+  expect_same "limit below the size keeps the earlier file" out/kept.txt kept-before.txt
+  rm out/kept.txt
+  run "${dic[@]}" --max-output=$((size - 1)) --out-dir out "$examples/nested.rgd" "$examples/plain.rgd"
+  expect_rc "limit in a batch" 1
+  expect_same "limit in a batch: the small file" out/plain.txt "$golden/plain.txt"
+  check "limit in a batch: nothing else: $(entries out)" test "$(entries out)" = plain.txt
+  # The JSON size is known before writing as well.
+  run "${dic[@]}" --format json "$examples/nested.rgd"
+  json_size=$(stat -c %s out.bin)
+  json_lines=$(tr -cd '\n' <out.bin | wc -c)
+  run "${dic[@]}" --format json --max-output "$json_size" "$examples/nested.rgd"
+  expect_rc "json limit equal to the size" 0
+  run "${dic[@]}" --format json --max-output $((json_size - 1)) "$examples/nested.rgd"
+  expect_rc "json limit below the size" 1
+  expect_stdout_empty "json limit below the size"
+  expect_stderr "json limit below the size" \
+    "velkor-dump: $examples/nested.rgd: JSON of $json_lines lines ($json_size bytes) is over the limit of $((json_size - 1)) bytes"
+  # A file whose shared tables multiply to 2^40 lines is refused at once under the default
+  # limit, its size named, as text and as JSON; in a batch the other files are written.
+  for format in text json; do
+    run "${dic[@]}" --format "$format" fixtures/lines-2p40.rgd
+    expect_rc "2^40 lines as $format" 1
+    expect_stdout_empty "2^40 lines as $format"
+    check "2^40 lines as $format: one line: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 1
+    if [ "$format" = text ]; then what=listing; else what=JSON; fi
+    check "2^40 lines as $format: the size: $(cat err.txt)" grep -qE \
+      "^velkor-dump: fixtures/lines-2p40.rgd: $what of [0-9]+ lines \([0-9]+ bytes\) is over the limit of 68719476736 bytes" \
+      err.txt
+    named_lines=$(sed -E 's/.* of ([0-9]+) lines.*/\1/' err.txt)
+    check "2^40 lines as $format: at least 2^40 lines named: $named_lines" test "$named_lines" -ge $((1 << 40))
+  done
+  mkdir big
+  run "${dic[@]}" -j 2 --out-dir big fixtures/lines-2p40.rgd "$examples/plain.rgd"
+  expect_rc "2^40 lines in a batch" 1
+  check "2^40 lines in a batch: only the other file: $(entries big)" test "$(entries big)" = plain.txt
   ;;
 
 usage)
@@ -277,13 +561,19 @@ a.rgd b.rgd
 -o out.txt -o other.txt a.rgd
 --frobnicate a.rgd
 -x a.rgd
+-j 0 a.rgd
+-j many a.rgd
+--format xml a.rgd
+--max-output 10X a.rgd
+--max-output
 EOF
   check "usage error writes no file" test ! -e out.txt
 
   run --help
   expect_rc "--help" 0
   for word in "--dictionary FILE" "-o OUT.txt" "--out-dir DIR" "--version" "RGD_DIC.TXT" "CR LF" \
-    "Exit status" "0 when" "1 when" "2 for" "progress"; do
+    "Exit status" "0 when" "1 when" "2 for" "progress" "--format FORMAT" "-j N" "--max-output SIZE" \
+    "default 64G" "--quiet"; do
     check "--help mentions $word" grep -qF -- "$word" out.bin
   done
   run --version

@@ -249,4 +249,33 @@ TEST_F(WinDump, BatchRefusesAnOutputNameTakenInAnotherCase)
     EXPECT_EQ(ReadFile(dir.Path() / "out" / "plain.txt"), ReadFile(kGolden / "plain.txt"));
 }
 
+// A folder as input: walked below its name, code-page names and all, into a mirrored
+// output tree, on two threads, as text and as JSON.
+TEST_F(WinDump, FolderIsMirroredIntoTheOutputFolder)
+{
+    const fs::path game = dir.Path() / "game";
+    fs::create_directories(game / kOddFolder);
+    fs::create_directories(game / "units");
+    fs::copy_file(kExamples / "plain.rgd", game / kOddFolder / (kOddName + L".rgd"));
+    fs::copy_file(kExamples / "nested.rgd", game / "units" / "default.RGD");
+    fs::copy_file(kExamples / "plain.rgd", game / "units" / "readme.txt");
+    fs::create_directory(dir.Path() / "out");
+
+    const TRun text = Dump({L"--dictionary", dictionary, L"-j", L"2", L"--out-dir", L"out", L"game"}, dir.Path());
+    EXPECT_EQ(text.exitCode, 0u) << text.err;
+    EXPECT_EQ(text.err, "");
+    const fs::path out = dir.Path() / "out";
+    EXPECT_EQ(ReadFile(out / kOddFolder / (kOddName + L".txt")), ReadFile(kGolden / "plain.txt"));
+    EXPECT_EQ(ReadFile(out / "units" / "default.txt"), ReadFile(kGolden / "nested.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "units"), {}), 1);
+
+    const TRun json =
+        Dump({L"--dictionary", dictionary, L"--format", L"json", L"--out-dir", L"out", game.native()}, dir.Path());
+    EXPECT_EQ(json.exitCode, 0u) << json.err;
+    const std::string document = ReadFile(out / "units" / "default.json");
+    EXPECT_EQ(document.rfind("{\"header\":[\"0x696C6552\",", 0), 0u) << document.substr(0, 100);
+    EXPECT_EQ(document.find('\r'), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(out / kOddFolder / (kOddName + L".json")));
+}
+
 } // namespace

@@ -118,6 +118,37 @@ TEST(AtomicFile, RefusesTargetsThatCannotBeWritten)
     }
 }
 
+// Deferred syncing: Commit renames without waiting for the disk, the files are whole at
+// once, and one SyncAll (from any thread's files) pushes them out; a file whose folder has
+// gone by then fails the sync with a line naming it.
+TEST(AtomicFile, DeferredSyncCommitsAtOnceAndSyncsEverythingAtTheEnd)
+{
+    TempDir dir;
+    fs::create_directory(dir.Path() / "sub");
+    TDiskSync sync;
+    std::vector<std::string> targets;
+    for (const char* name : {"a.txt", "sub/b.txt", "sub/c.txt"}) {
+        targets.push_back(dir.File(name));
+        TAtomicFile file(targets.back(), TAtomicSync::Deferred);
+        ASSERT_TRUE(file.Open()) << file.Error();
+        ASSERT_TRUE(file.Write(name));
+        ASSERT_TRUE(file.Commit()) << file.Error();
+        EXPECT_FALSE(file.IsDirect());
+        EXPECT_EQ(file.Destination(), fs::path(targets.back()));
+        EXPECT_EQ(TempDir::Read(targets.back()), name);
+        sync.Add(file.Destination());
+    }
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.txt", "sub"}));
+    EXPECT_EQ(NamesIn(dir.Path() / "sub"), (std::vector<std::string>{"b.txt", "c.txt"}));
+    std::string error;
+    EXPECT_TRUE(sync.SyncAll(error)) << error;
+    EXPECT_TRUE(sync.SyncAll(error)) << "nothing left to sync";
+
+    sync.Add(dir.Path() / "gone" / "d.txt");
+    EXPECT_FALSE(sync.SyncAll(error));
+    EXPECT_NE(error.find("gone"), std::string::npos) << error;
+}
+
 #ifndef _WIN32
 // A write that the system refuses halfway (here: the process's file size limit, which
 // binds root too) leaves the old file as it was and removes the temporary file.

@@ -1,0 +1,41 @@
+#pragma once
+
+// velkor-dump's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dump {
+
+enum class TFormat { Text, Json };
+
+// The largest listing written for one file unless --max-output says otherwise: 64 GiB.
+inline constexpr std::uint64_t kDefaultMaxOutput = std::uint64_t{64} << 30;
+
+struct TOptions {
+    std::optional<std::string> dictionary;
+    std::optional<std::string> output;
+    std::optional<std::string> outDir;
+    std::vector<std::string> inputs;
+    TFormat format = TFormat::Text;
+    std::optional<unsigned> jobs; // none: one per core
+    std::uint64_t maxOutput = kDefaultMaxOutput;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the command line; on wrong usage returns none and sets error to what is wrong.
+std::optional<TOptions> ParseArguments(const std::vector<std::string_view>& args, std::string& error);
+
+// A size in bytes with an optional suffix K, M, G or T (KiB, MiB, GiB, TiB; either case),
+// as "4096", "64G" or "1t"; none when the text is no such size or the size exceeds 2^64 - 1.
+std::optional<std::uint64_t> ParseSize(std::string_view text);
+
+// "-j" values: 1 to kMaxJobs.
+inline constexpr unsigned kMaxJobs = 1024;
+
+} // namespace dump

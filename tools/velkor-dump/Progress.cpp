@@ -1,0 +1,86 @@
+#include "Progress.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace dump {
+
+bool StderrIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)
+{
+    progress_ = true;
+    totalFiles_ = totalFiles;
+    totalBytes_ = totalBytes;
+    start_ = TClock::now();
+}
+
+void TReporter::Message(std::string_view subject, std::string_view text)
+{
+    WipeProgress();
+    std::string line = kProgram;
+    line += ": ";
+    if (!subject.empty()) {
+        line += subject;
+        line += ": ";
+    }
+    line += text;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string TReporter::ProgressText(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
+                                    std::uint64_t totalBytes, double seconds)
+{
+    constexpr double kMega = 1e6;
+    char text[160];
+    int length = std::snprintf(text, sizeof text, "%s: %zu/%zu files, %.1f/%.1f MB", kProgram, doneFiles, totalFiles,
+                               static_cast<double>(doneBytes) / kMega, static_cast<double>(totalBytes) / kMega);
+    // Rate and time left once there is something to measure them by.
+    if (seconds >= 0.5 && doneBytes > 0) {
+        const double rate = static_cast<double>(doneBytes) / seconds;
+        const auto left = static_cast<long long>(
+            static_cast<double>(totalBytes > doneBytes ? totalBytes - doneBytes : 0) / rate + 0.5);
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                                ", %.1f MB/s, %lld:%02lld left", rate / kMega, left / 60, left % 60);
+    }
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+void TReporter::Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool force)
+{
+    if (!progress_) return;
+    const auto now = TClock::now();
+    if (!force && shown_ != 0 && now - drawn_ < std::chrono::milliseconds(200)) return;
+    drawn_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const std::string text = ProgressText(doneFiles, totalFiles_, doneBytes, totalBytes_, seconds);
+    // The old bar is overwritten; a shorter one is padded over the rest of it.
+    const std::size_t pad = shown_ > text.size() ? shown_ - text.size() : 0;
+    std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
+    std::fflush(stderr);
+    shown_ = text.size() + pad;
+}
+
+void TReporter::WipeProgress()
+{
+    if (shown_ == 0) return;
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown_), "");
+    std::fflush(stderr);
+    shown_ = 0;
+}
+
+} // namespace dump

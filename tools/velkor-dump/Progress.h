@@ -1,0 +1,46 @@
+#pragma once
+
+// velkor-dump's messages on standard error, and the progress bar of a batch run on a
+// terminal, which a message first wipes so that the two never share a line.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dump {
+
+inline constexpr const char* kProgram = "velkor-dump";
+
+class TReporter {
+public:
+    // Shows the bar from now on, for a run of this many files and input bytes.
+    void EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes);
+
+    // "velkor-dump: SUBJECT: TEXT" as one line ("velkor-dump: TEXT" without a subject).
+    void Message(std::string_view subject, std::string_view text);
+
+    // Redraws the bar when it is shown and was not drawn in the last fifth of a second
+    // (always when force is set).
+    void Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool force = false);
+
+    // Removes the bar from the screen.
+    void WipeProgress();
+
+    // The bar's text: "velkor-dump: 120/5000 files, 1.6/65.0 MB, 8.2 MB/s, 0:07 left".
+    static std::string ProgressText(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
+                                    std::uint64_t totalBytes, double seconds);
+
+private:
+    using TClock = std::chrono::steady_clock;
+    bool progress_ = false;
+    std::size_t totalFiles_ = 0;
+    std::uint64_t totalBytes_ = 0;
+    TClock::time_point start_;
+    TClock::time_point drawn_;
+    std::size_t shown_ = 0; // length of the bar on screen, 0 when none is
+};
+
+bool StderrIsTerminal();
+
+} // namespace dump

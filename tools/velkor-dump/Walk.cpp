@@ -1,0 +1,253 @@
+#include "Walk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <system_error>
+#include <type_traits>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+#include "platform/CodePage.h"
+
+namespace dump {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TName = fs::path::string_type;
+
+// Whether a file name ends in ".rgd", any case.
+bool HasRgdExtension(const TName& name)
+{
+    static constexpr char kExtension[] = ".rgd";
+    if (name.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        using TUnit = std::make_unsigned_t<TName::value_type>;
+        const auto c = static_cast<std::uint32_t>(static_cast<TUnit>(name[name.size() - 4 + i]));
+        if (c >= 0x80 || std::tolower(static_cast<int>(c)) != kExtension[i]) return false;
+    }
+    return true;
+}
+
+// The same output file for two spellings of its path compares equal: the output folder
+// with its links resolved (once per run), then the path below it.
+fs::path SameFileKey(const fs::path& outDir, const fs::path& below)
+{
+    fs::path key = (outDir / below).lexically_normal();
+#ifdef _WIN32
+    // Windows file names do not differ by case: PLAIN.txt is plain.txt.
+    const std::wstring& name = key.native();
+    std::wstring upper(name.size(), L'\0');
+    const int length = static_cast<int>(name.size());
+    if (length > 0 &&
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, name.data(), length, upper.data(), length) == length)
+        key = fs::path(std::move(upper));
+#endif
+    return key;
+}
+
+fs::path ResolvedFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    auto resolved = fs::weakly_canonical(folder, ec);
+    return ec ? fs::absolute(folder, ec) : resolved;
+}
+
+std::string ErrorText(const std::error_code& ec)
+{
+    return std::generic_category().message(ec.value());
+}
+
+class TWalker {
+public:
+    TWalker(TPlan& plan, const fs::path& outDir, std::string_view extension, bool sizes)
+        : plan_(plan), outDir_(outDir), resolvedOutDir_(ResolvedFolder(outDir)), extension_(extension), sizes_(sizes)
+    {
+    }
+
+    // Every .rgd file below the folder, depth first in name order, on a stack of our own.
+    void Walk(const fs::path& top)
+    {
+        struct Frame {
+            fs::path folder;    // as reached, for reading and for messages
+            fs::path relative;  // below the folder named on the command line
+            fs::path canonical; // with every link resolved, to see loops
+            std::size_t parent; // the enclosing frame, or npos
+            std::vector<fs::directory_entry> entries;
+            std::size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](const fs::path& folder, fs::path relative, std::size_t parent) {
+            std::error_code ec;
+            fs::path canonical = fs::canonical(folder, ec);
+            if (ec) canonical = folder;
+            // A folder that is its own ancestor through a link would be walked forever.
+            for (std::size_t at = parent; at != npos; at = stack[at].parent) {
+                if (stack[at].canonical == canonical) {
+                    Notice(folder, "symbolic link loop, not followed");
+                    return;
+                }
+            }
+            std::vector<fs::directory_entry> entries;
+            fs::directory_iterator it(folder, ec);
+            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+            if (ec) {
+                Notice(folder, "cannot read the folder: " + ErrorText(ec));
+                plan_.failed = true;
+                if (entries.empty()) return;
+            }
+            std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                return a.path().filename().native() < b.path().filename().native();
+            });
+            stack.push_back({folder, std::move(relative), std::move(canonical), parent, std::move(entries)});
+        };
+        enter(top, fs::path(), npos);
+        while (!stack.empty()) {
+            const std::size_t current = stack.size() - 1;
+            Frame& frame = stack.back();
+            if (frame.next >= frame.entries.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const fs::directory_entry& entry = frame.entries[frame.next++];
+            const fs::path name = entry.path().filename();
+            std::error_code ec;
+            // The entry's own type comes with the folder's listing; only a link costs a
+            // look at what it leads to.
+            fs::file_status status(entry.is_symlink(ec)        ? fs::file_type::symlink
+                                   : entry.is_directory(ec)    ? fs::file_type::directory
+                                   : entry.is_regular_file(ec) ? fs::file_type::regular
+                                                               : fs::file_type::unknown);
+            if (!ec && fs::is_symlink(status)) status = entry.status(ec); // links followed
+            if (ec) {
+                if (ec == std::errc::too_many_symbolic_link_levels)
+                    Notice(entry.path(), "symbolic link loop, not followed");
+                else if (HasRgdExtension(name.native()))
+                    Add(entry.path(), frame.relative / name, 0); // listing it says what is wrong
+                continue;
+            }
+            if (fs::is_directory(status)) {
+                fs::path relative = frame.relative / name;
+                enter(entry.path(), std::move(relative), current); // frame is no longer valid
+                continue;
+            }
+            if (fs::is_regular_file(status) && HasRgdExtension(name.native())) {
+                const auto size = sizes_ ? entry.file_size(ec) : 0;
+                Add(entry.path(), frame.relative / name, ec ? 0 : size);
+            }
+        }
+    }
+
+    // One file named on the command line.
+    void AddNamed(const std::string& file, const std::string& outDir)
+    {
+        TJob job;
+        job.input = file;
+        job.targetText = OutputNameFor(outDir, file, extension_);
+        job.target = PathFromAnsi(job.targetText);
+        std::error_code ec;
+        const auto size = sizes_ ? fs::file_size(PathFromAnsi(file), ec) : 0;
+        job.inputBytes = ec ? 0 : size;
+        Push(std::move(job), fs::path(PathFromAnsi(job.targetText)).filename());
+    }
+
+private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    void Add(const fs::path& file, const fs::path& relative, std::uint64_t size)
+    {
+        TName name = relative.filename().native();
+        if (name.size() > 4) name.resize(name.size() - 4); // the .rgd extension
+        name += fs::path(std::string(extension_)).native();
+        TJob job;
+        job.input = PathText(file);
+        job.target = outDir_ / relative.parent_path() / name;
+        job.targetText = PathText(*job.target);
+        job.inputBytes = size;
+        job.makeFolder = true;
+        Push(std::move(job), relative.parent_path() / name);
+    }
+
+    // Two inputs of the same output name do not silently overwrite each other: the
+    // first one keeps it.
+    void Push(TJob job, const fs::path& below)
+    {
+        if (!written_.insert(SameFileKey(resolvedOutDir_, below)).second)
+            job.refusal = "not listed: " + job.targetText + " was already written in this run";
+        plan_.jobs.push_back(std::move(job));
+    }
+
+    void Notice(const fs::path& path, std::string text) { plan_.notices.push_back({PathText(path), std::move(text)}); }
+
+    TPlan& plan_;
+    fs::path outDir_;
+    fs::path resolvedOutDir_;
+    std::string_view extension_;
+    bool sizes_;
+    std::set<fs::path> written_;
+};
+
+} // namespace
+
+std::string PathText(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return {};
+    const int length = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), length, out.data(), bytes, nullptr, nullptr);
+    return out;
+#else
+    return path.string();
+#endif
+}
+
+std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension)
+{
+#ifdef _WIN32
+    constexpr const char* kSeparators = "\\/:";
+#else
+    constexpr const char* kSeparators = "/";
+#endif
+    const auto separator = file.find_last_of(kSeparators);
+    std::string name = separator == std::string::npos ? file : file.substr(separator + 1);
+    if (name.size() > 4) {
+        std::string tail = name.substr(name.size() - 4);
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".rgd") name.resize(name.size() - 4);
+    }
+    std::string target = outDir;
+    if (std::strchr(kSeparators, target.back()) == nullptr) target += '/';
+    return target + name + std::string(extension);
+}
+
+TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
+                bool sizes)
+{
+    TPlan plan;
+    TWalker walker(plan, PathFromAnsi(outDir), extension, sizes);
+    for (const auto& input : inputs) {
+        std::error_code ec;
+        const fs::path path = PathFromAnsi(input);
+        if (fs::is_directory(path, ec))
+            walker.Walk(path);
+        else
+            walker.AddNamed(input, outDir);
+    }
+    return plan;
+}
+
+} // namespace dump

@@ -1,0 +1,51 @@
+#pragma once
+
+// What a batch run lists: the files named on the command line and the .rgd files found
+// in the folders named there, each with the output file it goes to.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dump {
+
+struct TJob {
+    std::string input;                           // the file, as shown in messages and as read
+    std::optional<std::filesystem::path> target; // none: standard output
+    std::string targetText;                      // the target as shown in messages
+    std::uint64_t inputBytes = 0;                // for the progress bar
+    bool makeFolder = false;                     // the target's folder is made as needed
+    std::optional<std::string> refusal;          // why it is not listed, known before listing
+};
+
+struct TNotice {
+    std::string subject;
+    std::string text;
+};
+
+struct TPlan {
+    std::vector<TJob> jobs;
+    std::vector<TNotice> notices; // folders that could not be read, link loops
+    bool failed = false;          // a folder could not be read: not everything is listed
+};
+
+// Lists every input into outDir: a file as outDir/NAME.EXT, NAME being its name without an
+// .rgd extension (any case); a folder is walked, in name order and following links to
+// folders, and each file in it whose name ends in .rgd (any case) goes to
+// outDir/PATH/NAME.EXT, PATH being its folder below the one named. Other files are
+// skipped. A target that an earlier job already has is refused for the later one. The
+// inputs' sizes are taken only when sizes is set (each costs a look at the file).
+TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
+                bool sizes);
+
+// DIR/NAME.EXT for one named file, as text (see PlanBatch).
+std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension);
+
+// A path as 8-bit text, as it is shown and as the file reader takes it (the ANSI code
+// page on Windows).
+std::string PathText(const std::filesystem::path& path);
+
+} // namespace dump
