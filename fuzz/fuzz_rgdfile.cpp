@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever was built, even after a refusal, can be sized and listed without harm.
     const TListingSize listingSize = file.ListingSize();
     if ((listingSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
+    const TListingSize atMost = file.ListingSizeAtMost();
+    if (atMost.lines != listingSize.lines || atMost.bytes < listingSize.bytes) std::abort();
     if (listingSize.bytes > kLargestListed) return 0;
     TJoinedText listing; // CR LF between lines, as a saved listing
     const TStatus listed = file.ToStrings(&listing);

@@ -65,17 +65,6 @@ bool SyncToDisk(std::FILE* file)
 #endif
 }
 
-// With the sync deferred to the end of a run, starts writing the file's bytes to the disk
-// now, without waiting for them: the disk works while the run goes on with other files,
-// and the one sync at the end has little left to wait for (on a run of thousands of
-// files it waits a fraction as long). An advice only; elsewhere nothing is done.
-void StartWriteBack([[maybe_unused]] std::FILE* file)
-{
-#if defined(__linux__)
-    sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-}
-
 std::FILE* OpenExisting(const std::filesystem::path& path)
 {
 #ifdef _WIN32
@@ -169,7 +158,6 @@ bool TAtomicFile::Commit()
     errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
     if (!direct_ && sync_ == TAtomicSync::PerFile && !SyncToDisk(file_)) return Fail("cannot write", errno);
-    if (!direct_ && sync_ == TAtomicSync::Deferred) StartWriteBack(file_);
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
     if (std::fclose(file) != 0) return Fail("cannot write", errno);

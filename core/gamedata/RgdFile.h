@@ -61,6 +61,13 @@ public:
     // The size of what ToStrings would append, worked out from the tree without listing it;
     // {0, 0} without a root table.
     TListingSize ListingSize() const;
+    // A size no smaller than ListingSize's, worked out without naming a key or writing a
+    // value: every name part counted as the longest a dictionary holds, every value as the
+    // longest its type and length allow. It costs a fraction of ListingSize, which does
+    // nearly all the work of the listing itself, and for all but freak files it is far
+    // below any limit; so a caller that only needs to know that a listing fits asks this
+    // first and works out the exact size only when this one does not fit.
+    TListingSize ListingSizeAtMost() const;
 
     std::string fileName; // set by the caller before Load
 
@@ -76,6 +83,8 @@ public:
     static constexpr std::int32_t MinimumSize = 56;
 
 private:
+    TListingSize WholeListingSize(bool atMost) const;
+
     std::unique_ptr<char[]> buffer_;
     std::int32_t size_ = 0;
     std::string chunkType_;

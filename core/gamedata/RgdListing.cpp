@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dictionary/RgdDic.h"
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
@@ -246,6 +247,10 @@ struct TTableSize {
 
 class TListingSizer {
 public:
+    // Exact figures, or, with atMost, figures no smaller than the exact ones (see
+    // TRGDFile::ListingSizeAtMost).
+    explicit TListingSizer(bool atMost = false) : atMost_(atMost) {}
+
     // The figures of the table and of every table below it, each once.
     const TTableSize& Of(const TRGDRefTable& top)
     {
@@ -287,7 +292,9 @@ private:
             // Listed without a name, or a record without one: "(null)" begins its lines.
             std::uint64_t partBytes = 0;
             const bool named = record.HasName();
-            if (named) {
+            if (named && atMost_) {
+                partBytes = kLongestNamePart;
+            } else if (named) {
                 text_.clear();
                 record.AppendNamePart(text_);
                 partBytes = text_.size();
@@ -309,9 +316,15 @@ private:
                 }
                 continue;
             }
-            text_.clear();
-            if (!tail_.Line(record, text_)) continue;
-            const std::uint64_t tail = text_.size();
+            if (record.TypeCode() == rdtString && record.KeyHash() == RefKeyHash) continue; // no line
+            std::uint64_t tail = 0;
+            if (atMost_) {
+                tail = LongestTail(record);
+            } else {
+                text_.clear();
+                tail_.Value(record, text_);
+                tail = text_.size();
+            }
             size.lines = SatAdd(size.lines, 1);
             size.unnamedBytes = SatAdd(size.unnamedBytes, kNoName.size() + tail);
             if (named) {
@@ -324,6 +337,30 @@ private:
         return size;
     }
 
+    // ["name"] with the longest name a dictionary keeps; a key without a name,
+    // ["0x0000ABCD"], is shorter.
+    static constexpr std::uint64_t kLongestNamePart = TRGDDicEntry::MaxTextLength + 4;
+
+    // The most bytes a value line can hold after the name, from the value's type and
+    // length alone.
+    static std::uint64_t LongestTail(const TRGDRecord& record)
+    {
+        // " = 0xHASH (type -2147483648) !!!UNKNOWN!!!" and " = (unresolved)".
+        constexpr std::uint64_t kLongestMark = 3 + 10 + 7 + 11 + 15;
+        if (!record.HasValue()) return kLongestMark;
+        switch (record.TypeCode()) {
+        case rdtFloat:
+            return 3 + 47; // "-", 39 integer digits, ".", six decimals
+        case rdtBool:
+            return 3 + 5;
+        case rdtString:
+            return 3 + 2 + record.StringValue()->size();
+        default: // rdtWString: no code page gives more than three bytes for a unit
+            return 3 + 3 * (record.WStringBytes()->size() / 2);
+        }
+    }
+
+    bool atMost_;
     std::unordered_map<const TRGDRefTable*, TTableSize> sizes_;
     TLineTail tail_;
     std::string text_;
@@ -365,9 +402,19 @@ TStatus TRGDFile::ToStrings(TStrings* lines) const
 
 TListingSize TRGDFile::ListingSize() const
 {
+    return WholeListingSize(false);
+}
+
+TListingSize TRGDFile::ListingSizeAtMost() const
+{
+    return WholeListingSize(true);
+}
+
+TListingSize TRGDFile::WholeListingSize(bool atMost) const
+{
     // What ToStrings appends: nothing unless the header block can be listed.
     if (!buffer_ || !rootTable_ || size_ < RootTableOffset) return {};
-    const TListingSize tree = rootTable_->ListingSize();
+    const TListingSize tree = rootTable_->ListingSize(atMost);
     if (tree.lines == 0) return WithLineBreaks(kHeaderLines, kHeaderBytes);
     return {SatAdd(kHeaderLines, tree.lines),
             SatAdd(kHeaderBytes + (kHeaderLines - 1) * kLineBreakBytes, SatAdd(kLineBreakBytes, tree.bytes))};
@@ -380,9 +427,9 @@ TStatus TRGDRefTable::ToStrings(TStrings* lines) const
     return rcOk;
 }
 
-TListingSize TRGDRefTable::ListingSize() const
+TListingSize TRGDRefTable::ListingSize(bool atMost) const
 {
-    TListingSizer sizer;
+    TListingSizer sizer(atMost);
     const TTableSize& size = sizer.Of(*this);
     std::string name;
     const bool named = AppendName(name);

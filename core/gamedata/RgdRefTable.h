@@ -57,7 +57,8 @@ public:
     TStatus ToStrings(TStrings* lines) const;
     // The size of what ToStrings appends: its lines, and their bytes with CR LF between
     // them. Worked out once per distinct table, without listing; saturates at UINT64_MAX.
-    TListingSize ListingSize() const;
+    // With atMost, a size no smaller than that (see TRGDFile::ListingSizeAtMost).
+    TListingSize ListingSize(bool atMost = false) const;
 
     // What the owner gives a table before Build: the name of a root table (e.g.
     // "GameData", or none), its parent (itself for a root table) and the dictionary, which

@@ -175,8 +175,15 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input));
 
         const bool json = shared.format == TFormat::Json;
-        const TListingSize size = json ? JsonSize(document) : document.ListingSize();
-        if (size.bytes > shared.maxOutput) return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
+        if (json) {
+            const TListingSize size = JsonSize(document);
+            if (size.bytes > shared.maxOutput)
+                return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
+        } else if (document.ListingSizeAtMost().bytes > shared.maxOutput) {
+            const TListingSize size = document.ListingSize();
+            if (size.bytes > shared.maxOutput)
+                return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
+        }
 
         std::optional<TAtomicFile> file;
         int stdoutError = 0;

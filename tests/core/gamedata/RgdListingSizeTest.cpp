@@ -25,7 +25,8 @@ using rgdwriter::Table;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 // The listing's size as a counting sink sees it, against ListingSize; and for a small
-// listing, the bytes of the joined text too.
+// listing, the bytes of the joined text too. The quick bound has the same lines and no
+// fewer bytes.
 void ExpectSizeOfListing(const TRGDFile& file)
 {
     TCountingLines counted;
@@ -33,6 +34,9 @@ void ExpectSizeOfListing(const TRGDFile& file)
     const TListingSize size = file.ListingSize();
     EXPECT_EQ(size.lines, counted.lines);
     EXPECT_EQ(size.bytes, counted.bytes);
+    const TListingSize atMost = file.ListingSizeAtMost();
+    EXPECT_EQ(atMost.lines, size.lines);
+    EXPECT_GE(atMost.bytes, size.bytes);
     if (counted.bytes < 1000000) {
         TJoinedText joined;
         file.ToStrings(&joined);
@@ -194,9 +198,10 @@ TEST(RgdListingSize, CountsSaturate)
         SCOPED_TRACE(doublings);
         Loaded loaded(rgdshapes::Doubling(doublings));
         ASSERT_EQ(loaded.status, rcOk);
-        const TListingSize size = loaded.File().ListingSize();
-        EXPECT_EQ(size.lines, kMax);
-        EXPECT_EQ(size.bytes, kMax);
+        for (const TListingSize size : {loaded.File().ListingSize(), loaded.File().ListingSizeAtMost()}) {
+            EXPECT_EQ(size.lines, kMax);
+            EXPECT_EQ(size.bytes, kMax);
+        }
     }
 }
 
