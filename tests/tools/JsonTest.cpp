@@ -2,6 +2,7 @@
 // document whose values read back to the file's own bits, of exactly the announced size.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -384,6 +385,25 @@ std::string JsonOf(const TRGDFile& file)
     return out;
 }
 
+// Runs the check on a thread with a large stack. The reader above follows nesting by
+// recursion, and so does its document's destruction: a document a thousand tables deep
+// wants more stack than a sanitizer build's main thread has.
+template <typename Check> void OnLargeStack(Check check)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} << 20), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Check*>(argument))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attributes, run, &check);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(created, 0);
+    pthread_join(thread, nullptr);
+}
+
 // Loads the file, writes its JSON and checks it whole: valid, the header words, every
 // value against the tree, and the size JsonSize announced.
 void ExpectFaithfulJson(const std::string& path, const std::shared_ptr<const TRGDDic>& dictionary)
@@ -491,8 +511,10 @@ TEST(DumpJson, GeneratedShapesReadBackToTheirOwnBits)
     ASSERT_EQ(dictionary->LoadFromFile(dictionaryPath), rcOk);
     ASSERT_TRUE(dictionary->NameOf(0x33).has_value());
 
-    ExpectFaithfulJson(path, dictionary);
-    ExpectFaithfulJson(path, nullptr);
+    OnLargeStack([&path, &dictionary] {
+        ExpectFaithfulJson(path, dictionary);
+        ExpectFaithfulJson(path, nullptr);
+    });
 }
 
 // Tables many entries share are written under each entry, in full; the size is worked out
@@ -505,7 +527,10 @@ TEST(DumpJson, SharedTablesAreWrittenUnderEachEntryAndSizedOnce)
         {"string-at-end.rgd", rgdshapes::StringAtEnd()}, {"unknown-shared.rgd", rgdshapes::UnknownInShared()},
         {"deep.rgd", rgdshapes::Deep(999, 1000)},
     };
-    for (const auto& [name, bytes] : shapes) ExpectFaithfulJson(dir.Write(name, bytes), nullptr);
+    for (const auto& [name, bytes] : shapes) {
+        const auto path = dir.Write(name, bytes);
+        OnLargeStack([&path] { ExpectFaithfulJson(path, nullptr); });
+    }
 
     const ScopedMessageBoxHook quiet([](const std::string&, const std::string&) {});
     // Each table of the chain is 2 entry lines, its two children and its closing line; with
