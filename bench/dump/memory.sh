@@ -10,20 +10,9 @@
 #              under /var/tmp, removed afterwards)
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-dump="$build/bin/velkor-dump"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_setup memory velkor-gentree /usr/bin/time -- "$@"
 gentree="$build/bin/velkor-gentree"
-for program in "$dump" "$gentree" /usr/bin/time; do
-  [ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
-done
-if [ -n "${2:-}" ]; then
-  work="$2"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d /var/tmp/velkor-bench-memory.XXXXXX)"
-  trap 'rm -rf "$work"' EXIT
-fi
 [ -f "$work/shapes/lines-2p40.rgd" ] || "$gentree" "$work" >/dev/null
 
 status=0

@@ -13,21 +13,9 @@
 # do; -o also flushes the file to disk before renaming it into place, shown apart.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-dump="$build/bin/velkor-dump"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_setup dump velkor-genbench -- "$@"
 genbench="$build/bin/velkor-genbench"
-for program in "$dump" "$genbench"; do
-  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
-done
-
-if [ -n "${2:-}" ]; then
-  work="$2"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d "${TMPDIR:-/tmp}/velkor-bench-dump.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
-fi
 
 if [ ! -f "$work/flat.rgd" ] || [ ! -f "$work/nested.rgd" ] || [ ! -f "$work/RGD_DIC.TXT" ]; then
   echo "generating the benchmark files in $work ..."

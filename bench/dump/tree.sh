@@ -13,21 +13,9 @@
 # shown for reference. Other programs writing to the same disk make the syncs slower.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-dump="$build/bin/velkor-dump"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_setup tree velkor-gentree -- "$@"
 gentree="$build/bin/velkor-gentree"
-for program in "$dump" "$gentree"; do
-  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
-done
-
-if [ -n "${2:-}" ]; then
-  work="$2"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d /var/tmp/velkor-bench-tree.XXXXXX)"
-  trap 'rm -rf "$work"' EXIT
-fi
 
 if [ ! -d "$work/tree" ] || [ ! -f "$work/RGD_DIC.TXT" ]; then
   echo "generating the tree in $work ..."
