@@ -12,7 +12,7 @@ PACKAGES=(
   desktop-file-utils shared-mime-info
   fonts-wine fonts-liberation2
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
-  locales
+  locales python3
 )
 
 SUDO=""
