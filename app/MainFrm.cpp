@@ -298,7 +298,7 @@ void TMainForm::ClearMemo()
     Memo->clear();
 }
 
-void TMainForm::WriteMemoLines(std::uint64_t, const std::function<void(TStrings&)>& write)
+void TMainForm::WriteMemoLines(std::optional<std::uint64_t>, const std::function<void(TStrings&)>& write)
 {
     // The listing goes straight into the emptied text area, in large pieces.
     TMemoLines lines(*Memo);

@@ -46,14 +46,19 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
     const TStatus status = document_->Load();
     if (status == rcOk) {
         // Measured before anything is made for the text: a listing the text area cannot
-        // hold is refused here, and the area stays hidden and empty.
-        const TListingSize size = document_->ListingSize();
-        if (!ListingFits(size.lines, size.bytes)) {
-            ShowMessageBox(TooLargeMessage(size.lines, size.bytes), "Error");
-            return;
+        // hold is refused here, and the area stays hidden and empty. The quick bound
+        // settles nearly every file; the exact size is worked out only when it does not.
+        std::optional<std::uint64_t> exactBytes;
+        if (const TListingSize atMost = document_->ListingSizeAtMost(); !ListingFits(atMost.lines, atMost.bytes)) {
+            const TListingSize size = document_->ListingSize();
+            if (!ListingFits(size.lines, size.bytes)) {
+                ShowMessageBox(TooLargeMessage(size.lines, size.bytes), "Error");
+                return;
+            }
+            exactBytes = size.bytes;
         }
         const TRGDFile& document = *document_;
-        toolkit_.WriteMemoLines(size.bytes, [&document](TStrings& lines) { document.ToStrings(&lines); });
+        toolkit_.WriteMemoLines(exactBytes, [&document](TStrings& lines) { document.ToStrings(&lines); });
         toolkit_.SetMemoVisible(true);
     } else if (status == rcUnsupported) {
         ShowMessageBox("This type of file is not supported, sorry.", "Error");

@@ -32,8 +32,8 @@ public:
     virtual void ClearMemo() = 0;
     // Runs write with a line sink whose lines are appended to the text area's text, one
     // line after another (the text area is empty when the listing is written). bytes is
-    // the size of the text write makes, CR LF between lines, known beforehand.
-    virtual void WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write) = 0;
+    // the size of the text write makes, CR LF between lines, when it is known beforehand.
+    virtual void WriteMemoLines(std::optional<std::uint64_t> bytes, const std::function<void(TStrings&)>& write) = 0;
     // Creates or replaces the file with the text area's whole text, unchanged.
     virtual void SaveMemoToFile(const std::string& path) = 0;
     // Makes the whole file the text area's text, any CR, LF or CR LF a line break.

@@ -276,7 +276,7 @@ void TMainForm::ClearMemo()
     SetWindowTextA(Memo, "");
 }
 
-void TMainForm::WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write)
+void TMainForm::WriteMemoLines(std::optional<std::uint64_t> bytes, const std::function<void(TStrings&)>& write)
 {
     // The whole text is put together first, in a block of its exact size, and goes into
     // the control in one piece: an EDIT control takes a text far faster whole than
@@ -284,7 +284,7 @@ void TMainForm::WriteMemoLines(std::uint64_t bytes, const std::function<void(TSt
     std::string text;
     {
         TJoinedText lines("\r\n");
-        lines.text.reserve(static_cast<std::size_t>(bytes));
+        if (bytes) lines.text.reserve(static_cast<std::size_t>(*bytes));
         write(lines);
         text = std::move(lines.text);
     }

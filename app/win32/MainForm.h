@@ -56,7 +56,7 @@ private:
     std::optional<std::string> ExecuteFileDialog(TFileDialogId dialog) override;
     void SetMemoVisible(bool visible) override;
     void ClearMemo() override;
-    void WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write) override;
+    void WriteMemoLines(std::optional<std::uint64_t> bytes, const std::function<void(TStrings&)>& write) override;
     void SaveMemoToFile(const std::string& path) override;
     void LoadMemoFromFile(const std::string& path) override;
     void SelectAllMemo() override;

@@ -34,6 +34,7 @@
 #include "BenchFiles.h"
 #include "DialogProvider.h"
 #include "MainFrm.h"
+#include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "gamedata/RgdFile.h"
 #include "platform/ExePath.h"
@@ -94,6 +95,10 @@ public:
                 Write(file, genbench::FlatFile());
             else if (name == "nested.rgd")
                 Write(file, genbench::NestedFile());
+            else if (name == "shared-600.rgd")
+                Write(file, rgdshapes::Shared600());
+            else if (name == "deep-999.rgd")
+                Write(file, rgdshapes::Deep());
             else
                 Write(file, Thousand());
         }
@@ -161,6 +166,9 @@ struct TWindow {
 
 // Made in main, after the application object and gone before it.
 TWindow* theWindow = nullptr;
+
+// Message boxes shown so far; none is really shown.
+int boxesShown = 0;
 
 TWindow& Window()
 {
@@ -296,6 +304,30 @@ void BM_OpenRgd_Thousand(benchmark::State& state)
 {
     OpenRgd(state, "thousand.rgd");
 }
+void BM_OpenRgd_Shared600(benchmark::State& state)
+{
+    OpenRgd(state, "shared-600.rgd");
+}
+
+// A valid file whose listing (1.4 GB) the text area cannot take: from the end of the
+// dialog to the refusal's box.
+void BM_OpenRgd_DeepRefused(benchmark::State& state)
+{
+    TWindow& window = Window();
+    window.dialogs.path = QString::fromStdString(Files().Path("deep-999.rgd"));
+    for (auto _ : state) {
+        const int before = boxesShown;
+        window.form.BitBtnOpenRGD->click();
+        Repaint(window.form);
+        const auto refused = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(refused - window.dialogs.handedOver).count());
+        if (!window.form.Memo->isHidden() || boxesShown != before + 1) {
+            state.SkipWithError("the listing was not refused");
+            break;
+        }
+    }
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
 
 void BM_Large_ScrollToEndAndBack(benchmark::State& state)
 {
@@ -328,6 +360,8 @@ void BM_Large_SaveText(benchmark::State& state)
 BENCHMARK(BM_OpenRgd_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OpenRgd_Flat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRgd_Nested)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRgd_Shared600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRgd_DeepRefused)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Phases_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Phases_Flat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Phases_FlatJoined)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -341,7 +375,7 @@ int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const ScopedMessageBoxHook boxes([](const std::string&, const std::string&) {});
+    const ScopedMessageBoxHook boxes([](const std::string&, const std::string&) { ++boxesShown; });
 
     // The benchmark dictionary (500,000 names) beside this program, where every Open RGD
     // reads it; with VELKOR_BENCH_SMALL_DICTIONARY set, one of 1,000 names instead.

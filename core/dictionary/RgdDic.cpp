@@ -259,6 +259,7 @@ int CompareDicEntries(const TRGDDicEntry* a, const TRGDDicEntry* b)
 void TRGDDic::Clear()
 {
     names_.reset();
+    longestName_ = 0;
     bucketStart_.clear();
     bucketStart_.shrink_to_fit();
     entries_.reset();
@@ -322,6 +323,7 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
                 std::memmove(buffer.get() + namesEnd, buffer.get() + nameStart, parts.name.size());
                 namesEnd += parts.name.size();
                 buffer[namesEnd++] = '\0';
+                longestName_ = std::max(longestName_, parts.name.size());
             } catch (const std::bad_alloc&) {
                 // No room for this entry: the line is skipped.
             } catch (const EListError&) {

@@ -59,6 +59,9 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
+    // The length of the longest name of any entry; 0 without entries.
+    std::size_t LongestName() const { return longestName_; }
+
     // Whether the entry list exists: none when empty (constructed, cleared, or a load that
     // stopped before creating it).
     bool HasEntryList() const { return entries_ != nullptr; }
@@ -90,6 +93,7 @@ private:
     std::string fileName_;
     std::unique_ptr<TList<TSlot>> entries_;
     std::unique_ptr<char[]> names_; // every accepted name, each followed by a NUL
+    std::size_t longestName_ = 0;
 
     // Where the entries whose hashes share their top bucketBits_ bits (top bit flipped)
     // start in the sorted list, with the count at the end; empty below two entries.

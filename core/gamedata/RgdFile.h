@@ -62,8 +62,8 @@ public:
     // {0, 0} without a root table.
     TListingSize ListingSize() const;
     // A size no smaller than ListingSize's, worked out without naming a key or writing a
-    // value: every name part counted as the longest a dictionary holds, every value as the
-    // longest its type and length allow. It costs a fraction of ListingSize, which does
+    // value: every name part counted as the longest the dictionary gives, every value as
+    // the longest its type and length allow. It costs a fraction of ListingSize, which does
     // nearly all the work of the listing itself, and for all but freak files it is far
     // below any limit; so a caller that only needs to know that a listing fits asks this
     // first and works out the exact size only when this one does not fit.

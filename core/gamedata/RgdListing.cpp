@@ -6,6 +6,7 @@
 // it is in and appends each record's part to it. Tables are walked on a stack of our own.
 // A table that several entries share is listed again, in place, for each of them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -247,9 +248,14 @@ struct TTableSize {
 
 class TListingSizer {
 public:
-    // Exact figures, or, with atMost, figures no smaller than the exact ones (see
-    // TRGDFile::ListingSizeAtMost).
-    explicit TListingSizer(bool atMost = false) : atMost_(atMost) {}
+    TListingSizer() = default;
+    // Figures no smaller than the exact ones (see TRGDFile::ListingSizeAtMost), with
+    // every record's name part counted as the longest the dictionary gives.
+    explicit TListingSizer(const TRGDDic* dictionary)
+        : atMost_(true),
+          longestPart_(std::max<std::uint64_t>(kHexPart, dictionary != nullptr ? dictionary->LongestName() + 4 : 0))
+    {
+    }
 
     // The figures of the table and of every table below it, each once.
     const TTableSize& Of(const TRGDRefTable& top)
@@ -293,7 +299,7 @@ private:
             std::uint64_t partBytes = 0;
             const bool named = record.HasName();
             if (named && atMost_) {
-                partBytes = kLongestNamePart;
+                partBytes = longestPart_;
             } else if (named) {
                 text_.clear();
                 record.AppendNamePart(text_);
@@ -337,9 +343,8 @@ private:
         return size;
     }
 
-    // ["name"] with the longest name a dictionary keeps; a key without a name,
-    // ["0x0000ABCD"], is shorter.
-    static constexpr std::uint64_t kLongestNamePart = TRGDDicEntry::MaxTextLength + 4;
+    // ["0x0000ABCD"], the name part of a key the dictionary does not name.
+    static constexpr std::uint64_t kHexPart = 14;
 
     // The most bytes a value line can hold after the name, from the value's type and
     // length alone.
@@ -360,7 +365,8 @@ private:
         }
     }
 
-    bool atMost_;
+    bool atMost_ = false;
+    std::uint64_t longestPart_ = 0;
     std::unordered_map<const TRGDRefTable*, TTableSize> sizes_;
     TLineTail tail_;
     std::string text_;
@@ -429,7 +435,7 @@ TStatus TRGDRefTable::ToStrings(TStrings* lines) const
 
 TListingSize TRGDRefTable::ListingSize(bool atMost) const
 {
-    TListingSizer sizer(atMost);
+    TListingSizer sizer = atMost ? TListingSizer(Dictionary()) : TListingSizer();
     const TTableSize& size = sizer.Of(*this);
     std::string name;
     const bool named = AppendName(name);

@@ -48,13 +48,15 @@ public:
         log.emplace_back("clear");
         text.clear();
     }
-    void WriteMemoLines(std::uint64_t bytes, const std::function<void(TStrings&)>& write) override
+    void WriteMemoLines(std::optional<std::uint64_t> bytes, const std::function<void(TStrings&)>& write) override
     {
         log.emplace_back("write lines");
         TJoinedText lines;
         write(lines);
-        // The size given beforehand is the size of the text.
-        EXPECT_EQ(bytes, lines.text.size());
+        // A size given beforehand is the size of the text.
+        if (bytes) {
+            EXPECT_EQ(*bytes, lines.text.size());
+        }
         text += lines.text;
     }
     void SaveMemoToFile(const std::string& path) override

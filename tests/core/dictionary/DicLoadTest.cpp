@@ -177,12 +177,14 @@ TEST_F(DicLoad, CapacityStartsFromTheFileSizeAndIsTrimmedToTheCount)
 
 TEST_F(DicLoad, EveryLoadStartsAfresh)
 {
-    ASSERT_EQ(Load(Header + "0x1=one\r\n0x2=two\r\n"), rcOk);
+    ASSERT_EQ(Load(Header + "0x1=one\r\n0x2=longest\r\n0x3=two\r\n"), rcOk);
     const auto one = dic_.NameOf(0x1);
     ASSERT_NE(one, std::nullopt);
     EXPECT_EQ(*one, "one");
+    EXPECT_EQ(dic_.LongestName(), 7u);
 
     ASSERT_EQ(Load(Header + "0x3=three\r\n"), rcOk);
+    EXPECT_EQ(dic_.LongestName(), 5u);
     EXPECT_EQ(dic_.NameOf(0x1), std::nullopt);
     EXPECT_EQ(dic_.NameOf(0x2), std::nullopt);
     ASSERT_NE(dic_.NameOf(0x3), std::nullopt);
@@ -194,6 +196,7 @@ TEST_F(DicLoad, EveryLoadStartsAfresh)
     ASSERT_EQ(Load(Header + "0x3=three\r\n"), rcOk);
     dic_.Clear();
     ExpectEmpty(dic_);
+    EXPECT_EQ(dic_.LongestName(), 0u);
 }
 
 // ---- Lines ----
@@ -287,6 +290,7 @@ TEST_F(DicLoad, LongNamesAreCutTo511Characters)
     ASSERT_NE(dic_.NameOf(0x1), std::nullopt);
     EXPECT_EQ(*dic_.NameOf(0x1), std::string(511, 'q'));
     EXPECT_EQ(*dic_.NameOf(0x2), std::string(511, 'r'));
+    EXPECT_EQ(dic_.LongestName(), 511u);
 }
 
 TEST_F(DicLoad, NamesAreKeptWhetherTheyFillTheFileOrNot)
