@@ -1,5 +1,6 @@
 #include "WindowCommands.h"
 
+#include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -52,7 +53,7 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
         if (const TListingSize atMost = document_->ListingSizeAtMost(); !ListingFits(atMost.lines, atMost.bytes)) {
             const TListingSize size = document_->ListingSize();
             if (!ListingFits(size.lines, size.bytes)) {
-                ShowMessageBox(TooLargeMessage(size.lines, size.bytes), "Error");
+                ShowMessageBox(TooLargeMessage(size.lines, size.bytes), kCaptionError);
                 return;
             }
             exactBytes = size.bytes;
@@ -61,9 +62,9 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
         toolkit_.WriteMemoLines(exactBytes, [&document](TStrings& lines) { document.ToStrings(&lines); });
         toolkit_.SetMemoVisible(true);
     } else if (status == rcUnsupported) {
-        ShowMessageBox("This type of file is not supported, sorry.", "Error");
+        ShowMessageBox(kMsgUnsupported, kCaptionError);
     } else if (status == rcBadFormat) {
-        ShowMessageBox("Does not seem to be an RGD file, sorry.", "Error");
+        ShowMessageBox(kMsgBadFormat, kCaptionError);
     }
 }
 

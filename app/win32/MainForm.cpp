@@ -278,8 +278,8 @@ void TMainForm::ClearMemo()
 
 void TMainForm::WriteMemoLines(std::optional<std::uint64_t> bytes, const std::function<void(TStrings&)>& write)
 {
-    // The whole text is put together first, in a block of its exact size, and goes into
-    // the control in one piece: an EDIT control takes a text far faster whole than
+    // The whole text is put together first, in a block of its size when that is known,
+    // and goes into the control in one piece: an EDIT control takes a text far faster whole than
     // appended to line by line.
     std::string text;
     {

@@ -303,7 +303,7 @@ TListingSize JsonSize(const TRGDFile& file)
         Frame& frame = stack.back();
         if (frame.next < frame.table->EntryCount()) {
             const TRGDRecord& record = frame.table->Record(frame.next);
-            const TRGDRefTable* child = record.TypeCode() == rdtTable ? record.Child() : nullptr;
+            const TRGDRefTable* child = record.Child();
             TListingSize entry = fixed(frame.next == 0 ? TJsonParts::kFirstSeparator : TJsonParts::kSeparator);
             add(entry, measure([&](std::string& out) { parts.EntryStart(out, record); }));
             if (child != nullptr) {
@@ -371,7 +371,7 @@ bool WriteJson(const TRGDFile& file, const TByteSink& sink)
         out += frame.next == 0 ? TJsonParts::kFirstSeparator : TJsonParts::kSeparator;
         ++frame.next;
         parts.EntryStart(out, record);
-        const TRGDRefTable* child = record.TypeCode() == rdtTable ? record.Child() : nullptr;
+        const TRGDRefTable* child = record.Child();
         if (child != nullptr) {
             TJsonParts::TableStart(out, *child);
             stack.push_back({child, 0}); // frame is no longer valid

@@ -174,13 +174,11 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         const TStatus loaded = document.Load();
         if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input));
 
+        // The text listing's quick bound settles nearly every file; the exact size is
+        // worked out only when the bound is over the limit.
         const bool json = shared.format == TFormat::Json;
-        if (json) {
-            const TListingSize size = JsonSize(document);
-            if (size.bytes > shared.maxOutput)
-                return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
-        } else if (document.ListingSizeAtMost().bytes > shared.maxOutput) {
-            const TListingSize size = document.ListingSize();
+        if (json || document.ListingSizeAtMost().bytes > shared.maxOutput) {
+            const TListingSize size = json ? JsonSize(document) : document.ListingSize();
             if (size.bytes > shared.maxOutput)
                 return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
         }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -27,17 +28,22 @@ namespace {
 
 using TName = fs::path::string_type;
 
-// Whether a file name ends in ".rgd", any case.
-bool HasRgdExtension(const TName& name)
+// Whether a file name, in 8-bit text or as the system holds it, ends in ".rgd", any case.
+template <typename Char> bool HasRgdExtension(std::basic_string_view<Char> name)
 {
     static constexpr char kExtension[] = ".rgd";
     if (name.size() < 4) return false;
     for (std::size_t i = 0; i < 4; ++i) {
-        using TUnit = std::make_unsigned_t<TName::value_type>;
+        using TUnit = std::make_unsigned_t<Char>;
         const auto c = static_cast<std::uint32_t>(static_cast<TUnit>(name[name.size() - 4 + i]));
         if (c >= 0x80 || std::tolower(static_cast<int>(c)) != kExtension[i]) return false;
     }
     return true;
+}
+
+bool HasRgdExtension(const TName& name)
+{
+    return HasRgdExtension(std::basic_string_view<TName::value_type>(name));
 }
 
 // The same output file for two spellings of its path compares equal: the output folder
@@ -203,13 +209,9 @@ private:
 std::string PathText(const fs::path& path)
 {
 #ifdef _WIN32
+    // The system's conversion to the ANSI code page, as 16-bit strings of a listing take.
     const std::wstring& wide = path.native();
-    if (wide.empty()) return {};
-    const int length = static_cast<int>(wide.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), length, out.data(), bytes, nullptr, nullptr);
-    return out;
+    return WideToAnsi(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
 #else
     return path.string();
 #endif
@@ -224,11 +226,7 @@ std::string OutputNameFor(const std::string& outDir, const std::string& file, st
 #endif
     const auto separator = file.find_last_of(kSeparators);
     std::string name = separator == std::string::npos ? file : file.substr(separator + 1);
-    if (name.size() > 4) {
-        std::string tail = name.substr(name.size() - 4);
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".rgd") name.resize(name.size() - 4);
-    }
+    if (name.size() > 4 && HasRgdExtension(std::string_view(name))) name.resize(name.size() - 4);
     std::string target = outDir;
     if (std::strchr(kSeparators, target.back()) == nullptr) target += '/';
     return target + name + std::string(extension);
