@@ -329,13 +329,24 @@ folders)
   cp "$examples/plain.rgd" locked/shut/b.rgd
   chmod 000 locked/shut
   as_user=()
+  locked_exe="$dump_exe"
+  locked_dic=("${dic[@]}")
   if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     chmod 755 "$work" locked
     chmod 777 outl
+    # The checkout and the build may lie in folders only root may enter: nobody runs a
+    # copy of the program with a copy of the dictionary.
+    mkdir -m 755 nobody
+    cp "$dump_exe" nobody/
+    cp "$examples/RGD_DIC.TXT" nobody/
+    chmod 755 "nobody/$(basename "$dump_exe")"
+    chmod 644 nobody/RGD_DIC.TXT
+    locked_exe="$work/nobody/$(basename "$dump_exe")"
+    locked_dic=(--dictionary "$work/nobody/RGD_DIC.TXT")
   fi
   if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
-    "${as_user[@]}" "${runner[@]}" "$dump_exe" "${dic[@]}" --out-dir outl locked >out.bin 2>err.txt
+    "${as_user[@]}" "${runner[@]}" "$locked_exe" "${locked_dic[@]}" --out-dir outl locked >out.bin 2>err.txt
     rc=$?
     expect_rc "unreadable folder" 1
     expect_same "unreadable folder: the rest" outl/open/a.txt "$golden/plain.txt"
