@@ -1,6 +1,6 @@
 # velkor_add_gtest(NAME source...): a GoogleTest executable linked with the core,
 # its cases registered with CTest one by one.
-include_directories(${PROJECT_SOURCE_DIR}/tools/support ${PROJECT_SOURCE_DIR}/tests/support)
+include_directories(${PROJECT_SOURCE_DIR}/generators/support ${PROJECT_SOURCE_DIR}/tests/support)
 include(GoogleTest)
 
 function(velkor_add_gtest name)

@@ -12,6 +12,8 @@ PACKAGES=(
   desktop-file-utils shared-mime-info
   fonts-wine fonts-liberation2
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
+  libcli11-dev help2man
+  dpkg-dev fakeroot lintian
   locales python3
 )
 
