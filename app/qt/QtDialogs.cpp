@@ -9,8 +9,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
+#include <QTreeView>
 
 std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path)
 {
@@ -57,10 +61,17 @@ public:
         const QStringList files = selectedFiles();
         if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
             const QString path = OpenedPath(settings_, files.first());
-            if (path != files.first()) selectFile(path);
             if (const auto refusal = RefusalOf(settings_, path)) {
                 QMessageBox box(QMessageBox::Warning, windowTitle(), *refusal, QMessageBox::Ok, this);
                 box.exec();
+                return;
+            }
+            if (path != files.first()) {
+                // The name as typed names no file, the name with the suffix does: taken as
+                // it is. The toolkit's own check would look for the name as typed (the
+                // name field keeps what the user typed while it has the focus), and the
+                // caller adds the suffix in the same way.
+                QDialog::accept();
                 return;
             }
         }
@@ -79,6 +90,25 @@ public:
 private:
     TFileDialogSettings settings_;
 };
+
+// The toolkit's dialog opens at a size that cuts its detail columns (dates most of all).
+// It opens wide enough for a name of some 40 characters beside the other columns, each of
+// which takes the width its contents need; the name column takes what is left.
+void ShowColumnsWhole(QFileDialog& dialog)
+{
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QFontMetrics metrics(dialog.font());
+    QSize size(metrics.averageCharWidth() * 130, metrics.height() * 34);
+    size = size.expandedTo(dialog.sizeHint());
+    if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+}
 
 } // namespace
 
@@ -125,6 +155,7 @@ QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSettings& settings, Q
         QObject::connect(created, &QFileDialog::filterSelected, created,
                          [created] { MatchEveryFileForAllFiles(*created); });
         MatchEveryFileForAllFiles(*created);
+        ShowColumnsWhole(*created);
     }
     // Where the user last was in this dialog: that file's folder, its name offered.
     if (const auto last = lastChosen_.find(settings.name); last != lastChosen_.end()) {

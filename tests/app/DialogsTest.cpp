@@ -2,6 +2,7 @@
 
 #include "QtDialogs.h"
 #include "TempDir.h"
+#include "WindowFont.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,10 +12,13 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 #include <functional>
@@ -70,6 +74,10 @@ void Type(QFileDialog* dialog, const QString& name)
     QVERIFY(field != nullptr);
     // What a user's typing does: the name typed replaces any file picked in the list.
     for (auto* view : dialog->findChildren<QAbstractItemView*>()) view->clearSelection();
+    // The keys go to the field, which has the focus while the user types.
+    dialog->activateWindow();
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
     field->setText(name);
     QTest::keyClick(field, Qt::Key_Return);
 }
@@ -235,16 +243,62 @@ private slots:
 
         // A name without a dot is chosen as it stands; a name without its suffix that
         // names no file is the file with the default suffix.
-        for (const auto& [typed, expected] : {std::pair<QString, QString>("README", "README"), {"tank", "tank.rgd"}}) {
-            TModalScript script({{"QFileDialog", [&, typed = typed](QWidget* modal) {
+        // Under either entry of the file types.
+        struct TCase {
+            int type;
+            QString typed, expected;
+        };
+        for (const TCase& c : {TCase{1, "README", "README"}, TCase{1, "tank", "tank.rgd"}, TCase{0, "tank", "tank.rgd"},
+                               TCase{0, folder + "doc", "doc.rgd"}}) {
+            TModalScript script({{"QFileDialog", [&, type = c.type, typed = c.typed](QWidget* modal) {
                                       auto* shown = static_cast<QFileDialog*>(modal);
-                                      ChooseFileType(shown, 1);
+                                      ChooseFileType(shown, type);
                                       Type(shown, typed);
                                   }}});
             const auto chosen = provider.ExecuteFileDialog(OpenSettings(), &owner);
             QVERIFY(script.Done());
             QCOMPARE(script.Unexpected(), QStringList());
-            QCOMPARE(chosen, std::optional<QString>(folder + expected));
+            QCOMPARE(chosen, std::optional<QString>(folder + c.expected));
+        }
+    }
+
+    void dialogOpensWithItsColumnsWhole()
+    {
+        TempDir dir;
+        const QString longName = QStringLiteral("a_long_unit_name_of_forty_characters.rgd");
+        dir.Write(longName.toStdString(), std::string(123456, 'x'));
+        dir.Write("b.rgd", "x");
+        TQtDialogProvider provider;
+        QWidget owner; // the dialog takes the window's font from it, as over the main window
+        owner.setFont(WindowFont());
+        for (const auto& settings : {OpenSettings(), SaveSettings()}) {
+            QFileDialog* dialog = provider.DialogFor(settings, &owner);
+            dialog->setDirectory(QString::fromStdString(dir.File("")));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QTRY_COMPARE(Listed(dialog).size(), settings.kind == TFileDialogSettings::TKind::Open ? 2 : 0);
+            auto* view = dialog->findChild<QTreeView*>("treeView");
+            QVERIFY(view != nullptr);
+            QTRY_VERIFY(view->isVisible());
+            QTest::qWait(50);
+            QHeaderView* header = view->header();
+            // Every column in sight, none cut: the size, type and date columns as wide as
+            // what they show, the name column wide enough for the long name.
+            int total = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                QVERIFY(!header->isSectionHidden(column));
+                total += header->sectionSize(column);
+                const int needed = std::max(header->sectionSizeHint(column),
+                                            static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column));
+                QVERIFY2(
+                    header->sectionSize(column) >= needed,
+                    qPrintable(
+                        QStringLiteral("column %1: %2 < %3").arg(column).arg(header->sectionSize(column)).arg(needed)));
+            }
+            QVERIFY2(total <= view->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 > %2").arg(total).arg(view->viewport()->width())));
+            QVERIFY(header->sectionSize(0) >= QFontMetrics(view->font()).horizontalAdvance(longName) + 24);
+            dialog->hide();
         }
     }
 
