@@ -227,7 +227,57 @@ std::string BytesFromText(QStringView text, std::string_view lineBreak)
     return bytes;
 }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+bool HasLongRun(QStringView text)
+{
+    if (text.size() <= kLongRun) return false;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == u' ' || unit == u'\t' || unit == QChar::LineSeparator) {
+            run = 0;
+        } else if (++run > kLongRun) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// A paragraph's user state: whether it holds a long run (-1, the state of a paragraph
+// never looked at, counts as none).
+constexpr int kLongRunState = 1;
+constexpr int kNoLongRunState = 0;
+
+} // namespace
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    // Told of a change before the editor lays the changed paragraphs out again.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { NoteChange(position, added); });
+}
+
+void TMemo::NoteChange(int position, int added)
+{
+    QTextDocument* text = document();
+    bool longRun = false;
+    const QTextBlock last = text->findBlock(position + added);
+    for (QTextBlock block = text->findBlock(position); block.isValid(); block = block.next()) {
+        // Only a paragraph longer than a long run is read.
+        const bool found = block.length() > kLongRun && HasLongRun(block.text());
+        block.setUserState(found ? kLongRunState : kNoLongRunState);
+        longRun = longRun || found;
+        if (block == last) break;
+    }
+    if (!longRun && WrapsAnywhere()) {
+        // Another paragraph may still hold one.
+        for (QTextBlock block = text->firstBlock(); block.isValid() && !longRun; block = block.next())
+            longRun = block.userState() == kLongRunState;
+    }
+    if (longRun != WrapsAnywhere())
+        setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
 
 std::string TMemo::Text8(std::string_view lineBreak) const
 {

@@ -106,11 +106,25 @@ private:
     bool undo_ = false;
 };
 
+// Whether the text holds a run of more than kLongRun characters in which a line cannot be
+// broken at a word's end (no space, tab or line break in it).
+inline constexpr qsizetype kLongRun = 4096;
+bool HasLongRun(QStringView text);
+
 // The window's text area: a plain-text editor over 8-bit text.
+//
+// Lines wrap at the right edge, at a word's end where they can. A word longer than a line
+// is broken anywhere, but the editor finds that out anew for each line it makes of it, by
+// measuring the word to its end: a line of one word of 300,000 characters took seconds to
+// lay out, at each key typed in it. So while the text holds such a run of characters (see
+// HasLongRun), lines wrap anywhere, at the edge, which costs the same for every line.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr);
+
+    // Whether lines now wrap anywhere rather than at a word's end.
+    bool WrapsAnywhere() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
 
     // The whole text as bytes, lineBreak between its lines and nothing after the last.
     std::string Text8(std::string_view lineBreak) const;
@@ -130,4 +144,9 @@ protected:
     // Typed text and text from an input method enter as CodePageText makes them.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    // Notes, in each paragraph the change touched, whether it holds a long run (in the
+    // paragraph's user state), and chooses the wrapping for the whole text.
+    void NoteChange(int position, int added);
 };

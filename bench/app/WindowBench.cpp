@@ -355,6 +355,81 @@ void BM_Large_SaveText(benchmark::State& state)
     WithLargeListing(state, [](TMainForm& form) { benchmark::DoNotOptimize(form.Memo->Text8("\r\n")); });
 }
 
+// A text file of one line of 300,000 characters between two short ones: words and spaces,
+// or one word without a place to break it.
+std::string LongLineFile(bool words)
+{
+    std::string line;
+    line.reserve(300000);
+    while (line.size() < 300000) line += words ? "value_" + std::to_string(line.size() % 9973) + ' ' : "abcdefghij";
+    line.resize(300000);
+    return "first line\r\n" + line + "\r\nlast line\r\n";
+}
+
+std::string LongLinePath(bool words)
+{
+    static const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const auto file =
+        folder / ("velkor-bench-long-line-" + std::to_string(::getpid()) + (words ? "-words" : "-word") + ".txt");
+    if (!std::filesystem::exists(file)) Write(file, LongLineFile(words));
+    return file.string();
+}
+
+// Open TXT of the file, from the end of the dialog to the painted text area.
+void LongLineOpen(benchmark::State& state, bool words)
+{
+    TWindow& window = Window();
+    window.dialogs.path = QString::fromStdString(LongLinePath(words));
+    for (auto _ : state) {
+        window.form.BitBtnOpenTXT->click();
+        Repaint(window.form);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - window.dialogs.handedOver).count());
+        if (!window.dialogs.errors.isEmpty()) {
+            state.SkipWithError("the file was not opened");
+            break;
+        }
+    }
+    std::filesystem::remove(LongLinePath(words));
+}
+
+// A key typed in the middle of the long line, until the text area is painted again.
+void LongLineType(benchmark::State& state, bool words)
+{
+    TWindow& window = Window();
+    window.dialogs.path = QString::fromStdString(LongLinePath(words));
+    window.form.BitBtnOpenTXT->click();
+    window.form.Memo->setFocus();
+    QTextCursor cursor = window.form.Memo->textCursor();
+    cursor.setPosition(11 + 150000);
+    window.form.Memo->setTextCursor(cursor);
+    window.form.Memo->centerCursor();
+    Repaint(window.form);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QTest::keyClick(window.form.Memo, Qt::Key_X);
+        Repaint(window.form);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::filesystem::remove(LongLinePath(words));
+}
+
+void BM_LongLine_OpenWords(benchmark::State& state)
+{
+    LongLineOpen(state, true);
+}
+void BM_LongLine_OpenOneWord(benchmark::State& state)
+{
+    LongLineOpen(state, false);
+}
+void BM_LongLine_TypeWords(benchmark::State& state)
+{
+    LongLineType(state, true);
+}
+void BM_LongLine_TypeOneWord(benchmark::State& state)
+{
+    LongLineType(state, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenRgd_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -370,6 +445,10 @@ BENCHMARK(BM_Large_ScrollToEndAndBack)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_Large_TypeAtTheEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Large_Copy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Large_SaveText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongLine_OpenWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongLine_OpenOneWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongLine_TypeWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LongLine_TypeOneWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -93,6 +93,78 @@ private slots:
         QCOMPARE(memo.document()->firstBlock().layout()->lineCount(), 3);
     }
 
+    void longRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("longRun");
+        const QString run(kLongRun, u'x');
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("a run of the most") << run << false;
+        QTest::newRow("one more") << run + u'x' << true;
+        QTest::newRow("after words") << QStringLiteral("a b c ") + run + u'x' << true;
+        QTest::newRow("broken by a space") << run + u' ' + run << false;
+        QTest::newRow("broken by a tab") << run + u'\t' + run << false;
+        QTest::newRow("broken by a line break") << run + QChar(QChar::LineSeparator) + run << false;
+        // A no-break space and a mark break no line.
+        QTest::newRow("no-break space") << run + QChar(0xA0) + u'x' << true;
+        QTest::newRow("mark") << run + QChar(kLineFeedMark) << true;
+    }
+
+    void longRuns()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, longRun);
+        QCOMPARE(HasLongRun(text), longRun);
+    }
+
+    void aLongWordMakesLinesWrapAnywhere()
+    {
+        // Lines wrap at words' ends until the text holds a word no line can take whole;
+        // then anywhere, until it no longer does. The text is the same throughout.
+        TMemo memo;
+        memo.resize(400, 300);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        QVERIFY(!memo.WrapsAnywhere());
+        const std::string word(kLongRun + 1, 'w');
+        const std::string text = "short words\n" + word + "\nmore words";
+        memo.SetText8(text); // Open TXT
+        QVERIFY(memo.WrapsAnywhere());
+        QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(memo.Text8("\n"), text);
+        memo.repaint();
+        QVERIFY(memo.document()->firstBlock().layout()->lineCount() > 3); // the word wraps too
+
+        // A space typed into the word breaks it: words' ends again.
+        QTextCursor cursor(memo.document());
+        cursor.setPosition(12 + 2000);
+        cursor.insertText(" ");
+        QVERIFY(!memo.WrapsAnywhere());
+        QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // The space removed (undone, as Ctrl+Z would): anywhere again.
+        memo.undo();
+        QVERIFY(memo.WrapsAnywhere());
+        QCOMPARE(memo.Text8("\n"), text);
+
+        // A change elsewhere keeps it so while the word is still there; gone, it ends.
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText("x");
+        QVERIFY(memo.WrapsAnywhere());
+        memo.clear();
+        QVERIFY(!memo.WrapsAnywhere());
+        // Pasted, and listed by Open RGD, alike.
+        QGuiApplication::clipboard()->setText(QString::fromStdString(word));
+        memo.paste();
+        QVERIFY(memo.WrapsAnywhere());
+        memo.clear();
+        {
+            TMemoLines lines(memo);
+            lines.Add("s = \"" + word + "\"");
+            lines.Finish();
+        }
+        QVERIFY(memo.WrapsAnywhere());
+    }
+
     void lineListAppendsLinesToTheTextArea()
     {
         TMemo memo;
