@@ -9,11 +9,25 @@
 
 namespace {
 
-// A count in digits, or "more than" the largest count for one that reached it.
+// A count in digits with a comma between each group of three, whatever the user's
+// locale: "1,409,121,318".
+std::string GroupedDigits(std::uint64_t count)
+{
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
+}
+
+// A count in grouped digits, or "more than" the largest count for one that reached it.
 std::string CountText(std::uint64_t count)
 {
     constexpr auto kAll = std::numeric_limits<std::uint64_t>::max();
-    return count == kAll ? "more than " + std::to_string(kAll - 1) : std::to_string(count);
+    return count == kAll ? "more than " + GroupedDigits(kAll - 1) : GroupedDigits(count);
 }
 
 } // namespace
