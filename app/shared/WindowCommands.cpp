@@ -1,11 +1,17 @@
 #include "WindowCommands.h"
 
+#include "WindowErrors.h"
+
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
+#include <cctype>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -100,6 +106,22 @@ void TWindowCommands::OpenTXTFile(const std::string& path)
 {
     toolkit_.ClearMemo();
     toolkit_.LoadMemoFromFile(path);
+}
+
+void TWindowCommands::OpenGivenFile(const std::string& path)
+{
+    const std::filesystem::path file = PathFromName(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status))
+        throw EFileError("Cannot open file \"" + path + "\". It is a folder, not a file.");
+    if (!std::filesystem::exists(status)) throw EFileError("Cannot open file \"" + path + "\". There is no such file.");
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".txt")
+        OpenTXTFile(path);
+    else
+        OpenRGDFile(path);
 }
 
 void TWindowCommands::Copy()

@@ -9,6 +9,7 @@
 #include "RgdWriter.h"
 #include "TempDir.h"
 #include "WindowErrors.h"
+#include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -322,6 +323,60 @@ TEST(WindowCommands, AnErrorEndsTheCommandWhereItIs)
     window.toolkit.Choose(dir.File("out.txt"));
     EXPECT_THROW(window.commands.SaveTXT(), std::runtime_error);
     EXPECT_EQ(window.toolkit.text, "kept");
+}
+
+TEST(WindowCommands, GivenFileOpensAsTextByItsExtensionAndOtherwiseAsRgd)
+{
+    TempDir dir;
+    const std::string rgd = dir.Write("small.rgd", Small());
+    const std::string listing = ListingOf(rgd);
+    const struct {
+        std::string name, bytes;
+        std::vector<std::string> log;
+        std::string text;
+    } cases[] = {
+        {"notes.txt", "a\r\nb", {"clear", "load "}, "a\r\nb"},
+        {"NOTES.TxT", "c", {"clear", "load "}, "c"},
+        // Any other name is a game-data file, whatever it holds.
+        {"copy.rgd", Small(), {"hide", "clear", kWarningBox, "write lines", "show"}, listing},
+        {"no extension", Small(), {"hide", "clear", kWarningBox, "write lines", "show"}, listing},
+        {"notes.txt.rgd", "not chunky", {"hide", "clear", kWarningBox, "box Error: " + std::string(kMsgBadFormat)}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.name, c.bytes);
+        TWindow window;
+        window.toolkit.text = "before";
+        window.commands.OpenGivenFile(path);
+        std::vector<std::string> log = c.log;
+        for (auto& step : log)
+            if (step == "load ") step += path;
+        EXPECT_EQ(window.toolkit.log, log);
+        EXPECT_EQ(window.toolkit.text, c.text);
+    }
+
+    // A name that is no file says why, and nothing changes.
+    std::filesystem::create_directory(dir.Path() / "folder.rgd");
+    const struct {
+        std::string path, message;
+    } refused[] = {
+        {dir.File("missing.rgd"), "Cannot open file \"" + dir.File("missing.rgd") + "\". There is no such file."},
+        {dir.File("missing.txt"), "Cannot open file \"" + dir.File("missing.txt") + "\". There is no such file."},
+        {dir.File("folder.rgd"), "Cannot open file \"" + dir.File("folder.rgd") + "\". It is a folder, not a file."},
+    };
+    for (const auto& c : refused) {
+        TWindow window;
+        window.toolkit.text = "kept";
+        try {
+            window.commands.OpenGivenFile(c.path);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_THAT(window.toolkit.log, IsEmpty());
+        EXPECT_EQ(window.toolkit.text, "kept");
+        EXPECT_FALSE(window.document);
+    }
 }
 
 TEST(WindowCommands, ListingFitsWithinTheFixedLimitAndTheFreeMemory)
