@@ -1,26 +1,12 @@
 #include "AppErrors.h"
 
-#include "TextArea.h"
-
-#include <exception>
-#include <new>
-
 QString CurrentExceptionMessage() noexcept
 {
+    const std::string text = CurrentExceptionText();
     try {
-        try {
-            throw;
-        } catch (const EFileError& error) {
-            return error.Message();
-        } catch (const std::bad_alloc&) {
-            return QStringLiteral("Out of memory");
-        } catch (const std::exception& error) {
-            return TextFromBytes(error.what());
-        } catch (...) {
-            return {};
-        }
+        return QtText(text);
     } catch (...) {
-        // Building the message itself failed (memory is short): show the box without one.
+        // Memory is short: the box goes without a text.
         return {};
     }
 }

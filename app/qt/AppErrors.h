@@ -1,22 +1,17 @@
 #pragma once
 
+#include "WindowErrors.h"
+
 #include <QString>
 
-#include <stdexcept>
+#include <string_view>
 
-// A text file that cannot be opened, created or written. It carries its message as
-// text, since it names a path.
-class EFileError : public std::runtime_error {
-public:
-    explicit EFileError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& Message() const { return message_; }
+// The shared error texts and names as Qt text: they are UTF-8.
+inline QString QtText(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-private:
-    QString message_;
-};
-
-// The message of the exception being handled, for the error box: the file error's text,
-// "Out of memory" for a failed allocation, what() of any other standard exception (8-bit
-// text, shown through the text area's code page) and an empty text for anything else.
-// Call it only inside a catch block.
+// The error box's text for the exception being handled (see CurrentExceptionText). Call it
+// only inside a catch block.
 QString CurrentExceptionMessage() noexcept;

@@ -1,10 +1,11 @@
 #include "MainFrm.h"
 
 #include "AppErrors.h"
+#include "MainFormLayout.h"
 #include "SystemMemory.h"
 #include "TextFiles.h"
-#include "VelkorVersion.h"
 #include "WindowFont.h"
+#include "WindowIcon.h"
 #include "gamedata/RgdFile.h"
 #include "platform/MessageBox.h"
 
@@ -24,36 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-const QStringList kRgdFilters = {QStringLiteral("Relic Game Data (*.rgd)"), QStringLiteral("All files (*.*)")};
-const QStringList kTxtFilters = {QStringLiteral("TXT files (*.txt)"), QStringLiteral("All files (*.*)")};
-
-TFileDialogSettings FileDialog(TFileDialogSettings::TKind kind, const QString& name, const QStringList& filters,
-                               const QString& defaultSuffix)
-{
-    TFileDialogSettings dialog;
-    dialog.name = name;
-    dialog.kind = kind;
-    dialog.nameFilters = filters;
-    dialog.defaultSuffix = defaultSuffix;
-    dialog.pathMustExist = true;
-    return dialog;
-}
-
-TFileDialogSettings OpenDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
-{
-    TFileDialogSettings dialog = FileDialog(TFileDialogSettings::TKind::Open, name, filters, defaultSuffix);
-    dialog.fileMustExist = true;
-    return dialog;
-}
-
-TFileDialogSettings SaveDialog(const QString& name, const QStringList& filters, const QString& defaultSuffix)
-{
-    TFileDialogSettings dialog = FileDialog(TFileDialogSettings::TKind::Save, name, filters, defaultSuffix);
-    dialog.overwritePrompt = true;
-    dialog.noReadOnlyReturn = true;
-    return dialog;
-}
 
 // The mean advance of the letters, as dialog layouts measure it; a font's own figure
 // may be far off for a face made from bitmaps.
@@ -81,14 +52,31 @@ protected:
     }
 };
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int top)
+QRect Geometry(const layout::TRect& rect)
 {
-    auto* button = new TButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(4, top, 75, 23);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
+    return {rect.left, rect.top, rect.width, rect.height};
+}
+
+// The command a control runs when it is clicked, or none.
+void (TMainForm::*CommandOf(layout::TCommand command))()
+{
+    switch (command) {
+    case layout::TCommand::OpenRGD:
+        return &TMainForm::BitBtnOpenRGDClick;
+    case layout::TCommand::SaveTXT:
+        return &TMainForm::BitBtnSaveTXTClick;
+    case layout::TCommand::OpenTXT:
+        return &TMainForm::BitBtnOpenTXTClick;
+    case layout::TCommand::Exit:
+        return &TMainForm::BitBtnExitClick;
+    case layout::TCommand::Copy:
+        return &TMainForm::BitBtnCopyClick;
+    case layout::TCommand::Paste:
+        return &TMainForm::BitBtnPasteClick;
+    case layout::TCommand::None:
+        break;
+    }
+    return nullptr;
 }
 
 // The local file a drag carries, or none: the first of its files.
@@ -111,59 +99,68 @@ TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
     // A normal top-level window of fixed size with a close box only.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      OpenDialogRGD(OpenDialog(QStringLiteral("OpenDialogRGD"), kRgdFilters, QStringLiteral("rgd"))),
-      SaveDialogTXT(SaveDialog(QStringLiteral("SaveDialogTXT"), kTxtFilters, QStringLiteral("txt"))),
-      OpenDialogTXT(OpenDialog(QStringLiteral("OpenDialogTXT"), kTxtFilters, QString())), dialogs_(dialogs)
+      OpenDialogRGD(FileDialogSettings(layout::FileDialog(TFileDialogId::OpenRGD))),
+      SaveDialogTXT(FileDialogSettings(layout::FileDialog(TFileDialogId::SaveTXT))),
+      OpenDialogTXT(FileDialogSettings(layout::FileDialog(TFileDialogId::OpenTXT))), dialogs_(dialogs)
 {
-    setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Velkor " VELKOR_VERSION_CAPTION));
+    setObjectName(QtText(layout::kFormName));
+    setWindowTitle(QtText(layout::kFormCaption));
+    setWindowIcon(WindowIcon());
     setFont(WindowFont());
-    setFixedSize(792, 573);
+    setFixedSize(layout::kClientWidth, layout::kClientHeight);
 
-    LabelInstuction = new QLabel(this);
-    LabelInstuction->setObjectName(QStringLiteral("LabelInstuction"));
-    LabelInstuction->setTextFormat(Qt::PlainText);
-    LabelInstuction->setText(QStringLiteral(
-        "How to use: simpy open an RGD file, save it as a text file, edit it, and then open the text file and save it "
-        "as a new RGD file. No guarantees that it will work though!"));
-    LabelInstuction->setGeometry(4, 4, 758, 13);
-    LabelInstuction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The controls as the shared form lays them out, in its order, which is their tab order.
+    QWidget* previous = nullptr;
+    for (const layout::TControl& control : layout::kControls) {
+        QWidget* widget = nullptr;
+        const QString caption = QtText(control.caption);
+        switch (control.kind) {
+        case layout::TControlKind::Label: {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(caption);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            widget = label;
+            break;
+        }
+        case layout::TControlKind::Button: {
+            auto* button = new TButton(caption, this);
+            button->setAutoDefault(false);
+            if (const auto command = CommandOf(control.command)) Connect(button, command);
+            widget = button;
+            break;
+        }
+        case layout::TControlKind::Memo: {
+            auto* memo = new TMemo(this);
+            memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            memo->setTabChangesFocus(false); // Tab types a tab
+            memo->setTabStopDistance(8 * AverageCharWidth(memo->font()));
+            widget = memo;
+            break;
+        }
+        }
+        widget->setObjectName(QtText(control.name));
+        widget->setGeometry(Geometry(control.rect));
+        widget->setFocusPolicy(control.tabOrder ? Qt::StrongFocus : Qt::NoFocus);
+        if (control.tabOrder) {
+            if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+    LabelInstuction = findChild<QLabel*>(QStringLiteral("LabelInstuction"));
+    BitBtnOpenRGD = findChild<QPushButton*>(QStringLiteral("BitBtnOpenRGD"));
+    BitBtnSaveTXT = findChild<QPushButton*>(QStringLiteral("BitBtnSaveTXT"));
+    BitBtnOpenTXT = findChild<QPushButton*>(QStringLiteral("BitBtnOpenTXT"));
+    BitBtnSaveRGD = findChild<QPushButton*>(QStringLiteral("BitBtnSaveRGD"));
+    BitBtnExit = findChild<QPushButton*>(QStringLiteral("BitBtnExit"));
+    BitBtnCopy = findChild<QPushButton*>(QStringLiteral("BitBtnCopy"));
+    BitBtnPaste = findChild<QPushButton*>(QStringLiteral("BitBtnPaste"));
+    Memo = findChild<TMemo*>(QStringLiteral("Memo"));
 
-    BitBtnOpenRGD = MakeButton(this, "BitBtnOpenRGD", "Open RGD...", 24);
-    BitBtnSaveTXT = MakeButton(this, "BitBtnSaveTXT", "Save TXT...", 48);
-    BitBtnOpenTXT = MakeButton(this, "BitBtnOpenTXT", "Open TXT...", 72);
-    BitBtnSaveRGD = MakeButton(this, "BitBtnSaveRGD", "Save RGD...", 96);
-    BitBtnExit = MakeButton(this, "BitBtnExit", "Exit", 120);
-    BitBtnCopy = MakeButton(this, "BitBtnCopy", "Copy", 144);
-    BitBtnPaste = MakeButton(this, "BitBtnPaste", "Paste", 168);
-
-    Memo = new TMemo(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setGeometry(84, 24, 705, 545);
-    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setTabChangesFocus(false); // Tab types a tab
-    Memo->setTabStopDistance(8 * AverageCharWidth(Memo->font()));
-    Memo->setFocusPolicy(Qt::StrongFocus);
-
-    QWidget::setTabOrder(BitBtnOpenRGD, BitBtnSaveTXT);
-    QWidget::setTabOrder(BitBtnSaveTXT, BitBtnOpenTXT);
-    QWidget::setTabOrder(BitBtnOpenTXT, BitBtnSaveRGD);
-    QWidget::setTabOrder(BitBtnSaveRGD, BitBtnExit);
-    QWidget::setTabOrder(BitBtnExit, BitBtnCopy);
-    QWidget::setTabOrder(BitBtnCopy, BitBtnPaste);
-    QWidget::setTabOrder(BitBtnPaste, Memo);
     BitBtnOpenRGD->setFocus();
     setAcceptDrops(true);
-
-    Connect(BitBtnOpenRGD, &TMainForm::BitBtnOpenRGDClick);
-    Connect(BitBtnSaveTXT, &TMainForm::BitBtnSaveTXTClick);
-    Connect(BitBtnOpenTXT, &TMainForm::BitBtnOpenTXTClick);
-    Connect(BitBtnExit, &TMainForm::BitBtnExitClick);
-    Connect(BitBtnCopy, &TMainForm::BitBtnCopyClick);
-    Connect(BitBtnPaste, &TMainForm::BitBtnPasteClick);
-    // BitBtnSaveRGD has no command.
 }
 
 TMainForm::~TMainForm() = default;
@@ -243,19 +240,9 @@ void TMainForm::OpenTXTFile(const std::string& path)
     commands_.OpenTXTFile(path);
 }
 
-void TMainForm::OpenStartFile(const QString& path)
+void TMainForm::OpenGivenFile(const QString& path)
 {
-    RunGuarded([this, &path] { OpenRGDFile(FileNameOf(path)); });
-}
-
-void TMainForm::OpenDroppedFile(const QString& path)
-{
-    RunGuarded([this, &path] {
-        if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
-            OpenTXTFile(FileNameOf(path));
-        else
-            OpenRGDFile(FileNameOf(path));
-    });
+    RunGuarded([this, &path] { commands_.OpenGivenFile(FileNameOf(path)); });
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
@@ -275,7 +262,7 @@ void TMainForm::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // Opened once the drop is over: the source of the drag waits for it to end, and a
     // box the command raises must not hold it.
-    QTimer::singleShot(0, this, [this, path = *file] { OpenDroppedFile(path); });
+    QTimer::singleShot(0, this, [this, path = *file] { OpenGivenFile(path); });
 }
 
 std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)

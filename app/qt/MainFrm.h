@@ -54,11 +54,10 @@ public:
     void OpenRGDFile(const std::string& path);
     void OpenTXTFile(const std::string& path);
 
-    // A file named on the command line: opened as Open RGD opens the file chosen in its
-    // dialog. A file dropped onto the window: a .txt file as Open TXT, any other as Open
-    // RGD. Both run inside the window's error guard, as the buttons do.
-    void OpenStartFile(const QString& path);
-    void OpenDroppedFile(const QString& path);
+    // A file named on the command line or dropped onto the window: a .txt file as Open TXT
+    // opens it, any other as Open RGD does; a name that is no file is refused with the
+    // error box, which says why. Runs inside the window's error guard, as the buttons do.
+    void OpenGivenFile(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -151,6 +151,7 @@ QFileDialog* TQtDialogProvider::DialogFor(const TFileDialogSettings& settings, Q
         // An open dialog's suffix is added only where the name as typed names no file.
         if (settings.kind == TFileDialogSettings::TKind::Save) dialog->setDefaultSuffix(settings.defaultSuffix);
         dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+        dialog->setSizeGripEnabled(settings.sizable);
         QFileDialog* const created = dialog;
         QObject::connect(created, &QFileDialog::filterSelected, created,
                          [created] { MatchEveryFileForAllFiles(*created); });

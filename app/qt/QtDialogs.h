@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AppErrors.h"
 #include "DialogProvider.h"
+#include "MainFormLayout.h"
 #include "platform/MessageBox.h"
 
 #include <QPointer>
@@ -10,7 +12,7 @@
 class QFileDialog;
 
 // The application's title: the taskbar's text and the caption of the error box.
-inline const QString kApplicationTitle = QStringLiteral("Velkor");
+inline const QString kApplicationTitle = QtText(layout::kApplicationTitle);
 
 // Why a chosen path does not meet the dialog's rules, or none when it does.
 std::optional<QString> RefusalOf(const TFileDialogSettings& dialog, const QString& path);

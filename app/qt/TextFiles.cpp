@@ -19,7 +19,8 @@ std::string ReadTextFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(Shown(path), file.errorString()).toStdString());
     std::string bytes;
     const qint64 size = file.size();
     if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
@@ -27,7 +28,8 @@ std::string ReadTextFile(const QString& path)
     for (;;) {
         const qint64 got = file.read(chunk, sizeof chunk);
         if (got < 0)
-            throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(Shown(path), file.errorString()));
+            throw EFileError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(Shown(path), file.errorString()).toStdString());
         if (got == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
@@ -38,8 +40,10 @@ void WriteTextFile(const QString& path, std::string_view bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(Shown(path), file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(Shown(path), file.errorString()).toStdString());
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(Shown(path), file.errorString()));
+        throw EFileError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(Shown(path), file.errorString()).toStdString());
 }

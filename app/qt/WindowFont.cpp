@@ -1,5 +1,7 @@
 #include "WindowFont.h"
 
+#include "MainFormLayout.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
@@ -29,10 +31,11 @@ QFont WindowFont()
 {
     RegisterFontFiles();
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QString::fromLatin1(layout::kFontFace.data(), static_cast<qsizetype>(layout::kFontFace.size())),
+                      QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    font.setPixelSize(layout::kFontPixelHeight);
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);
     return font;

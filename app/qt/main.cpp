@@ -24,10 +24,10 @@ int main(int argc, char** argv)
         const ScopedMessageBoxHook boxes(QtMessageBoxHook());
         TMainForm mainForm(*dialogs);
         mainForm.show();
-        // velkor FILE: the file is opened once the window is up, as Open RGD opens it.
+        // velkor FILE: the file is opened once the window is up, as a dropped file is.
         if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
             const QString path = arguments.at(1);
-            QTimer::singleShot(0, &mainForm, [&mainForm, path] { mainForm.OpenStartFile(path); });
+            QTimer::singleShot(0, &mainForm, [&mainForm, path] { mainForm.OpenGivenFile(path); });
         }
         QApplication::exec();
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
@@ -229,7 +230,7 @@ private slots:
         // dialog, boxes included.
         const QString working = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(dir.File("")));
-        form.OpenStartFile("small.rgd");
+        form.OpenGivenFile("small.rgd");
         QDir::setCurrent(working);
         QVERIFY(dialogs.asked.isEmpty());
         QCOMPARE(Text(form), kSmallListing);
@@ -237,13 +238,34 @@ private slots:
         QCOMPARE(form.RGDFile->fileName, rgd);
         QCOMPARE(boxes.boxes, std::vector<TBox>{kDictionaryWarning});
         boxes.boxes.clear();
-        form.OpenStartFile(QString::fromStdString(bad));
+        form.OpenGivenFile(QString::fromStdString(bad));
         QCOMPARE(boxes.Others(), std::vector<TBox>{TBox("Does not seem to be an RGD file, sorry.", "Error")});
         QVERIFY(form.Memo->isHidden());
         boxes.boxes.clear();
-        form.OpenStartFile(QString::fromStdString(dir.File("missing.rgd")));
-        QVERIFY(boxes.Others().empty());
-        QVERIFY(form.Memo->isHidden());
+        // A name that is no file, or a folder, is refused in the error box that says why,
+        // and nothing changes.
+        std::filesystem::create_directory(dir.File("folder.rgd"));
+        form.Memo->setPlainText("kept");
+        const struct {
+            std::string path;
+            QString why;
+        } refused[] = {{dir.File("missing.rgd"), "There is no such file."},
+                       {dir.File("folder.rgd"), "It is a folder, not a file."}};
+        for (const auto& name : refused) {
+            dialogs.errors.clear();
+            form.OpenGivenFile(QString::fromStdString(name.path));
+            QCOMPARE(dialogs.errors,
+                     QStringList{"Cannot open file \"" + QString::fromStdString(name.path) + "\". " + name.why});
+            QVERIFY(boxes.boxes.empty());
+            QVERIFY(form.Memo->isHidden());
+            QCOMPARE(form.Memo->toPlainText(), QStringLiteral("kept"));
+            QVERIFY(form.RGDFile != nullptr);
+        }
+        dialogs.errors.clear();
+        // A text file named on the command line opens as text, as a dropped one does.
+        form.OpenGivenFile(QString::fromStdString(txt));
+        QCOMPARE(Text(form), "one\r\ntwo"s);
+        QVERIFY(dialogs.errors.isEmpty());
 
         // Dropped onto the window or onto its text area: a .txt file (any case) as Open TXT,
         // which leaves the text area's visibility alone, any other file as Open RGD.
@@ -274,13 +296,23 @@ private slots:
         QCOMPARE(Text(form), kSmallListing);
         QVERIFY(dialogs.asked.isEmpty());
 
-        // A file that cannot be read ends the command in the error box, as the buttons do.
+        // A file that is not there ends the command in the error box before anything
+        // changes; one that cannot be read ends it as Open TXT's own error does.
         QVERIFY(drop(&form, dir.File("missing.txt")));
         QCOMPARE(dialogs.errors.size(), 1);
         QVERIFY2(dialogs.errors.first().startsWith("Cannot open file"), qPrintable(dialogs.errors.first()));
-        QCOMPARE(Text(form), ""s);
+        QCOMPARE(Text(form), kSmallListing);
+        const auto unreadable = dir.Write("locked.txt", "x");
+        std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+        if (!QFileInfo(QString::fromStdString(unreadable)).isReadable()) { // not for a user who may read anything
+            QVERIFY(drop(&form, unreadable));
+            QCOMPARE(dialogs.errors.size(), 2);
+            QVERIFY2(dialogs.errors.last().startsWith("Cannot open file"), qPrintable(dialogs.errors.last()));
+            QCOMPARE(Text(form), ""s);
+        }
 
         // Plain text dropped onto the text area is still text.
+        form.Memo->clear();
         QMimeData text;
         text.setText("dropped");
         const QPoint at = form.Memo->viewport()->rect().center();

@@ -324,15 +324,16 @@ private slots:
             ReadTextFile(missing);
             QFAIL("no error for a missing file");
         } catch (const EFileError& error) {
-            QVERIFY2(error.Message().startsWith("Cannot open file \"" + missing + "\". "), qPrintable(error.Message()));
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.startsWith("Cannot open file \"" + missing + "\". "), qPrintable(message));
         }
         const QString inFolderThatIsAFile = QString::fromStdString(dir.Write("plain", "x") + "/new.txt");
         try {
             WriteTextFile(inFolderThatIsAFile, "text");
             QFAIL("no error for a file that cannot be created");
         } catch (const EFileError& error) {
-            QVERIFY2(error.Message().startsWith("Cannot create file \"" + inFolderThatIsAFile + "\". "),
-                     qPrintable(error.Message()));
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.startsWith("Cannot create file \"" + inFolderThatIsAFile + "\". "), qPrintable(message));
         }
     }
 
@@ -349,7 +350,10 @@ private slots:
         QCOMPARE(messageOf([] { throw EFileError("Cannot open file \"x\"."); }),
                  QStringLiteral("Cannot open file \"x\"."));
         QCOMPARE(messageOf([] { throw std::bad_alloc(); }), QStringLiteral("Out of memory"));
-        QCOMPARE(messageOf([] { throw std::runtime_error("caf\xE9"); }), QString::fromUtf16(u"caf\u00E9"));
+        // Messages are UTF-8 text, a path's name included.
+        QCOMPARE(messageOf([] { throw std::runtime_error("caf\xC3\xA9"); }), QString::fromUtf16(u"caf\u00E9"));
+        QCOMPARE(messageOf([] { throw EFileError("Cannot open file \"\xE6\x97\xA5.txt\"."); }),
+                 QString::fromUtf16(u"Cannot open file \"\u65E5.txt\"."));
         QCOMPARE(messageOf([] { throw 7; }), QString());
     }
 };

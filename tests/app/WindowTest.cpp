@@ -2,9 +2,12 @@
 // dialogs and placement.
 
 #include "AppTestSupport.h"
+#include "MainFormLayout.h"
 #include "MainFrm.h"
+#include "QtDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -56,6 +59,22 @@ private slots:
         QCOMPARE(form.windowHandle()->minimumSize(), QSize(792, 573));
         QCOMPARE(form.windowHandle()->maximumSize(), QSize(792, 573));
         QVERIFY(form.acceptDrops());
+    }
+
+    void windowHasTheProgramsIcon()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        const QIcon icon = form.windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 32, 48}) QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        // The picture of desktop/velkor.svg: the dark tile, the data block and the page.
+        const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(image.pixelColor(4, 32).rgb(), QColor(0x2d, 0x4f, 0x67).rgb());
+        QCOMPARE(image.pixelColor(12, 16).rgb(), QColor(0xe8, 0xa3, 0x3d).rgb());
+        QCOMPARE(image.pixelColor(40, 20).rgb(), QColor(0xf5, 0xf2, 0xe8).rgb());
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     }
 
     void enterPressesTheFocusedButton()
@@ -133,6 +152,105 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
         QCOMPARE(control->font(), form.font()); // every control uses the window's font
+    }
+
+    void builtAsTheSharedFormDescribesIt()
+    {
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        auto text = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
+        QCOMPARE(form.objectName(), text(layout::kFormName));
+        QCOMPARE(form.windowTitle(), text(layout::kFormCaption));
+        QCOMPARE(form.size(), QSize(layout::kClientWidth, layout::kClientHeight));
+        QCOMPARE(form.font().pixelSize(), layout::kFontPixelHeight);
+        QCOMPARE(form.font().families().value(0), text(layout::kFontFace));
+
+        // Every control: its kind, place, caption and whether and where it takes the focus;
+        // and nothing else on the window.
+        std::vector<QWidget*> tabOrder;
+        for (const layout::TControl& control : layout::kControls) {
+            const QString name = text(control.name);
+            auto* widget = form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+            QVERIFY2(widget != nullptr, qPrintable(name));
+            QCOMPARE(widget->geometry(),
+                     QRect(control.rect.left, control.rect.top, control.rect.width, control.rect.height));
+            switch (control.kind) {
+            case layout::TControlKind::Label:
+                QVERIFY(qobject_cast<QLabel*>(widget) != nullptr);
+                QCOMPARE(static_cast<QLabel*>(widget)->text(), text(control.caption));
+                break;
+            case layout::TControlKind::Button:
+                QVERIFY(qobject_cast<QPushButton*>(widget) != nullptr);
+                QCOMPARE(static_cast<QPushButton*>(widget)->text(), text(control.caption));
+                break;
+            case layout::TControlKind::Memo:
+                QCOMPARE(widget, static_cast<QWidget*>(form.Memo));
+                break;
+            }
+            QCOMPARE(widget->focusPolicy(), control.tabOrder ? Qt::StrongFocus : Qt::NoFocus);
+            if (control.tabOrder) {
+                QCOMPARE(qsizetype(*control.tabOrder), qsizetype(tabOrder.size()));
+                tabOrder.push_back(widget);
+            }
+        }
+        QCOMPARE(form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), qsizetype(layout::kControls.size()));
+        for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) {
+            QWidget* next = tabOrder[i]->nextInFocusChain();
+            while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+            QCOMPARE(next, tabOrder[i + 1]);
+        }
+
+        // Each button runs its command: the dialog it asks for, or nothing for the others.
+        for (const layout::TControl& control : layout::kControls) {
+            if (control.kind != layout::TControlKind::Button || control.command == layout::TCommand::Exit) continue;
+            dialogs.asked.clear();
+            form.findChild<QPushButton*>(text(control.name))->click();
+            const QStringList expected = control.command == layout::TCommand::OpenRGD   ? QStringList{"OpenDialogRGD"}
+                                         : control.command == layout::TCommand::SaveTXT ? QStringList{"SaveDialogTXT"}
+                                         : control.command == layout::TCommand::OpenTXT ? QStringList{"OpenDialogTXT"}
+                                                                                        : QStringList{};
+            QCOMPARE(dialogs.asked, expected);
+        }
+
+        // The dialogs, as the window hands them over and as the toolkit's dialog is set up.
+        TQtDialogProvider provider;
+        for (const layout::TFileDialog& described : layout::kFileDialogs) {
+            const TFileDialogSettings& settings = described.id == TFileDialogId::OpenRGD   ? form.OpenDialogRGD
+                                                  : described.id == TFileDialogId::SaveTXT ? form.SaveDialogTXT
+                                                                                           : form.OpenDialogTXT;
+            QCOMPARE(settings.name, text(described.name));
+            QCOMPARE(settings.kind == TFileDialogSettings::TKind::Save, described.save);
+            QStringList filters, patterns;
+            for (const layout::TFilter& filter : described.filters) {
+                filters << text(filter.name);
+                patterns << text(filter.pattern);
+            }
+            QCOMPARE(settings.nameFilters, filters);
+            QCOMPARE(settings.defaultSuffix, text(described.defaultExt));
+            QCOMPARE(settings.pathMustExist, (described.options & layout::doPathMustExist) != 0);
+            QCOMPARE(settings.fileMustExist, (described.options & layout::doFileMustExist) != 0);
+            QCOMPARE(settings.overwritePrompt, (described.options & layout::doOverwritePrompt) != 0);
+            QCOMPARE(settings.noReadOnlyReturn, (described.options & layout::doNoReadOnlyReturn) != 0);
+
+            QFileDialog* dialog = provider.DialogFor(settings, &form);
+            QCOMPARE(dialog->objectName(), text(described.name));
+            QCOMPARE(dialog->acceptMode(), described.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            QCOMPARE(dialog->fileMode(),
+                     (described.options & layout::doFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            QCOMPARE(dialog->nameFilters(), filters);
+            QCOMPARE(dialog->selectedNameFilter(), filters.first());
+            // The toolkit reads each entry's pattern from its text.
+            for (qsizetype i = 0; i < filters.size(); ++i) {
+                dialog->selectNameFilter(filters[i]);
+                QCOMPARE(dialog->selectedNameFilter(), filters[i]);
+                QVERIFY2(filters[i].endsWith("(" + patterns[i] + ")"), qPrintable(filters[i]));
+            }
+            // An open dialog adds its extension itself, and only to a name that names no file.
+            QCOMPARE(dialog->defaultSuffix(), described.save ? text(described.defaultExt) : QString());
+            QCOMPARE(!dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                     (described.options & layout::doOverwritePrompt) != 0);
+            QCOMPARE(dialog->isSizeGripEnabled(), (described.options & layout::doEnableSizing) != 0);
+        }
     }
 
     void membersAreTheNamedControls()
