@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "AppErrors.h"
+#include "BusyCursor.h"
 #include "MainFormLayout.h"
 #include "SystemMemory.h"
 #include "TextFiles.h"
@@ -174,6 +175,7 @@ void TMainForm::Connect(QPushButton* button, void (TMainForm::*command)())
 template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
 {
     try {
+        const TWaitCursor busy;
         command();
     } catch (...) {
         const QString message = CurrentExceptionMessage();
@@ -270,7 +272,13 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
     const TFileDialogSettings& settings = dialog == TFileDialogId::OpenRGD   ? OpenDialogRGD
                                           : dialog == TFileDialogId::SaveTXT ? SaveDialogTXT
                                                                              : OpenDialogTXT;
-    const auto path = dialogs_.ExecuteFileDialog(settings, this);
+    std::optional<QString> path;
+    {
+        const TArrowCursor waitingForTheUser;
+        path = dialogs_.ExecuteFileDialog(settings, this);
+    }
+    // Painted at once where the dialog was, before the command goes on with its work.
+    repaint();
     if (!path) return std::nullopt;
     return QFile::encodeName(*path).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include "BusyCursor.h"
 #include "TextArea.h"
 
 #include <QAbstractItemView>
@@ -190,6 +191,7 @@ std::optional<QString> TQtDialogProvider::ExecuteFileDialog(const TFileDialogSet
 
 void TQtDialogProvider::ShowException(const QString& message, QWidget* owner)
 {
+    const TArrowCursor waitingForTheUser;
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, owner);
     box.exec();
 }
@@ -199,6 +201,7 @@ MessageBoxHook QtMessageBoxHook()
     return [](const std::string& text, const std::string& caption) {
         QWidget* owner = QApplication::activeModalWidget();
         if (owner == nullptr) owner = QApplication::activeWindow();
+        const TArrowCursor waitingForTheUser;
         QMessageBox box(QMessageBox::NoIcon, TextFromBytes(caption), TextFromBytes(text), QMessageBox::Ok, owner);
         box.exec();
     };

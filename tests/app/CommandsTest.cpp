@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -115,6 +116,29 @@ std::vector<std::string> Entries(const std::filesystem::path& folder)
     return names;
 }
 
+// The cursor the program shows now: its own (none set: -1) or the shape set over it.
+int CursorShape()
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor == nullptr ? -1 : cursor->shape();
+}
+
+// Notes the cursor shown while each dialog and error box is up.
+class TCursorDialogs : public TScriptedDialogs {
+public:
+    std::optional<QString> ExecuteFileDialog(const TFileDialogSettings& dialog, QWidget* owner) override
+    {
+        seen << QStringLiteral("dialog %1").arg(CursorShape());
+        return TScriptedDialogs::ExecuteFileDialog(dialog, owner);
+    }
+    void ShowException(const QString& message, QWidget* owner) override
+    {
+        seen << QStringLiteral("error box %1").arg(CursorShape());
+        TScriptedDialogs::ShowException(message, owner);
+    }
+    QStringList seen;
+};
+
 } // namespace
 
 class CommandsTest : public QObject {
@@ -146,6 +170,43 @@ private slots:
         QVERIFY(dialogs.errors.isEmpty());
         // The listing is not an edit that can be undone.
         QVERIFY(!form.Memo->document()->isUndoAvailable());
+    }
+
+    void theWaitCursorWhileACommandWorks()
+    {
+        TempDir dir;
+        TCursorDialogs dialogs;
+        TBoxRecorder boxes;
+        TMainForm form(dialogs);
+        // The text area filled: noted as it changes.
+        QObject::connect(form.Memo->document(), &QTextDocument::contentsChange, &form, [&] {
+            if (dialogs.seen.isEmpty() || !dialogs.seen.last().startsWith("work"))
+                dialogs.seen << QStringLiteral("work %1").arg(CursorShape());
+        });
+        const QString wait = QString::number(Qt::WaitCursor), arrow = QString::number(Qt::ArrowCursor);
+
+        // The arrow while the user chooses, the wait cursor while the command works, and the
+        // program's own cursor again once it is done.
+        dialogs.Choose(dir.Write("small.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        QCOMPARE(dialogs.seen, QStringList({"dialog " + arrow, "work " + wait}));
+        QCOMPARE(CursorShape(), -1);
+        QVERIFY(!form.Memo->isHidden());
+
+        // Cancelled, and ended by an error: its box shows the program's own cursor.
+        dialogs.seen.clear();
+        dialogs.Cancel();
+        form.BitBtnOpenTXT->click();
+        dialogs.Choose(dir.File("missing.txt"));
+        form.BitBtnOpenTXT->click();
+        QCOMPARE(dialogs.seen, QStringList({"dialog " + arrow, "dialog " + arrow, "work " + wait, "error box -1"}));
+        QCOMPARE(CursorShape(), -1);
+
+        // A file named on the command line or dropped, without a dialog.
+        dialogs.seen.clear();
+        form.OpenGivenFile(QString::fromStdString(dir.Write("notes.txt", "text")));
+        QCOMPARE(dialogs.seen, QStringList({"work " + wait}));
+        QCOMPARE(CursorShape(), -1);
     }
 
     void openRgdShowsWarningsRaisedWhileBuilding()

@@ -424,17 +424,27 @@ private slots:
             QMessageBox::StandardButtons buttons;
         };
         std::vector<TSeen> seen;
+        std::vector<int> cursors;
         auto record = [&](QWidget* modal) {
             auto* box = static_cast<QMessageBox*>(modal);
             seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+            const QCursor* cursor = QApplication::overrideCursor();
+            cursors.push_back(cursor == nullptr ? -1 : cursor->shape());
             box->button(QMessageBox::Ok)->click();
         };
-        TModalScript script({{"QMessageBox", record}, {"QMessageBox", record}});
+        TModalScript script({{"QMessageBox", record}, {"QMessageBox", record}, {"QMessageBox", record}});
         QtMessageBoxHook()("Does not seem to be an RGD file, sorry.", "Error");
         TQtDialogProvider().ShowException("List capacity out of bounds (-1)", &owner);
+        // A box raised while a command works (the wait cursor up) shows the arrow, and the
+        // wait cursor comes back after it.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QtMessageBoxHook()("Could not load RGD dictionary, sorry.", "Warning");
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QApplication::restoreOverrideCursor();
+        QCOMPARE(cursors, std::vector<int>({-1, -1, Qt::ArrowCursor}));
         QVERIFY(script.Done());
         QCOMPARE(script.Unexpected(), QStringList());
-        QCOMPARE(seen.size(), std::size_t{2});
+        QCOMPARE(seen.size(), std::size_t{3});
         QCOMPARE(seen[0].title, QStringLiteral("Error"));
         QCOMPARE(seen[0].text, QStringLiteral("Does not seem to be an RGD file, sorry."));
         QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
