@@ -107,8 +107,11 @@ private:
 };
 
 // Whether the text holds a run of more than kLongRun characters in which a line cannot be
-// broken at a word's end (no space, tab or line break in it).
-inline constexpr qsizetype kLongRun = 4096;
+// broken at a word's end (no space, tab or line break in it). Twice the characters of a
+// gathered paragraph (TLineBreaks), so that only a paragraph that holds one long line is
+// ever long enough to be read for it: reading them all cost a tenth of filling the text
+// area with a listing of a million lines. A run of this length costs milliseconds to wrap.
+inline constexpr qsizetype kLongRun = 2 * TLineBreaks::kCharsPerParagraph;
 bool HasLongRun(QStringView text);
 
 // The window's text area: a plain-text editor over 8-bit text.
