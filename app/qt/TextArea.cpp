@@ -2,12 +2,19 @@
 
 #include "platform/CodePage.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -106,6 +113,7 @@ constexpr qsizetype kPiece = 1 << 17;
 
 TMemoLines::TMemoLines(TMemo& memo) : memo_(memo), cursor_(memo.document())
 {
+    memo_.bulk_ = true;
     QTextDocument* document = memo.document();
     undo_ = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
@@ -120,6 +128,8 @@ TMemoLines::~TMemoLines()
 {
     cursor_.endEditBlock();
     memo_.document()->setUndoRedoEnabled(undo_);
+    memo_.bulk_ = false;
+    if (marks_) memo_.DrawMarks();
 }
 
 void TMemoLines::Add(std::string_view line)
@@ -155,6 +165,7 @@ void TMemoLines::Append(std::string_view bytes, bool breakLines)
             if (byte == '\n' || byte == '\r') {
                 if (!breakLines) {
                     *out++ = byte == '\r' ? kCarriageReturnMark : kLineFeedMark;
+                    marks_ = true;
                     continue;
                 }
                 if (byte == '\r' && i + 1 < count && bytes[i + 1] == '\n') ++i;
@@ -261,15 +272,33 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 void TMemo::NoteChange(int position, int added)
 {
     QTextDocument* text = document();
-    bool longRun = false;
+    if (text->characterCount() <= 1 && marks_ != nullptr) {
+        // Emptied: no marks to draw until the text gets one again.
+        marks_->deleteLater();
+        marks_->setDocument(nullptr);
+        marks_ = nullptr;
+    }
+    // A line list tells of its marks itself; any other change is read for them, while
+    // they are not drawn yet.
+    const bool readForMarks = marks_ == nullptr && !bulk_;
+    bool longRun = false, marks = false;
     const QTextBlock last = text->findBlock(position + added);
     for (QTextBlock block = text->findBlock(position); block.isValid(); block = block.next()) {
-        // Only a paragraph longer than a long run is read.
-        const bool found = block.length() > kLongRun && HasLongRun(block.text());
-        block.setUserState(found ? kLongRunState : kNoLongRunState);
-        longRun = longRun || found;
+        // Only a paragraph longer than a long run is read for one.
+        const bool longBlock = block.length() > kLongRun;
+        if (longBlock || readForMarks) {
+            const QString blockText = block.text();
+            const bool found = longBlock && HasLongRun(blockText);
+            block.setUserState(found ? kLongRunState : kNoLongRunState);
+            longRun = longRun || found;
+            marks = marks || (readForMarks && (blockText.contains(QChar(kCarriageReturnMark)) ||
+                                               blockText.contains(QChar(kLineFeedMark))));
+        } else {
+            block.setUserState(kNoLongRunState);
+        }
         if (block == last) break;
     }
+    if (marks) DrawMarks();
     if (!longRun && WrapsAnywhere()) {
         // Another paragraph may still hold one.
         for (QTextBlock block = text->firstBlock(); block.isValid() && !longRun; block = block.next())
@@ -277,6 +306,100 @@ void TMemo::NoteChange(int position, int added)
     }
     if (longRun != WrapsAnywhere())
         setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+namespace {
+
+// Gives each mark the room its drawing takes and hides the character itself, whose
+// glyph is at best an empty box; TMemo::paintEvent draws the mark there.
+class TMarkRoom : public QSyntaxHighlighter {
+public:
+    TMarkRoom(QTextDocument* text, const QFont& font, const QFont& markFont) : QSyntaxHighlighter(text)
+    {
+        const QFontMetricsF metrics(font), markMetrics(markFont);
+        for (const char16_t mark : {kCarriageReturnMark, kLineFeedMark}) {
+            QTextCharFormat& format = mark == kCarriageReturnMark ? carriageReturn_ : lineFeed_;
+            format.setForeground(Qt::transparent);
+            const qreal drawn = markMetrics.horizontalAdvance(TMemo::MarkText(mark)) + 4;
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(std::max<qreal>(0, drawn - metrics.horizontalAdvance(QChar(mark))));
+        }
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == kCarriageReturnMark)
+                setFormat(static_cast<int>(i), 1, carriageReturn_);
+            else if (text[i] == kLineFeedMark)
+                setFormat(static_cast<int>(i), 1, lineFeed_);
+        }
+    }
+
+private:
+    QTextCharFormat carriageReturn_, lineFeed_;
+};
+
+} // namespace
+
+QFont TMemo::MarkFont() const
+{
+    // Small capitals of a face drawn cleanly at small sizes, whatever the text's face.
+    QFont small;
+    small.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    small.setStyleHint(QFont::SansSerif);
+    small.setPixelSize(std::max(6, QFontInfo(font()).pixelSize() * 3 / 4));
+    return small;
+}
+
+void TMemo::DrawMarks()
+{
+    if (marks_ != nullptr) return;
+    marks_ = new TMarkRoom(document(), font(), MarkFont());
+    marks_->rehighlight(); // now, not once the events are next handled
+    viewport()->update();
+}
+
+void TMemo::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (marks_ == nullptr) return;
+    QPainter painter(viewport());
+    painter.setFont(MarkFont());
+    const QRect area = event->rect();
+    const QPointF offset = contentOffset();
+    const QTextCursor cursor = textCursor();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+        if (bounds.top() > area.bottom()) break;
+        if (!block.isVisible()) continue;
+        const QString text = block.text();
+        const QTextLayout* layout = block.layout();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit != kCarriageReturnMark && unit != kLineFeedMark) continue;
+            const int at = static_cast<int>(i);
+            const QTextLine line = layout->lineForTextPosition(at);
+            if (!line.isValid()) continue;
+            const qreal left = line.cursorToX(at, QTextLine::Leading);
+            const qreal right = line.cursorToX(at, QTextLine::Trailing);
+            const QRectF cell(bounds.left() + std::min(left, right), bounds.top() + line.y(), std::abs(right - left),
+                              line.height());
+            if (!cell.intersects(area)) continue;
+            const int position = block.position() + at;
+            const bool selected = position >= cursor.selectionStart() && position < cursor.selectionEnd();
+            // A chip in the text's colour with the letters in the paper's, as a key cap.
+            const QPalette::ColorRole ink = selected ? QPalette::HighlightedText : QPalette::Text;
+            const QPalette::ColorRole paper = selected ? QPalette::Highlight : QPalette::Base;
+            const QRectF chip = cell.adjusted(0.5, 1, -0.5, -1);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(palette().color(ink));
+            painter.drawRoundedRect(chip, 2, 2);
+            painter.setPen(palette().color(paper));
+            painter.drawText(chip, Qt::AlignCenter, MarkText(unit));
+        }
+    }
 }
 
 std::string TMemo::Text8(std::string_view lineBreak) const

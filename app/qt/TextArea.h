@@ -15,8 +15,10 @@
 // Nothing here ever decodes bytes as UTF-8.
 //
 // A CR or LF byte inside a line of a listing (a string value may hold one) is no line
-// break: the text area shows it as a visible mark, the control picture of that byte, and
-// gives it back as that byte. Only the breaks between lines are line breaks.
+// break: the text area holds it as the control picture of that byte, gives it back as
+// that byte and shows it as a small framed "CR" or "LF" of its own drawing (few fonts
+// have the control pictures, and none that a desktop has by default). Only the breaks
+// between lines are line breaks.
 inline constexpr char16_t kCarriageReturnMark = u'\u240D';
 inline constexpr char16_t kLineFeedMark = u'\u240A';
 
@@ -72,6 +74,7 @@ QString ClipboardFromText(QStringView text);
 // kept apart from line breaks), so that pasting it back gives the same text.
 inline const QString kTextAreaMimeType = QStringLiteral("application/x-velkor-text-area");
 
+class QSyntaxHighlighter;
 class TMemo;
 
 // The text area's line list: text written to it is appended to the text area's text, in
@@ -104,6 +107,7 @@ private:
     qsizetype written_ = 0; // characters in the text area and the buffer
     bool hasLine_ = false;  // the next line comes after a line break
     bool undo_ = false;
+    bool marks_ = false; // a CR or LF mark was written
 };
 
 // Whether the text holds a run of more than kLongRun characters in which a line cannot be
@@ -128,6 +132,14 @@ public:
 
     // Whether lines now wrap anywhere rather than at a word's end.
     bool WrapsAnywhere() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
+    // Whether the marks of CR and LF are being drawn: from the moment the text gets one
+    // until it is emptied. A text without them costs nothing for them.
+    bool DrawsMarks() const { return marks_ != nullptr; }
+    // The text a mark is drawn with.
+    static QString MarkText(char16_t mark)
+    {
+        return mark == kCarriageReturnMark ? QStringLiteral("CR") : QStringLiteral("LF");
+    }
 
     // The whole text as bytes, lineBreak between its lines and nothing after the last.
     std::string Text8(std::string_view lineBreak) const;
@@ -147,9 +159,19 @@ protected:
     // Typed text and text from an input method enter as CodePageText makes them.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // The marks are drawn over the places the text keeps for them.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class TMemoLines;
+    // Makes room for the marks in the text's lines and draws them from now on.
+    void DrawMarks();
+    QFont MarkFont() const;
+
     // Notes, in each paragraph the change touched, whether it holds a long run (in the
     // paragraph's user state), and chooses the wrapping for the whole text.
     void NoteChange(int position, int added);
+
+    QSyntaxHighlighter* marks_ = nullptr;
+    bool bulk_ = false; // a line list is writing: it tells of the marks it writes itself
 };

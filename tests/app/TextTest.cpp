@@ -4,10 +4,14 @@
 #include "TempDir.h"
 #include "TextArea.h"
 #include "TextFiles.h"
+#include "WindowFont.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -246,6 +250,65 @@ private slots:
         // Open TXT's bytes keep their CR, LF and CR LF as line breaks.
         memo.SetText8("x\ry\nz\r\nw");
         QCOMPARE(memo.toPlainText(), QStringLiteral("x\ny\nz\nw"));
+    }
+
+    void marksAreDrawnAndToldApart()
+    {
+        TMemo memo;
+        memo.setFont(WindowFont());
+        memo.resize(300, 120);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.SetText8("no marks here\r\n");
+        QVERIFY(!memo.DrawsMarks()); // a text without them costs nothing for them
+        {
+            TMemoLines lines(memo);
+            lines.Add("s = \"a\rb\nc\"");
+            lines.Finish();
+        }
+        QVERIFY(memo.DrawsMarks());
+        memo.repaint();
+        const QTextBlock block = memo.document()->lastBlock();
+        const QString text = block.text();
+        const QImage shown = memo.viewport()->grab().toImage();
+
+        // Each mark has a cell as wide as its drawing, and the cells of CR and LF show
+        // something, and not the same thing.
+        auto cell = [&](char16_t mark) {
+            QTextCursor at(block);
+            at.setPosition(block.position() + static_cast<int>(text.indexOf(QChar(mark))));
+            const QRect before = memo.cursorRect(at);
+            at.movePosition(QTextCursor::NextCharacter);
+            const QRect after = memo.cursorRect(at);
+            return QRect(QPoint(before.left() + 1, before.top()), QPoint(after.left() - 1, before.bottom()));
+        };
+        const QRect carriageReturn = cell(kCarriageReturnMark), lineFeed = cell(kLineFeedMark);
+        QVERIFY(carriageReturn.width() >= 8);
+        QVERIFY(lineFeed.width() >= 8);
+        const QImage a = shown.copy(carriageReturn), b = shown.copy(lineFeed);
+        auto inked = [&](const QImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
+            return count;
+        };
+        QVERIFY(inked(a) > 10);
+        QVERIFY(inked(b) > 10);
+        QVERIFY(a.size() != b.size() || a != b);
+        if (qEnvironmentVariableIsSet("VELKOR_MARKS_PICTURE")) shown.save(qEnvironmentVariable("VELKOR_MARKS_PICTURE"));
+
+        // The bytes are still the bytes.
+        QCOMPARE(memo.Text8("\r\n"), "no marks here\r\n\r\ns = \"a\rb\nc\""s);
+
+        // Emptied, nothing is drawn; a mark that comes in any other way is drawn again.
+        memo.clear();
+        QVERIFY(!memo.DrawsMarks());
+        QTest::keyClicks(&memo, "typed");
+        QVERIFY(!memo.DrawsMarks());
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"pasted \u240D mark"));
+        memo.paste();
+        QVERIFY(memo.DrawsMarks());
+        QCOMPARE(memo.Text8("\r\n"), "typedpasted \r mark"s);
     }
 
     void inputIsKeptToTheCodePageAsItEnters()
