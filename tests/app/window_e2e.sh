@@ -107,7 +107,7 @@ clipboard_is "$golden" "the golden listing $golden"
 exit_by_button() {
   click "$main" 41 131
   ended() { ! kill -0 "$pid" 2>/dev/null; }
-  wait_until 20 ended || fail "the program did not end after Exit"
+  wait_until 20 ended || fail "the program did not end after Exit${1:+ ($1)}"
   wait "$pid"
   local rc=$?
   pid=""
@@ -168,6 +168,9 @@ if grep -qE '_NET_WM_ACTION_(RESIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT)' <<<"$actions";
   fail "the window can be resized or maximised: $actions"
 fi
 xdotool getwindowgeometry "$main" | grep -q 'Geometry: 792x573' || fail "the window is not 792 x 573"
+# The program's own icon, which the window manager and the task list show.
+icon="$(xprop -id "$main" _NET_WM_ICON | head -c 200)"
+grep -q 'Icon (' <<<"$icon" || fail "the window has no icon: $icon"
 no_box
 
 # Copy: the clipboard holds velkor-dump's listing of the file, LF between its lines.
@@ -177,5 +180,36 @@ wait_until 10 clipboard_filled || fail "nothing came to the clipboard"
 # No line of this listing ends in a CR of its own, so each CR LF is a line break.
 clipboard_is "$work/breaks.txt" "velkor-dump's listing"
 exit_by_button
+no_settings
+
+# velkor NAME of a file that is not there: the window comes up and a box says why; the
+# window goes on once it is closed.
+"$velkor" "$work/missing.rgd" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+main="$(wait_for_window 'Velkor 0\.2')"
+box="$(wait_for_window 'Velkor')"
+# Escape, which closes the box and does nothing in the window if it reaches it as well.
+xdotool windowactivate --sync "$box" 2>/dev/null
+xdotool key Escape
+box_gone() { [ -z "$(visible_window 'Velkor')" ]; }
+wait_until 10 box_gone || fail "the box did not close"
+# The window takes clicks again once it is the active one.
+main_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]; }
+wait_until 10 main_active || fail "the window did not become active again after the box"
+no_box
+exit_by_button "after the box for a missing file"
+
+# velkor NAME.txt: opened as text, as a dropped text file is.
+printf 'first line\r\nsecond line' >"$work/notes.txt"
+"$velkor" "$work/notes.txt" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+main="$(wait_for_window 'Velkor 0\.2')"
+sleep 0.5
+no_box
+xclip -selection clipboard -i </dev/null
+click "$main" 41 155
+wait_until 10 clipboard_filled || fail "nothing came to the clipboard"
+clipboard_is "$work/notes.txt" "the text file"
+exit_by_button "after a text file given on the command line"
 no_settings
 echo "1 passed, 0 failed"
