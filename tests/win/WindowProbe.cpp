@@ -5,10 +5,12 @@
 //                                 there is no such window
 //   window-probe form             holds the main window of velkor.exe against the shared
 //                                 description of the form: caption, client size, style,
-//                                 font, and each control's class, caption, place, size
-//                                 and tab order; prints each difference, exit code 1 on any
+//                                 and each control's class, caption, place, size and
+//                                 tab order (not the font: wine answers WM_GETFONT from
+//                                 another process with none); prints each difference, exit code 1 on any
 //   window-probe focus TITLE      prints the class and text of the control that has the
-//                                 focus in the window captioned TITLE
+//                                 focus in the window captioned TITLE ("Edit" alone for
+//                                 a text area)
 //   window-probe memo TITLE       prints the text of the window's EDIT control as UTF-8
 //   window-probe settext LINES    times one SetWindowText of a text of LINES lines into a
 //                                 multi-line EDIT control and prints the seconds it took
@@ -16,6 +18,9 @@
 #include "MainFormLayout.h"
 
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <chrono>
 #include <cstdio>
@@ -78,10 +83,13 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
+// The window's text as its own process sees it: asked by message, since GetWindowText
+// gives only the caption a window of another process was made with.
 std::string WideTextOf(HWND window)
 {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
     return Utf8(text);
 }
 
@@ -161,13 +169,6 @@ int Form()
         if (control.kind == layout::TControlKind::Button)
             expect((childStyle & 0x0F) == BS_PUSHBUTTON && !(childStyle & (BS_BITMAP | BS_ICON)),
                    name + " is not a push button with its caption only");
-        // Every control uses the form's font.
-        LOGFONTW font{};
-        auto handle = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
-        expect(handle && GetObjectW(handle, sizeof font, &font) == sizeof font &&
-                   font.lfHeight == -layout::kFontPixelHeight && Utf8(font.lfFaceName) == layout::kFontFace,
-               name + " does not use " + std::string(layout::kFontFace) + " at " +
-                   std::to_string(layout::kFontPixelHeight) + " pixels");
     }
     // The order Tab follows is the description's.
     std::vector<std::string> wanted(layout::kControls.size());
@@ -194,7 +195,12 @@ int Focus(const char* title)
         std::printf("none\n");
         return 0;
     }
-    std::printf("%s %s\n", ClassOf(info.hwndFocus).c_str(), WideTextOf(info.hwndFocus).c_str());
+    // A text area is named by its class alone: its text is what the user typed.
+    const std::string name = ClassOf(info.hwndFocus);
+    if (_stricmp(name.c_str(), "Edit") == 0)
+        std::printf("Edit\n");
+    else
+        std::printf("%s %s\n", name.c_str(), WideTextOf(info.hwndFocus).c_str());
     return 0;
 }
 
@@ -214,6 +220,8 @@ int Memo(const char* title)
     EnumChildWindows(window, FindEdit, reinterpret_cast<LPARAM>(&edit));
     if (!edit) return 1;
     const std::string text = WideTextOf(edit);
+    // The bytes as they are: no CR added before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
