@@ -12,6 +12,11 @@
 //                                 focus in the window captioned TITLE ("Edit" alone for
 //                                 a text area)
 //   window-probe memo TITLE       prints the text of the window's EDIT control as UTF-8
+//   window-probe longline CHARS   times one SetWindowText of a single line of CHARS
+//                                 characters into a wrapping multi-line EDIT control as
+//                                 velkor.exe makes its text area, then one character
+//                                 typed at the line's end and one at its start, and
+//                                 prints the three
 //   window-probe settext LINES    times one SetWindowText of a text of LINES lines into a
 //                                 multi-line EDIT control and prints the seconds it took
 
@@ -184,6 +189,32 @@ int Form()
     return differences == 0 ? 0 : 1;
 }
 
+int LongLineTime(long chars)
+{
+    std::wstring text;
+    for (long i = 0; i < chars; ++i) text.push_back(i % 8 == 7 ? L' ' : static_cast<wchar_t>(L'a' + i % 7));
+    HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                WS_OVERLAPPED | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                                0, 0, 705, 545, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const BOOL done = SetWindowTextW(edit, text.c_str());
+    const auto set = std::chrono::steady_clock::now();
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(chars), chars);
+    SendMessageW(edit, WM_CHAR, L'x', 1);
+    const auto typedAtEnd = std::chrono::steady_clock::now();
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, WM_CHAR, L'x', 1);
+    const auto typedAtStart = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> setTook = set - start;
+    const std::chrono::duration<double> endTook = typedAtEnd - set;
+    const std::chrono::duration<double> startTook = typedAtStart - typedAtEnd;
+    std::printf("a line of %ld characters: %s in %.3f s; one key typed at its end in %.3f s, at its start in %.3f s\n",
+                chars, done ? "taken" : "refused", setTook.count(), endTook.count(), startTook.count());
+    DestroyWindow(edit);
+    return done ? 0 : 1;
+}
+
 // The control that has the focus in the window's thread.
 int Focus(const char* title)
 {
@@ -234,7 +265,9 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "form") == 0) return Form();
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) return Focus(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "memo") == 0) return Memo(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "longline") == 0) return LongLineTime(std::strtol(argv[2], nullptr, 10));
     if (argc == 3 && std::strcmp(argv[1], "settext") == 0) return SetTextTime(std::strtol(argv[2], nullptr, 10));
-    std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | settext LINES\n");
+    std::fprintf(
+        stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | longline CHARS | settext LINES\n");
     return 2;
 }
