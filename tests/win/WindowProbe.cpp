@@ -12,6 +12,9 @@
 //                                 focus in the window captioned TITLE ("Edit" alone for
 //                                 a text area)
 //   window-probe memo TITLE       prints the text of the window's EDIT control as UTF-8
+//   window-probe drop TITLE PATH  drops the file on the window captioned TITLE as the
+//                                 shell does: a WM_DROPFILES whose block lies in the
+//                                 window's own process
 //   window-probe longline CHARS   times one SetWindowText of a single line of CHARS
 //                                 characters into a wrapping multi-line EDIT control as
 //                                 velkor.exe makes its text area, then one character
@@ -26,6 +29,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
@@ -215,6 +219,33 @@ int LongLineTime(long chars)
     return done ? 0 : 1;
 }
 
+// A drop of one file, as the shell posts it: the block (a DROPFILES header and the
+// name, ended by two NULs) is made in the receiving process, which frees it.
+int Drop(const char* title, const char* path)
+{
+    HWND window = FindMainWindow(title);
+    if (!window) return 1;
+    std::wstring name(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, name.data(), static_cast<int>(name.size()));
+    name.push_back(L'\0'); // the list of names ends with an empty one
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::vector<char> block(sizeof header + name.size() * sizeof(wchar_t));
+    std::memcpy(block.data(), &header, sizeof header);
+    std::memcpy(block.data() + sizeof header, name.data(), name.size() * sizeof(wchar_t));
+
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return 1;
+    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    const bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+    CloseHandle(process);
+    if (!written || !PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0)) return 1;
+    return 0;
+}
+
 // The control that has the focus in the window's thread.
 int Focus(const char* title)
 {
@@ -265,9 +296,10 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "form") == 0) return Form();
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) return Focus(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "memo") == 0) return Memo(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "drop") == 0) return Drop(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "longline") == 0) return LongLineTime(std::strtol(argv[2], nullptr, 10));
     if (argc == 3 && std::strcmp(argv[1], "settext") == 0) return SetTextTime(std::strtol(argv[2], nullptr, 10));
-    std::fprintf(
-        stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | longline CHARS | settext LINES\n");
+    std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | drop TITLE PATH | "
+                         "longline CHARS | settext LINES\n");
     return 2;
 }

@@ -153,6 +153,15 @@ xdotool key ctrl+Tab
 focus_is "Button Open RGD..."
 echo "Keyboard: Tab types a tab in the text area, Shift+Tab and Ctrl+Tab leave it"
 
+# A file dropped on the window: a .txt opens as Open TXT would, any other as Open RGD.
+printf 'dropped\nline' >"$work/dropped.txt"
+"$wine_run" "$prefix" "$probe" drop 'Velkor 0.2' "$(windows_path "$work/dropped.txt")" || fail "cannot drop a file"
+dropped() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | grep -q dropped; }
+wait_until 20 dropped || fail "the dropped .txt file was not opened"
+memo_is $'dropped\r\nline' "after a .txt file was dropped"
+no_box
+echo "Drop: a .txt file opens as Open TXT would"
+
 # Open RGD... at (4, 24), 75 x 23.
 click 41 35
 choose_in_dialog Open "$(windows_path "$rgd")"
