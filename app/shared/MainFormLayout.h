@@ -72,14 +72,6 @@ inline constexpr std::array<TControl, 9> kControls{{
     {"Memo", TControlKind::Memo, {84, 24, 705, 545}, "", 7, TCommand::None},
 }};
 
-// The control of this name; the name must be one of kControls'.
-constexpr const TControl& Control(std::string_view name)
-{
-    for (const TControl& control : kControls)
-        if (control.name == name) return control;
-    throw "no such control"; // not reached for a name of kControls; a compile-time error in a constant
-}
-
 // What a file dialog allows, as flags.
 enum TDialogOption : unsigned {
     doHideReadOnly = 1u << 0,    // no read-only check box

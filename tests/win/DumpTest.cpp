@@ -172,28 +172,33 @@ TEST_F(WinDump, ExamplesGiveTheirGoldenListings)
 }
 
 // Without --dictionary, RGD_DIC.TXT is read from the executable's folder, found through
-// the program's own path, also when that folder's name is not plain ASCII.
+// the program's own path, also when that folder's name is not plain ASCII or lies beyond
+// the ANSI code page. The program's own path is UTF-8 text, and so is the dictionary's
+// name in the warning.
 TEST_F(WinDump, DictionaryBesideTheProgram)
 {
-    const fs::path folder = dir.Path() / kOddFolder;
-    fs::create_directory(folder);
-    const fs::path exe = folder / L"velkor-dump.exe";
-    fs::copy_file(DumpExe(), exe);
-    const std::wstring nested = kExamples / "nested.rgd";
+    for (const std::wstring& name : {kOddFolder, std::wstring(L"\u65E5\u672C \u30C7\u30FC\u30BF")}) {
+        const fs::path folder = dir.Path() / name;
+        SCOPED_TRACE(WideToUtf8(folder.wstring()));
+        fs::create_directory(folder);
+        const fs::path exe = folder / L"velkor-dump.exe";
+        fs::copy_file(DumpExe(), exe);
+        const std::wstring nested = kExamples / "nested.rgd";
 
-    const TRun alone = RunProgram(exe, {nested}, dir.Path());
-    EXPECT_EQ(alone.exitCode, 0u) << alone.err;
-    EXPECT_EQ(alone.out, ReadFile(kGolden / "nested-without-dictionary.txt"));
-    EXPECT_NE(
-        alone.err.find("velkor-dump: " + Ansi(folder / "RGD_DIC.TXT") + ": Could not load RGD dictionary, sorry."),
-        std::string::npos)
-        << alone.err;
+        const TRun alone = RunProgram(exe, {nested}, dir.Path());
+        EXPECT_EQ(alone.exitCode, 0u) << alone.err;
+        EXPECT_EQ(alone.out, ReadFile(kGolden / "nested-without-dictionary.txt"));
+        EXPECT_NE(alone.err.find("velkor-dump: " + WideToUtf8((folder / "RGD_DIC.TXT").wstring()) +
+                                 ": Could not load RGD dictionary, sorry."),
+                  std::string::npos)
+            << alone.err;
 
-    fs::copy_file(kExamples / "RGD_DIC.TXT", folder / "RGD_DIC.TXT");
-    const TRun beside = RunProgram(exe, {nested}, dir.Path());
-    EXPECT_EQ(beside.exitCode, 0u) << beside.err;
-    EXPECT_EQ(beside.out, ReadFile(kGolden / "nested.txt"));
-    EXPECT_EQ(beside.err, "");
+        fs::copy_file(kExamples / "RGD_DIC.TXT", folder / "RGD_DIC.TXT");
+        const TRun beside = RunProgram(exe, {nested}, dir.Path());
+        EXPECT_EQ(beside.exitCode, 0u) << beside.err;
+        EXPECT_EQ(beside.out, ReadFile(kGolden / "nested.txt"));
+        EXPECT_EQ(beside.err, "");
+    }
 }
 
 // Input and output names with spaces and code-page characters, given whole or relative

@@ -29,6 +29,19 @@ std::string Contents(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The system's own words for an error code, as its error boxes give them.
+std::string SystemText(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = WideToUtf8(std::wstring_view(text, length));
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message;
+}
+
 // The message of the file error the call ends with, or a note that it ended without one.
 template <typename Call> std::string ErrorOf(Call call)
 {
@@ -54,10 +67,10 @@ TEST(WinTextFiles, AnyNameWindowsAllowsIsWrittenReplacedAndRead)
         SCOPED_TRACE(Utf8(file));
         WriteTextFile(Utf8(file), "first\r\n");
         EXPECT_EQ(Contents(file), "first\r\n");
-        WriteTextFile(Utf8(file), std::string("a\tb\r\nc\xE9", 8));
-        EXPECT_EQ(Contents(file), std::string("a\tb\r\nc\xE9", 8));
-        EXPECT_EQ(ReadTextFile(Utf8(file)), std::string("a\tb\r\nc\xE9", 8));
-        EXPECT_EQ(ReadTextFileForMemo(Utf8(file)), std::string("a\tb\r\nc\xE9", 8));
+        WriteTextFile(Utf8(file), std::string("a\tb\r\nc\xE9"));
+        EXPECT_EQ(Contents(file), std::string("a\tb\r\nc\xE9"));
+        EXPECT_EQ(ReadTextFile(Utf8(file)), std::string("a\tb\r\nc\xE9"));
+        EXPECT_EQ(ReadTextFileForMemo(Utf8(file)), std::string("a\tb\r\nc\xE9"));
     }
     // Nothing else is left in the folder: no temporary file.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), std::size(kNames));
@@ -73,11 +86,11 @@ TEST(WinTextFiles, FailuresGiveTheSystemsOwnWordsAndKeepTheOldFile)
         std::string expected;
     } cases[] = {
         {ErrorOf([&] { ReadTextFile(missingFolder); }),
-         "Cannot open file \"" + missingFolder + "\". The system cannot find the path specified."},
+         "Cannot open file \"" + missingFolder + "\". " + SystemText(ERROR_PATH_NOT_FOUND)},
         {ErrorOf([&] { WriteTextFile(missingFolder, "x"); }),
-         "Cannot create file \"" + missingFolder + "\". The system cannot find the path specified."},
+         "Cannot create file \"" + missingFolder + "\". " + SystemText(ERROR_PATH_NOT_FOUND)},
         {ErrorOf([&] { ReadTextFile(Utf8(dir.Path() / L"none.txt")); }),
-         "Cannot open file \"" + Utf8(dir.Path() / L"none.txt") + "\". The system cannot find the file specified."},
+         "Cannot open file \"" + Utf8(dir.Path() / L"none.txt") + "\". " + SystemText(ERROR_FILE_NOT_FOUND)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.message, c.expected);
 
@@ -90,7 +103,7 @@ TEST(WinTextFiles, FailuresGiveTheSystemsOwnWordsAndKeepTheOldFile)
     const std::string message = ErrorOf([&] { WriteTextFile(Utf8(locked), "new"); });
     CloseHandle(handle);
     EXPECT_EQ(message.rfind("Cannot create file \"" + Utf8(locked) + "\". ", 0), 0u) << message;
-    EXPECT_NE(message, "Cannot create file \"" + Utf8(locked) + "\". ") << message;
+    EXPECT_EQ(message, "Cannot create file \"" + Utf8(locked) + "\". " + SystemText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(Contents(locked), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }

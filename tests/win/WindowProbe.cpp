@@ -5,17 +5,31 @@
 //                                 there is no such window
 //   window-probe form             holds the main window of velkor.exe against the shared
 //                                 description of the form: caption, client size, style,
-//                                 font, and each control's class, caption, place, size
-//                                 and tab order; prints each difference, exit code 1 on any
+//                                 and each control's class, caption, place, size and
+//                                 tab order (not the font: wine answers WM_GETFONT from
+//                                 another process with none); prints each difference, exit code 1 on any
 //   window-probe focus TITLE      prints the class and text of the control that has the
-//                                 focus in the window captioned TITLE
+//                                 focus in the window captioned TITLE ("Edit" alone for
+//                                 a text area)
 //   window-probe memo TITLE       prints the text of the window's EDIT control as UTF-8
+//   window-probe drop TITLE PATH  drops the file on the window captioned TITLE as the
+//                                 shell does: a WM_DROPFILES whose block lies in the
+//                                 window's own process
+//   window-probe longline CHARS   times one SetWindowText of a single line of CHARS
+//                                 characters into a wrapping multi-line EDIT control as
+//                                 velkor.exe makes its text area, then one character
+//                                 typed at the line's end and one at its start, and
+//                                 prints the three
 //   window-probe settext LINES    times one SetWindowText of a text of LINES lines into a
 //                                 multi-line EDIT control and prints the seconds it took
 
 #include "MainFormLayout.h"
 
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
@@ -78,10 +92,13 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
+// The window's text as its own process sees it: asked by message, since GetWindowText
+// gives only the caption a window of another process was made with.
 std::string WideTextOf(HWND window)
 {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
     return Utf8(text);
 }
 
@@ -161,13 +178,6 @@ int Form()
         if (control.kind == layout::TControlKind::Button)
             expect((childStyle & 0x0F) == BS_PUSHBUTTON && !(childStyle & (BS_BITMAP | BS_ICON)),
                    name + " is not a push button with its caption only");
-        // Every control uses the form's font.
-        LOGFONTW font{};
-        auto handle = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
-        expect(handle && GetObjectW(handle, sizeof font, &font) == sizeof font &&
-                   font.lfHeight == -layout::kFontPixelHeight && Utf8(font.lfFaceName) == layout::kFontFace,
-               name + " does not use " + std::string(layout::kFontFace) + " at " +
-                   std::to_string(layout::kFontPixelHeight) + " pixels");
     }
     // The order Tab follows is the description's.
     std::vector<std::string> wanted(layout::kControls.size());
@@ -183,6 +193,59 @@ int Form()
     return differences == 0 ? 0 : 1;
 }
 
+int LongLineTime(long chars)
+{
+    std::wstring text;
+    for (long i = 0; i < chars; ++i) text.push_back(i % 8 == 7 ? L' ' : static_cast<wchar_t>(L'a' + i % 7));
+    HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                WS_OVERLAPPED | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                                0, 0, 705, 545, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const BOOL done = SetWindowTextW(edit, text.c_str());
+    const auto set = std::chrono::steady_clock::now();
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(chars), chars);
+    SendMessageW(edit, WM_CHAR, L'x', 1);
+    const auto typedAtEnd = std::chrono::steady_clock::now();
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, WM_CHAR, L'x', 1);
+    const auto typedAtStart = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> setTook = set - start;
+    const std::chrono::duration<double> endTook = typedAtEnd - set;
+    const std::chrono::duration<double> startTook = typedAtStart - typedAtEnd;
+    std::printf("a line of %ld characters: %s in %.3f s; one key typed at its end in %.3f s, at its start in %.3f s\n",
+                chars, done ? "taken" : "refused", setTook.count(), endTook.count(), startTook.count());
+    DestroyWindow(edit);
+    return done ? 0 : 1;
+}
+
+// A drop of one file, as the shell posts it: the block (a DROPFILES header and the
+// name, ended by two NULs) is made in the receiving process, which frees it.
+int Drop(const char* title, const char* path)
+{
+    HWND window = FindMainWindow(title);
+    if (!window) return 1;
+    std::wstring name(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, name.data(), static_cast<int>(name.size()));
+    name.push_back(L'\0'); // the list of names ends with an empty one
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::vector<char> block(sizeof header + name.size() * sizeof(wchar_t));
+    std::memcpy(block.data(), &header, sizeof header);
+    std::memcpy(block.data() + sizeof header, name.data(), name.size() * sizeof(wchar_t));
+
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process) return 1;
+    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    const bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+    CloseHandle(process);
+    if (!written || !PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0)) return 1;
+    return 0;
+}
+
 // The control that has the focus in the window's thread.
 int Focus(const char* title)
 {
@@ -194,7 +257,12 @@ int Focus(const char* title)
         std::printf("none\n");
         return 0;
     }
-    std::printf("%s %s\n", ClassOf(info.hwndFocus).c_str(), WideTextOf(info.hwndFocus).c_str());
+    // A text area is named by its class alone: its text is what the user typed.
+    const std::string name = ClassOf(info.hwndFocus);
+    if (_stricmp(name.c_str(), "Edit") == 0)
+        std::printf("Edit\n");
+    else
+        std::printf("%s %s\n", name.c_str(), WideTextOf(info.hwndFocus).c_str());
     return 0;
 }
 
@@ -214,6 +282,8 @@ int Memo(const char* title)
     EnumChildWindows(window, FindEdit, reinterpret_cast<LPARAM>(&edit));
     if (!edit) return 1;
     const std::string text = WideTextOf(edit);
+    // The bytes as they are: no CR added before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
@@ -226,7 +296,10 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "form") == 0) return Form();
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) return Focus(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "memo") == 0) return Memo(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "drop") == 0) return Drop(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "longline") == 0) return LongLineTime(std::strtol(argv[2], nullptr, 10));
     if (argc == 3 && std::strcmp(argv[1], "settext") == 0) return SetTextTime(std::strtol(argv[2], nullptr, 10));
-    std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | settext LINES\n");
+    std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | drop TITLE PATH | "
+                         "longline CHARS | settext LINES\n");
     return 2;
 }

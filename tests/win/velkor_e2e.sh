@@ -78,7 +78,7 @@ choose_in_dialog() {
 
 cd "$work" || fail "no work folder"
 start_velkor() {
-  "$wine_run" "$prefix" "$velkor" >"$work/out.txt" 2>"$work/err.txt" &
+  "$wine_run" "$prefix" "$velkor" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
 }
 start_velkor
@@ -105,6 +105,62 @@ echo "window ${width}x${height} at $left,$upper; client 792x573 inside a frame o
 # Centred on the 1024 x 768 screen.
 [ "$left" -eq $(((1024 - width) / 2)) ] && [ "$upper" -eq $(((768 - height) / 2)) ] ||
   fail "the window is not centred: $geometry"
+
+# The controls velkor.exe made, against the shared description of the form.
+"$wine_run" "$prefix" "$probe" form >"$work/form.txt" || fail "the window differs from the form: $(cat "$work/form.txt")"
+cat "$work/form.txt"
+
+# memo_is EXPECTED WHAT: fails unless the text area holds EXPECTED (UTF-8, CR LF breaks).
+memo_is() {
+  "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' >"$work/memo.txt" || fail "the text area cannot be read"
+  if ! cmp -s "$work/memo.txt" <(printf '%s' "$1"); then
+    diff <(printf '%s' "$1" | od -c) <(od -c "$work/memo.txt") | head -20 >&2
+    fail "the text area differs: $2"
+  fi
+}
+# focus_is CONTROL: fails unless the control ("Class Text") has the keyboard focus.
+focus_is() {
+  local focus
+  focus="$("$wine_run" "$prefix" "$probe" focus 'Velkor 0.2' | tr -d '\r')"
+  [ "$focus" = "$1" ] || fail "the focus is on \"$focus\", not on \"$1\""
+}
+
+# Paste at (4, 168): any CR, LF or CR LF a line break; a character Windows-1252 lacks,
+# an emoji too, one "?".
+printf 'one\rtwo\nthree\r\nfour \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 caf\xc3\xa9 \xe2\x82\xac' |
+  xclip -selection clipboard -i
+click 41 179
+# Wine takes the X clipboard through its desktop process, which a loaded machine may
+# start late: Paste again (it replaces the whole text) until the text comes.
+memo_filled() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | head -c 1 | grep -q .; }
+for attempt in 1 2 3 4 5; do
+  wait_until 4 memo_filled && break
+  click 41 179
+done
+memo_is $'one\r\ntwo\r\nthree\r\nfour ?? ? caf\xc3\xa9 \xe2\x82\xac' "after Paste"
+echo "Paste: CR, LF and CR LF are breaks; characters Windows-1252 lacks are one \"?\" each"
+
+# The keyboard in the text area: Tab types a tab; Shift+Tab and Ctrl+Tab leave it.
+click 400 300
+focus_is Edit
+xdotool key ctrl+End Tab
+focus_is Edit
+memo_is $'one\r\ntwo\r\nthree\r\nfour ?? ? caf\xc3\xa9 \xe2\x82\xac\t' "after Tab"
+xdotool key shift+Tab
+focus_is "Button Paste"
+click 400 300
+xdotool key ctrl+Tab
+focus_is "Button Open RGD..."
+echo "Keyboard: Tab types a tab in the text area, Shift+Tab and Ctrl+Tab leave it"
+
+# A file dropped on the window: a .txt opens as Open TXT would, any other as Open RGD.
+printf 'dropped\nline' >"$work/dropped.txt"
+"$wine_run" "$prefix" "$probe" drop 'Velkor 0.2' "$(windows_path "$work/dropped.txt")" || fail "cannot drop a file"
+dropped() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | grep -q dropped; }
+wait_until 20 dropped || fail "the dropped .txt file was not opened"
+memo_is $'dropped\r\nline' "after a .txt file was dropped"
+no_box
+echo "Drop: a .txt file opens as Open TXT would"
 
 # Open RGD... at (4, 24), 75 x 23.
 click 41 35
@@ -155,13 +211,64 @@ done
 box_gone || fail "the \"Error\" box did not close"
 no_box
 
-# Exit at (4, 120): the program ends by itself with code 0.
-click 41 131
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-wait_until 20 ended || fail "the program did not end after Exit"
-wait "$pid"
-rc=$?
-pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+# Open TXT at (4, 72) on a file holding a NUL byte: refused with a box that says why,
+# and the text area stays cleared rather than holding half the file.
+printf 'before\0after\r\n' >"$work/with-zero.txt"
+click 41 83
+choose_in_dialog Open "$(windows_path "$work/with-zero.txt")"
+box="$(wait_for_window Velkor)" || exit 1
+"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
+grep -q 'with-zero.txt" as text. It holds a NUL byte (at offset 6), which the text area cannot hold.' "$work/box.txt" ||
+  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+close_box() {
+  local attempt
+  box_gone() { [ -z "$(visible_window "$1")" ]; }
+  for attempt in 1 2 3; do
+    xdotool windowfocus --sync "$2" 2>/dev/null
+    xdotool key Return
+    wait_until 5 box_gone "$1" && return 0
+  done
+  fail "the \"$1\" box did not close"
+}
+close_box Velkor "$box"
+memo_is "" "after the refused Open TXT"
+echo "Open TXT on a file holding a NUL byte: refused with a box, nothing half loaded"
+no_box
+
+# exit_by_button: Exit at (4, 120); the program ends by itself with code 0.
+exit_by_button() {
+  click 41 131
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 20 ended || fail "the program did not end after Exit"
+  wait "$pid"
+  rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+}
+exit_by_button
 echo "Exit: code 0"
+
+# A file on the command line, named beyond the ANSI code page, opens as Open RGD would.
+wide="$work/"$'\xe6\x97\xa5\xe6\x9c\xac \xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.rgd'
+cp "$rgd" "$wide"
+start_velkor "$(windows_path "$wide")"
+main="$(wait_for_window 'Velkor 0\.2')" || exit 1
+# The listing in the text area is velkor-dump's, as UTF-8 text.
+listed() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | head -c 1 | grep -q .; }
+wait_until 20 listed || fail "the file on the command line was not opened"
+no_box
+memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "the listing of the file on the command line"
+echo "Command line: a file named beyond the ANSI code page opens as Open RGD would"
+exit_by_button
+
+# A missing file on the command line says why.
+start_velkor "$(windows_path "$work/missing.rgd")"
+box="$(wait_for_window Velkor)" || exit 1
+"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
+grep -q 'missing.rgd". There is no such file.' "$work/box.txt" ||
+  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+close_box Velkor "$box"
+main="$(wait_for_window 'Velkor 0\.2')" || exit 1
+exit_by_button
+echo "Command line: a missing file gives a box that says why"
 echo "1 passed, 0 failed"
