@@ -583,7 +583,7 @@ EOF
   run --help
   expect_rc "--help" 0
   for word in "--dictionary FILE" "-o OUT.txt" "--out-dir DIR" "--version" "RGD_DIC.TXT" "CR LF" \
-    "Exit status" "0 when" "1 when" "2 for" "progress" "--format FORMAT" "-j N" "--max-output SIZE" \
+    "Exit status" "0 when" "1 when" "2 for" "progress" "--format FORMAT" "-j,--jobs N" "--max-output SIZE" \
     "default 64G" "--quiet"; do
     check "--help mentions $word" grep -qF -- "$word" out.bin
   done

@@ -1,29 +1,29 @@
 #pragma once
 
-// What a batch run lists: the files named on the command line and the .rgd files found
-// in the folders named there, each with the output file it goes to.
+// What a folder run works on: the files named on the command line and the .rgd files
+// found in the folders named there, each with the output file it goes to.
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dump {
+#include "Outcome.h"
+
+namespace cli {
 
 struct TJob {
     std::string input;                           // the file, as shown in messages and as read
     std::optional<std::filesystem::path> target; // none: standard output
     std::string targetText;                      // the target as shown in messages
+    std::filesystem::path relative;              // the input below the folder named, or its name
     std::uint64_t inputBytes = 0;                // for the progress bar
     bool makeFolder = false;                     // the target's folder is made as needed
     std::optional<std::string> refusal;          // why it is not listed, known before listing
-};
-
-struct TNotice {
-    std::string subject;
-    std::string text;
 };
 
 struct TPlan {
@@ -44,8 +44,21 @@ TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDi
 // DIR/NAME.EXT for one named file, as text (see PlanBatch).
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension);
 
-// A path as 8-bit text, as it is shown and as the file reader takes it (the ANSI code
-// page on Windows).
+// A path as 8-bit text, as it is shown and as the core's file functions take it (the ANSI
+// code page on Windows), and such text as a path. The one place that knows the encoding
+// of path text: the arguments and every path of a run go through these two.
 std::string PathText(const std::filesystem::path& path);
+std::filesystem::path PathFromText(const std::string& text);
 
-} // namespace dump
+// Makes output folders, each once per run; safe to use from several threads at once.
+class TFolderMaker {
+public:
+    // Makes the folder and the ones above it; false with error set when it cannot be made.
+    bool Make(const std::filesystem::path& folder, std::string& error);
+
+private:
+    std::mutex mutex_;
+    std::set<std::filesystem::path> made_;
+};
+
+} // namespace cli

@@ -20,7 +20,7 @@
 
 #include "platform/CodePage.h"
 
-namespace dump {
+namespace cli {
 
 namespace fs = std::filesystem;
 
@@ -161,11 +161,12 @@ public:
         TJob job;
         job.input = file;
         job.targetText = OutputNameFor(outDir, file, extension_);
-        job.target = PathFromAnsi(job.targetText);
+        job.target = PathFromText(job.targetText);
+        job.relative = PathFromText(file).filename();
         std::error_code ec;
-        const auto size = sizes_ ? fs::file_size(PathFromAnsi(file), ec) : 0;
+        const auto size = sizes_ ? fs::file_size(PathFromText(file), ec) : 0;
         job.inputBytes = ec ? 0 : size;
-        Push(std::move(job), fs::path(PathFromAnsi(job.targetText)).filename());
+        Push(std::move(job), fs::path(PathFromText(job.targetText)).filename());
     }
 
 private:
@@ -179,6 +180,7 @@ private:
         TJob job;
         job.input = PathText(file);
         job.target = outDir_ / relative.parent_path() / name;
+        job.relative = relative;
         job.targetText = PathText(*job.target);
         job.inputBytes = size;
         job.makeFolder = true;
@@ -217,6 +219,11 @@ std::string PathText(const fs::path& path)
 #endif
 }
 
+std::filesystem::path PathFromText(const std::string& text)
+{
+    return PathFromAnsi(text);
+}
+
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension)
 {
 #ifdef _WIN32
@@ -232,14 +239,30 @@ std::string OutputNameFor(const std::string& outDir, const std::string& file, st
     return target + name + std::string(extension);
 }
 
+bool TFolderMaker::Make(const fs::path& folder, std::string& error)
+{
+    if (folder.empty()) return true;
+    const std::lock_guard lock(mutex_);
+    if (made_.contains(folder)) return true;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        error = "cannot create the folder " + PathText(folder) + ": " +
+                (ec ? ErrorText(ec) : std::string("a file is in the way"));
+        return false;
+    }
+    made_.insert(folder);
+    return true;
+}
+
 TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
                 bool sizes)
 {
     TPlan plan;
-    TWalker walker(plan, PathFromAnsi(outDir), extension, sizes);
+    TWalker walker(plan, PathFromText(outDir), extension, sizes);
     for (const auto& input : inputs) {
         std::error_code ec;
-        const fs::path path = PathFromAnsi(input);
+        const fs::path path = PathFromText(input);
         if (fs::is_directory(path, ec))
             walker.Walk(path);
         else
@@ -248,4 +271,4 @@ TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDi
     return plan;
 }
 
-} // namespace dump
+} // namespace cli
