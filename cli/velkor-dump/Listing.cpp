@@ -173,7 +173,8 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         }
         if (file) {
             if (written) written = file->Commit();
-            if (!written) return fail(job.targetText, "cannot write: " + file->Error());
+            // The file's own error already says "cannot write" or "cannot replace".
+            if (!written) return fail(job.targetText, file->Error());
             if (!file->IsDirect() && shared.sync == TAtomicSync::Deferred) shared.written.Add(file->Destination());
         } else {
             errno = 0;

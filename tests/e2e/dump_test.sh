@@ -200,8 +200,27 @@ EOF
     dump "${dic[@]}" "$examples/plain.rgd" >/dev/full 2>err.txt
     rc=$?
     expect_rc "standard output full" 1
-    expect_stderr "standard output full" "velkor-dump: standard output: cannot write"
+    check "standard output full: one clear line: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: standard output: cannot write: No space left on device"
+    run "${dic[@]}" -o /dev/full "$examples/plain.rgd"
+    expect_rc "-o /dev/full" 1
+    check "-o /dev/full: one clear line: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: /dev/full: cannot write: No space left on device"
   fi
+
+  # Output names up to the longest the system allows are written, and written again.
+  long_name="$(printf 'n%.0s' {1..251})"
+  cp "$examples/plain.rgd" "$long_name.rgd"
+  mkdir long-out
+  for time in first second; do
+    run "${dic[@]}" --out-dir long-out "$long_name.rgd"
+    expect_rc "255-byte output name, $time time" 0
+    expect_same "255-byte output name, $time time" "long-out/$long_name.txt" "$golden/plain.txt"
+  done
+  run "${dic[@]}" -o "long-out/$long_name.txt" "$examples/nested.rgd"
+  expect_rc "255-byte name with -o" 0
+  expect_same "255-byte name with -o" "long-out/$long_name.txt" "$golden/nested.txt"
+  check "255-byte output name: nothing else: $(entries long-out)" test "$(entries long-out)" = "$long_name.txt"
   ;;
 
 batch)
