@@ -36,10 +36,27 @@ struct TPlan {
 // .rgd extension (any case); a folder is walked, in name order and following links to
 // folders, and each file in it whose name ends in .rgd (any case) goes to
 // outDir/PATH/NAME.EXT, PATH being its folder below the one named. Other files are
-// skipped. A target that an earlier job already has is refused for the later one. The
-// inputs' sizes are taken only when sizes is set (each costs a look at the file).
+// skipped. Everything the run would write is settled here: a job whose target is one of
+// the inputs is left out, with a notice; of jobs whose targets clash (the same file, or
+// a file where another job needs a folder) the first keeps its target and the later ones
+// get a refusal naming it. The inputs' sizes are taken only when sizes is set (each
+// costs a look at the file).
 TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
                 bool sizes);
+
+// The inputs of a run, to tell whether an output would write over one of them.
+class TInputSet {
+public:
+    explicit TInputSet(const std::vector<std::filesystem::path>& inputs);
+    // Whether writing the target would write over an input: the same path once links,
+    // "." and ".." are resolved (and case, where names do not differ by it), or the same
+    // file under another name.
+    bool Holds(const std::filesystem::path& target) const;
+
+private:
+    std::vector<std::filesystem::path> inputs_;
+    std::set<std::filesystem::path> keys_;
+};
 
 // DIR/NAME.EXT for one named file, as text (see PlanBatch).
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension);

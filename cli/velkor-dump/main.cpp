@@ -74,6 +74,10 @@ int RunOne(const TOptions& options, const std::shared_ptr<const TRGDDic>& dictio
     if (options.output) {
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
+        if (cli::TInputSet({cli::PathFromText(job.input)}).Holds(*job.target)) {
+            reporter.Message(job.input, "not listed: its output " + job.targetText + " is an input of this run");
+            return cli::kExitFailed;
+        }
     } else {
         SetStdoutBinary();
     }
