@@ -58,8 +58,8 @@ namespace {
 
 constexpr const char* kIntro =
     R"HELP(Usage: velkor-dump [OPTIONS] FILE.rgd
-       velkor-dump [OPTIONS] -o OUT.txt FILE.rgd
-       velkor-dump [OPTIONS] --out-dir DIR FILE.rgd|FOLDER...
+  or:  velkor-dump [OPTIONS] -o OUT.txt FILE.rgd
+  or:  velkor-dump [OPTIONS] --out-dir DIR FILE.rgd|FOLDER...
 
 Lists a game-data file (.rgd) as text: a header block of sixteen lines, then one line
 per value. The bytes written are exactly those the Velkor window saves with Save TXT

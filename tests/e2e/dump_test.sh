@@ -691,6 +691,24 @@ EOF
   expect_same "-- before a file that begins with a dash" out.bin "$golden/plain.txt"
   ;;
 
+install)
+  # Installed by its component alone, staged: the link among the programs runs the program,
+  # which finds the dictionary beside itself, and the manual page is there.
+  check "install" env DESTDIR="$work/stage" cmake --install "$VELKOR_BUILD_DIR" --prefix /usr \
+    --component velkor-dump >/dev/null
+  check "bin/velkor-dump is a link" test -L stage/usr/bin/velkor-dump
+  "${runner[@]}" stage/usr/bin/velkor-dump "$examples/nested.rgd" >out.bin 2>err.txt
+  rc=$?
+  expect_rc "installed" 0
+  expect_stderr_empty "installed"
+  expect_same "installed: names from the dictionary beside the program" out.bin "$golden/nested.txt"
+  man="stage/usr/share/man/man1/velkor-dump.1"
+  check "manual page" test -s "$man"
+  check "manual page: its title" grep -q '^\.TH VELKOR-DUMP "1"' "$man"
+  check "manual page: the options of --help" grep -qF 'max\-output' "$man"
+  check "manual page: the version" grep -qF 'velkor-dump 0.2.0.0' "$man"
+  ;;
+
 locale)
   # The user's locale does not change the numbers.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
