@@ -16,6 +16,7 @@
 #include <shellapi.h>
 #endif
 
+#include "Progress.h"
 #include "VelkorVersion.h"
 #include "Walk.h"
 
@@ -86,9 +87,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 
 int UsageError(std::string_view program, std::string_view error)
 {
-    std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help' for more information.\n", static_cast<int>(program.size()),
-                 program.data(), static_cast<int>(error.size()), error.data(), static_cast<int>(program.size()),
-                 program.data());
+    const std::string name(program);
+    WriteStderr(name + ": " + std::string(error) + "\nTry '" + name + " --help' for more information.\n");
     return kExitUsage;
 }
 

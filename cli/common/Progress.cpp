@@ -3,7 +3,16 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
+
+#include "platform/CodePage.h"
 #else
 #include <unistd.h>
 #endif
@@ -17,6 +26,23 @@ bool StderrIsTerminal()
 #else
     return isatty(fileno(stderr)) != 0;
 #endif
+}
+
+void WriteStderr(std::string_view text)
+{
+#ifdef _WIN32
+    HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        std::fflush(stderr);
+        const std::wstring wide = Utf8ToWide(text);
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)
@@ -38,8 +64,7 @@ void TReporter::Message(std::string_view subject, std::string_view text)
     }
     line += text;
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    WriteStderr(line);
 }
 
 std::string TReporter::ProgressText(std::string_view program, std::size_t doneFiles, std::size_t totalFiles,
@@ -71,16 +96,19 @@ void TReporter::Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool fo
     const std::string text = ProgressText(program_, doneFiles, totalFiles_, doneBytes, totalBytes_, seconds);
     // The old bar is overwritten; a shorter one is padded over the rest of it.
     const std::size_t pad = shown_ > text.size() ? shown_ - text.size() : 0;
-    std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
-    std::fflush(stderr);
+    std::string line(1, '\r');
+    line.append(text).append(pad, ' ');
+    WriteStderr(line);
     shown_ = text.size() + pad;
 }
 
 void TReporter::WipeProgress()
 {
     if (shown_ == 0) return;
-    std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown_), "");
-    std::fflush(stderr);
+    std::string wipe(shown_ + 2, ' '); // over the bar, from its start
+    wipe.front() = '\r';
+    wipe.back() = '\r';
+    WriteStderr(wipe);
     shown_ = 0;
 }
 

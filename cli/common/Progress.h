@@ -46,4 +46,9 @@ private:
 
 bool StderrIsTerminal();
 
+// Writes text to standard error and flushes it. On a Windows console the text, UTF-8 as
+// every message of a run is, is handed to the console as such, so names outside the
+// code page show as they are; files and pipes get the UTF-8 bytes.
+void WriteStderr(std::string_view text);
+
 } // namespace cli

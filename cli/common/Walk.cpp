@@ -269,18 +269,12 @@ private:
 
 std::string PathText(const fs::path& path)
 {
-#ifdef _WIN32
-    // The system's conversion to the ANSI code page, as 16-bit strings of a listing take.
-    const std::wstring& wide = path.native();
-    return WideToAnsi(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
-#else
-    return path.string();
-#endif
+    return NameFromPath(path);
 }
 
 std::filesystem::path PathFromText(const std::string& text)
 {
-    return PathFromAnsi(text);
+    return PathFromName(text);
 }
 
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension)

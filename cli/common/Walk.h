@@ -61,9 +61,9 @@ private:
 // DIR/NAME.EXT for one named file, as text (see PlanBatch).
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension);
 
-// A path as 8-bit text, as it is shown and as the core's file functions take it (the ANSI
-// code page on Windows), and such text as a path. The one place that knows the encoding
-// of path text: the arguments and every path of a run go through these two.
+// A path as 8-bit text, as it is shown and as the core's file functions take it (UTF-8
+// on Windows, so that every name Windows allows comes through; the bytes elsewhere), and
+// such text as a path. The arguments and every path of a run go through these two.
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(const std::string& text);
 

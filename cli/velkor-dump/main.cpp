@@ -150,9 +150,9 @@ int main(int argc, char** argv)
     try {
         return Run(*options);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        cli::WriteStderr(std::string(kProgram) + ": out of memory\n");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+        cli::WriteStderr(std::string(kProgram) + ": " + error.what() + "\n");
     }
     return cli::kExitFailed;
 }

@@ -25,6 +25,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/CodePage.h"
+
 namespace {
 
 // ".velkor-0123456789abcdef.tmp" beside the target: hidden where a leading dot hides,
@@ -201,7 +203,7 @@ bool TDiskSync::SyncAll(std::string& error)
 {
     const std::lock_guard lock(mutex_);
     auto fail = [&error](const std::filesystem::path& path, int code) {
-        error = path.string() + ": cannot sync to disk: " + std::generic_category().message(code);
+        error = NameFromPath(path) + ": cannot sync to disk: " + std::generic_category().message(code);
         return false;
     };
 #if defined(_WIN32)
