@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -17,6 +19,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "platform/CodePage.h"
@@ -189,39 +193,48 @@ public:
         inputs.reserve(candidates_.size());
         for (const auto& candidate : candidates_) inputs.push_back(candidate.input);
         const TInputSet inputSet(inputs);
-        std::map<fs::path, std::size_t> files;   // an output's key: the job it is the output of
-        std::map<fs::path, std::size_t> folders; // an output folder's key: the first job below it
+        // Keyed by the path's text: paths compare part by part, which costs more than a
+        // run of thousands of files should spend here.
+        std::unordered_map<TName, std::size_t> files;   // an output: the job it is the output of
+        std::unordered_map<TName, std::size_t> folders; // an output folder: the first job below it
         auto claimOf = [this](std::size_t at) {
             return candidates_[at].job.targetText + ", the output of " + candidates_[at].job.input;
         };
+        // The folders a job's output lies in below the output folder, innermost first.
+        const std::size_t top = SameFileKey(resolvedOutDir_, {}).native().size();
+        auto folderKeys = [top](const fs::path& key) {
+            std::vector<TName> above;
+            for (fs::path folder = key.parent_path(); folder.native().size() > top; folder = folder.parent_path())
+                above.push_back(folder.native());
+            return above;
+        };
         for (std::size_t i = 0; i < candidates_.size(); ++i) {
             TJob& job = candidates_[i].job;
-            const fs::path& below = candidates_[i].below;
             const std::string its = "not listed: its output " + job.targetText;
             if (inputSet.Holds(*job.target)) {
                 plan_.notices.push_back({job.input, its + " is an input of this run"});
                 plan_.failed = true;
                 continue;
             }
-            const fs::path key = SameFileKey(resolvedOutDir_, below);
-            if (const auto file = files.find(key); file != files.end()) {
+            const fs::path key = SameFileKey(resolvedOutDir_, candidates_[i].below);
+            const std::vector<TName> above = folderKeys(key);
+            if (const auto file = files.find(key.native()); file != files.end()) {
                 job.refusal = its + " is already the output of " + candidates_[file->second].job.input;
-            } else if (const auto folder = folders.find(key); folder != folders.end()) {
+            } else if (const auto folder = folders.find(key.native()); folder != folders.end()) {
                 job.refusal = its + " is the folder of " + claimOf(folder->second);
             } else {
-                for (fs::path above = below.parent_path(); !above.empty(); above = above.parent_path()) {
-                    if (const auto file = files.find(SameFileKey(resolvedOutDir_, above)); file != files.end()) {
+                for (const auto& folderKey : above) {
+                    if (const auto file = files.find(folderKey); file != files.end()) {
                         job.refusal = its + " would lie in " + claimOf(file->second);
                         break;
                     }
                 }
             }
             if (!job.refusal) {
-                files.emplace(key, i);
-                for (fs::path above = below.parent_path(); !above.empty(); above = above.parent_path())
-                    folders.emplace(SameFileKey(resolvedOutDir_, above), i);
+                files.emplace(key.native(), i);
+                for (const auto& folderKey : above) folders.emplace(folderKey, i);
             }
-            plan_.jobs.push_back(job);
+            plan_.jobs.push_back(job); // a copy: later jobs may name this one
         }
     }
 
@@ -292,13 +305,40 @@ std::string OutputNameFor(const std::string& outDir, const std::string& file, st
     return target + name + std::string(extension);
 }
 
+namespace {
+
+#ifndef _WIN32
+// The file a path leads to, by device and number; none when there is none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileId(const fs::path& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(info.st_dev, info.st_ino);
+}
+#endif
+
+} // namespace
+
 TInputSet::TInputSet(const std::vector<fs::path>& inputs) : inputs_(inputs)
 {
-    for (const auto& input : inputs) keys_.insert(CaseKey(Resolved(input)));
+    for (const auto& input : inputs) {
+#ifndef _WIN32
+        // One look at each file: its identity covers every spelling and every name of it.
+        if (const auto id = FileId(input)) {
+            ids_.insert(*id);
+            continue;
+        }
+#endif
+        keys_.insert(CaseKey(Resolved(input)));
+    }
 }
 
 bool TInputSet::Holds(const fs::path& target) const
 {
+#ifndef _WIN32
+    if (const auto id = FileId(target)) return ids_.contains(*id);
+    return !keys_.empty() && keys_.contains(Resolved(target));
+#else
     if (keys_.contains(CaseKey(Resolved(target)))) return true;
     // Another name of the same file: only a file of several names can have one.
     std::error_code ec;
@@ -307,6 +347,7 @@ bool TInputSet::Holds(const fs::path& target) const
     for (const auto& input : inputs_)
         if (fs::equivalent(target, input, ec)) return true;
     return false;
+#endif
 }
 
 bool TFolderMaker::Make(const fs::path& folder, std::string& error)

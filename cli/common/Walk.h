@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Outcome.h"
@@ -55,7 +56,8 @@ public:
 
 private:
     std::vector<std::filesystem::path> inputs_;
-    std::set<std::filesystem::path> keys_;
+    std::set<std::filesystem::path> keys_;                  // by resolved path: where identities are not at hand
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ids_; // by device and file number
 };
 
 // DIR/NAME.EXT for one named file, as text (see PlanBatch).
