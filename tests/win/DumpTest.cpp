@@ -288,6 +288,26 @@ TEST_F(WinDump, BatchRefusesAnOutputNameTakenInAnotherCase)
     EXPECT_EQ(ReadFile(dir.Path() / "out" / "plain.txt"), ReadFile(kGolden / "plain.txt"));
 }
 
+// An output that is one of the inputs, spelt in another case, is never written over:
+// one line before anything is written, and the other inputs are listed.
+TEST_F(WinDump, NeverWritesOverAnInput)
+{
+    fs::create_directory(dir.Path() / "out");
+    fs::copy_file(kExamples / "plain.rgd", dir.Path() / "a.rgd");
+    fs::copy_file(kExamples / "values.rgd", dir.Path() / "b.rgd");
+    const std::string kept = "an input, not a listing";
+    {
+        std::ofstream(dir.Path() / "out" / "a.txt", std::ios::binary) << kept;
+    }
+    const TRun run =
+        Dump({L"--dictionary", dictionary, L"--out-dir", L"out", L"a.rgd", L"OUT\\A.TXT", L"b.rgd"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err.rfind("velkor-dump: a.rgd: not listed: its output out/a.txt is an input of this run\r\n", 0), 0u)
+        << run.err;
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / "a.txt"), kept);
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / "b.txt"), ReadFile(kGolden / "values.txt"));
+}
+
 // A folder as input: walked below its name, code-page names and all, into a mirrored
 // output tree, on two threads, as text and as JSON.
 TEST_F(WinDump, FolderIsMirroredIntoTheOutputFolder)
