@@ -179,7 +179,8 @@ public:
         std::error_code ec;
         const auto size = sizes_ ? fs::file_size(PathFromText(file), ec) : 0;
         job.inputBytes = ec ? 0 : size;
-        Push(std::move(job), PathFromText(file), fs::path(PathFromText(job.targetText)).filename());
+        fs::path below = job.target->filename(); // taken before the job moves
+        Push(std::move(job), PathFromText(file), std::move(below));
     }
 
     // Settles what the run writes, before anything is: a job whose output is one of the

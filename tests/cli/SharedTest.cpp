@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +27,11 @@ struct TSeen {
     std::string refusal; // empty: listed
     bool operator==(const TSeen&) const = default;
 };
+
+void PrintTo(const TSeen& seen, std::ostream* out)
+{
+    *out << "{" << seen.input << ", " << seen.refusal << "}";
+}
 
 class SharedPlan : public ::testing::Test {
 protected:
