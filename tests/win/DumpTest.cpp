@@ -48,6 +48,12 @@ std::string Ansi(const fs::path& path)
     return out;
 }
 
+// A path as velkor-dump names it in its messages: UTF-8.
+std::string Utf8(const fs::path& path)
+{
+    return WideToUtf8(path.native());
+}
+
 // One argument quoted for the command line, so that the program's argv gets it back
 // whole: backslashes are literal except before a quote.
 std::wstring Quote(const std::wstring& arg)
@@ -233,7 +239,40 @@ TEST_F(WinDump, FileNamesWithSpacesAndCodePageCharacters)
     const TRun refused = Dump({L"--dictionary", dictionary, missing}, dir.Path());
     EXPECT_EQ(refused.exitCode, 1u);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("velkor-dump: " + Ansi(missing) + ": no such file"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("velkor-dump: " + Utf8(missing) + ": no such file"), std::string::npos) << refused.err;
+}
+
+// Names outside the ANSI code page come through whole: read from the wide command line,
+// walked as wide paths, written under their own names and named back in UTF-8.
+TEST_F(WinDump, NamesOutsideTheCodePage)
+{
+    const std::wstring kName = L"\u65E5\u672C \u30C7\u30FC\u30BF"; // "日本 データ"
+    const fs::path game = dir.Path() / (kName + L" game");
+    fs::create_directories(game / kName);
+    fs::copy_file(kExamples / "plain.rgd", game / kName / (kName + L".rgd"));
+    const fs::path input = game / kName / (kName + L".rgd");
+    const std::string golden = ReadFile(kGolden / "plain.txt");
+
+    const TRun toStdout = Dump({L"--dictionary", dictionary, input}, dir.Path());
+    EXPECT_EQ(toStdout.exitCode, 0u) << toStdout.err;
+    EXPECT_EQ(toStdout.out, golden);
+
+    const fs::path listing = dir.Path() / (kName + L".txt");
+    const TRun toFile = Dump({L"--dictionary", dictionary, L"-o", listing, input}, dir.Path());
+    EXPECT_EQ(toFile.exitCode, 0u) << toFile.err;
+    EXPECT_EQ(ReadFile(listing), golden);
+
+    const fs::path out = dir.Path() / (kName + L" out");
+    fs::create_directory(out);
+    const TRun folder = Dump({L"--dictionary", dictionary, L"-j", L"2", L"--out-dir", out, game}, dir.Path());
+    EXPECT_EQ(folder.exitCode, 0u) << folder.err;
+    EXPECT_EQ(folder.err, "");
+    EXPECT_EQ(ReadFile(out / kName / (kName + L".txt")), golden);
+
+    const fs::path missing = game / (L"missing " + kName + L".rgd");
+    const TRun refused = Dump({L"--dictionary", dictionary, missing}, dir.Path());
+    EXPECT_EQ(refused.exitCode, 1u);
+    EXPECT_EQ(refused.err, "velkor-dump: " + Utf8(missing) + ": no such file\r\n"); // stderr is text
 }
 
 // File names differ only in case name the same file on Windows: a batch whose inputs
@@ -252,6 +291,26 @@ TEST_F(WinDump, BatchRefusesAnOutputNameTakenInAnotherCase)
     EXPECT_NE(batch.err.find("velkor-dump: b\\PLAIN.RGD: not listed:"), std::string::npos) << batch.err;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "out"), {}), 1);
     EXPECT_EQ(ReadFile(dir.Path() / "out" / "plain.txt"), ReadFile(kGolden / "plain.txt"));
+}
+
+// An output that is one of the inputs, spelt in another case, is never written over:
+// one line before anything is written, and the other inputs are listed.
+TEST_F(WinDump, NeverWritesOverAnInput)
+{
+    fs::create_directory(dir.Path() / "out");
+    fs::copy_file(kExamples / "plain.rgd", dir.Path() / "a.rgd");
+    fs::copy_file(kExamples / "values.rgd", dir.Path() / "b.rgd");
+    const std::string kept = "an input, not a listing";
+    {
+        std::ofstream(dir.Path() / "out" / "a.txt", std::ios::binary) << kept;
+    }
+    const TRun run =
+        Dump({L"--dictionary", dictionary, L"--out-dir", L"out", L"a.rgd", L"OUT\\A.TXT", L"b.rgd"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err.rfind("velkor-dump: a.rgd: not listed: its output out/a.txt is an input of this run\r\n", 0), 0u)
+        << run.err;
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / "a.txt"), kept);
+    EXPECT_EQ(ReadFile(dir.Path() / "out" / "b.txt"), ReadFile(kGolden / "values.txt"));
 }
 
 // A folder as input: walked below its name, code-page names and all, into a mirrored

@@ -3,12 +3,21 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
+
+#include "platform/CodePage.h"
 #else
 #include <unistd.h>
 #endif
 
-namespace dump {
+namespace cli {
 
 bool StderrIsTerminal()
 {
@@ -17,6 +26,23 @@ bool StderrIsTerminal()
 #else
     return isatty(fileno(stderr)) != 0;
 #endif
+}
+
+void WriteStderr(std::string_view text)
+{
+#ifdef _WIN32
+    HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        std::fflush(stderr);
+        const std::wstring wide = Utf8ToWide(text);
+        DWORD written = 0;
+        WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)
@@ -30,7 +56,7 @@ void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)
 void TReporter::Message(std::string_view subject, std::string_view text)
 {
     WipeProgress();
-    std::string line = kProgram;
+    std::string line = program_;
     line += ": ";
     if (!subject.empty()) {
         line += subject;
@@ -38,16 +64,16 @@ void TReporter::Message(std::string_view subject, std::string_view text)
     }
     line += text;
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    WriteStderr(line);
 }
 
-std::string TReporter::ProgressText(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
-                                    std::uint64_t totalBytes, double seconds)
+std::string TReporter::ProgressText(std::string_view program, std::size_t doneFiles, std::size_t totalFiles,
+                                    std::uint64_t doneBytes, std::uint64_t totalBytes, double seconds)
 {
     constexpr double kMega = 1e6;
+    // The numbers are at most a few dozen characters each: the buffer always holds them.
     char text[160];
-    int length = std::snprintf(text, sizeof text, "%s: %zu/%zu files, %.1f/%.1f MB", kProgram, doneFiles, totalFiles,
+    int length = std::snprintf(text, sizeof text, ": %zu/%zu files, %.1f/%.1f MB", doneFiles, totalFiles,
                                static_cast<double>(doneBytes) / kMega, static_cast<double>(totalBytes) / kMega);
     // Rate and time left once there is something to measure them by.
     if (seconds >= 0.5 && doneBytes > 0) {
@@ -57,7 +83,7 @@ std::string TReporter::ProgressText(std::size_t doneFiles, std::size_t totalFile
         length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                                 ", %.1f MB/s, %lld:%02lld left", rate / kMega, left / 60, left % 60);
     }
-    return std::string(text, static_cast<std::size_t>(length));
+    return std::string(program) + std::string(text, static_cast<std::size_t>(length));
 }
 
 void TReporter::Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool force)
@@ -67,20 +93,23 @@ void TReporter::Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool fo
     if (!force && shown_ != 0 && now - drawn_ < std::chrono::milliseconds(200)) return;
     drawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const std::string text = ProgressText(doneFiles, totalFiles_, doneBytes, totalBytes_, seconds);
+    const std::string text = ProgressText(program_, doneFiles, totalFiles_, doneBytes, totalBytes_, seconds);
     // The old bar is overwritten; a shorter one is padded over the rest of it.
     const std::size_t pad = shown_ > text.size() ? shown_ - text.size() : 0;
-    std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
-    std::fflush(stderr);
+    std::string line(1, '\r');
+    line.append(text).append(pad, ' ');
+    WriteStderr(line);
     shown_ = text.size() + pad;
 }
 
 void TReporter::WipeProgress()
 {
     if (shown_ == 0) return;
-    std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown_), "");
-    std::fflush(stderr);
+    std::string wipe(shown_ + 2, ' '); // over the bar, from its start
+    wipe.front() = '\r';
+    wipe.back() = '\r';
+    WriteStderr(wipe);
     shown_ = 0;
 }
 
-} // namespace dump
+} // namespace cli

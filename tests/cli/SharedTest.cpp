@@ -1,0 +1,190 @@
+// What the command-line programs share: the plan of a folder run (outputs settled before
+// anything is written) and the worker pool (each file's lines whole, in input order).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Pool.h"
+#include "Progress.h"
+#include "TempDir.h"
+#include "Walk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A job as the test sees it: the input below the temporary folder, and what is wrong.
+struct TSeen {
+    std::string input;
+    std::string refusal; // empty: listed
+    bool operator==(const TSeen&) const = default;
+};
+
+void PrintTo(const TSeen& seen, std::ostream* out)
+{
+    *out << "{" << seen.input << ", " << seen.refusal << "}";
+}
+
+class SharedPlan : public ::testing::Test {
+protected:
+    void SetUp() override { fs::current_path(dir.Path()); }
+    void TearDown() override { fs::current_path(previous); }
+    void File(const fs::path& name, const std::string& bytes = "x")
+    {
+        fs::create_directories(dir.Path() / name.parent_path());
+        dir.Write(name.string(), bytes);
+    }
+    static std::vector<TSeen> Seen(const cli::TPlan& plan)
+    {
+        std::vector<TSeen> seen;
+        for (const auto& job : plan.jobs) seen.push_back({job.input, job.refusal.value_or("")});
+        return seen;
+    }
+
+    fs::path previous = fs::current_path();
+    TempDir dir;
+};
+
+// Every clash between outputs is found in the plan, whichever input comes first; the
+// first in input order keeps its output and the later one is told which input has it.
+TEST_F(SharedPlan, SettlesClashingOutputsInInputOrder)
+{
+    File("in/x.rgd");
+    File("in/x.txt/a.rgd");
+    File("in/y.rgd");
+    File("two/y.rgd");
+    File("deep/x.txt/a.rgd");
+    fs::create_directory("out");
+    struct TCase {
+        std::vector<std::string> inputs;
+        std::vector<TSeen> expected;
+    };
+    const TCase cases[] = {
+        {{"in"},
+         {{"in/x.rgd", ""},
+          {"in/x.txt/a.rgd", "not listed: its output out/x.txt/a.txt would lie in out/x.txt, the output of in/x.rgd"},
+          {"in/y.rgd", ""}}},
+        {{"deep", "in/x.rgd"},
+         {{"deep/x.txt/a.rgd", ""},
+          {"in/x.rgd",
+           "not listed: its output out/x.txt is the folder of out/x.txt/a.txt, the output of deep/x.txt/a.rgd"}}},
+        {{"two/y.rgd", "in/y.rgd", "./in/../in/y.rgd"},
+         {{"two/y.rgd", ""},
+          {"in/y.rgd", "not listed: its output out/y.txt is already the output of two/y.rgd"},
+          {"./in/../in/y.rgd", "not listed: its output out/y.txt is already the output of two/y.rgd"}}},
+    };
+    for (const auto& [inputs, expected] : cases) {
+        SCOPED_TRACE(inputs.front());
+        const cli::TPlan plan = cli::PlanBatch(inputs, "out", ".txt", false);
+        EXPECT_EQ(Seen(plan), expected);
+        EXPECT_TRUE(plan.notices.empty());
+        EXPECT_FALSE(plan.failed);
+    }
+}
+
+// An output that is one of the inputs leaves its job out of the plan with one notice,
+// however the two are spelt; the rest of the run stays.
+TEST_F(SharedPlan, NeverPlansToWriteOverAnInput)
+{
+    File("in/a.rgd");
+    File("in/b.rgd");
+    File("out/a.txt", "an input");
+    fs::create_directory_symlink("out", "link");
+    fs::create_hard_link("out/a.txt", "second-name.txt");
+    struct TCase {
+        std::string outDir;
+        std::string other;
+    };
+    for (const auto& [outDir, other] : {TCase{"out", "out/a.txt"}, TCase{"link", "out/a.txt"},
+                                        TCase{"out", "out/../out/a.txt"}, TCase{"out", "second-name.txt"}}) {
+        SCOPED_TRACE(outDir + " " + other);
+        const cli::TPlan plan = cli::PlanBatch({"in/a.rgd", other, "in/b.rgd"}, outDir, ".txt", false);
+        EXPECT_EQ(Seen(plan), (std::vector<TSeen>{{other, ""}, {"in/b.rgd", ""}}));
+        ASSERT_EQ(plan.notices.size(), 1u);
+        EXPECT_EQ(plan.notices[0].subject, "in/a.rgd");
+        EXPECT_EQ(plan.notices[0].text, "not listed: its output " + outDir + "/a.txt is an input of this run");
+        EXPECT_TRUE(plan.failed);
+    }
+}
+
+TEST_F(SharedPlan, TellsWhetherATargetIsAnInput)
+{
+    File("in/a.rgd");
+    File("in/b.rgd");
+    fs::create_directory_symlink("in", "link");
+    fs::create_hard_link("in/a.rgd", "hard.rgd");
+    const cli::TInputSet inputs({"in/a.rgd"});
+    const std::pair<const char*, bool> cases[] = {
+        {"in/a.rgd", true}, {"./in/a.rgd", true},       {"link/a.rgd", true},
+        {"hard.rgd", true}, {"in/b.rgd", false},        {"in/missing.rgd", false},
+        {"in", false},      {"link/../in/a.rgd", true}, {"in/a.rgd/x", false},
+    };
+    for (const auto& [target, expected] : cases) EXPECT_EQ(inputs.Holds(target), expected) << target;
+}
+
+// Jobs that end in any order on any number of threads: the lines come whole, in input
+// order, and the result says whether every job succeeded.
+TEST(SharedPool, PrintsEachJobsLinesInInputOrder)
+{
+    std::vector<cli::TJob> jobs(40);
+    std::string expected;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].input = "f" + std::to_string(i);
+        if (i == 7) jobs[i].refusal = "refused in the plan";
+        expected += "test: f" + std::to_string(i) + ": " +
+                    (i == 7    ? std::string("refused in the plan")
+                     : i == 13 ? std::string("could not be tried")
+                               : "first") +
+                    "\n";
+        if (i != 7 && i != 13) expected += "test: f" + std::to_string(i) + ": second\n";
+    }
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> workers{0};
+        std::atomic<bool> refusedJobRan{false};
+        auto makeWorker = [&]() -> cli::TWorker {
+            ++workers;
+            return [&](const cli::TJob& job) {
+                if (job.input == "f7") refusedJobRan = true;
+                if (job.input == "f13") throw std::runtime_error("broken");
+                // Later jobs end sooner, so they finish out of order.
+                const auto number = std::stoi(job.input.substr(1));
+                std::this_thread::sleep_for(std::chrono::microseconds(40 - number) * 50);
+                return cli::TOutcome{true, {{job.input, "first"}, {job.input, "second"}}};
+            };
+        };
+        cli::TReporter reporter("test");
+        testing::internal::CaptureStderr();
+        const bool ok = cli::RunJobs(jobs, threads, makeWorker, reporter, "tried");
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(printed, expected);
+        EXPECT_FALSE(refusedJobRan);
+        EXPECT_LE(workers.load(), static_cast<int>(threads));
+    }
+    // All well: true.
+    cli::TReporter reporter("test");
+    const std::vector<cli::TJob> good(5);
+    EXPECT_TRUE(cli::RunJobs(
+        good, 2, [] { return cli::TWorker([](const cli::TJob&) {
+                          return cli::TOutcome{true, {}};
+                      }); }, reporter));
+}
+
+TEST(SharedPool, ThreadsForAFewFilesOrTheCores)
+{
+    EXPECT_EQ(cli::ThreadsFor(8u, 3), 3u);
+    EXPECT_EQ(cli::ThreadsFor(2u, 100), 2u);
+    EXPECT_EQ(cli::ThreadsFor(4u, 0), 1u);
+    EXPECT_GE(cli::ThreadsFor(std::nullopt, 100), 1u);
+}
+
+} // namespace
