@@ -55,6 +55,12 @@ const TRGDDic* TRGDRecord::Dictionary() const
     return parent_ != nullptr ? parent_->Dictionary() : nullptr;
 }
 
+std::int64_t TRGDRecord::ValueOffset() const
+{
+    if (parent_ == nullptr || parent_->DataStart() < 0) return -1;
+    return parent_->DataStart() + dataOffset_;
+}
+
 std::optional<std::string> TRGDRecord::Name() const
 {
     std::string name;
