@@ -94,10 +94,10 @@ void TRGDRecord::AppendNamePart(std::string& out) const
         std::memcpy(part + length, name->data(), name->size());
         length += name->size();
     } else {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
         part[length++] = '0';
         part[length++] = 'x';
-        for (int shift = 28; shift >= 0; shift -= 4) part[length++] = kDigits[(keyHash_ >> shift) & 0xF];
+        rgdtext::WriteHex8(part + length, keyHash_);
+        length += 8;
     }
     part[length++] = '"';
     part[length++] = ']';
