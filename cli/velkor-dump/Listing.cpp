@@ -90,6 +90,15 @@ private:
     TAtomicFile& file_;
 };
 
+// Why and where the file was refused, after the message: " (REASON)", or nothing where the
+// message says it all.
+std::string WhyText(TStatus status, const TRGDFile& document)
+{
+    if (status != rcBadFormat && status != rcUnsupported && status != rcNoMemory) return {};
+    const std::string& reason = document.LoadResult().reason;
+    return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
 std::string OverLimitText(TFormat format, const TListingSize& size, std::uint64_t limit)
 {
     std::string text = std::string(format == TFormat::Json ? "JSON" : "listing") + " of " + std::to_string(size.lines) +
@@ -151,7 +160,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
 
         document.fileName = job.input;
         const TStatus loaded = document.Load();
-        if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input));
+        if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input) + WhyText(loaded, document));
 
         // The quick bound settles nearly every file; the exact size is worked out only when
         // the bound is over the limit.
@@ -200,7 +209,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         outcome.ok = true;
         return outcome;
     } catch (const EListError& error) {
-        return fail(job.input, error.what());
+        return fail(job.input, error.what() + WhyText(rcBadFormat, document));
     } catch (const std::bad_alloc&) {
         return fail(job.input, "out of memory");
     } catch (const std::exception& error) {

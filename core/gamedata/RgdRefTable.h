@@ -46,7 +46,8 @@ public:
     //   this table's count can (see TRGDTreeBuilder::Open).
     // An entry count below 0 or above 134,217,727 makes the record list raise EListError.
     // On any failure, what was built so far stays until Clear.
-    TStatus Build(const char* buffer, std::int64_t size, std::int64_t tableStart);
+    // When result is given, a failure is described there: its fault, where it lies and why.
+    TStatus Build(const char* buffer, std::int64_t size, std::int64_t tableStart, TLoadResult* result = nullptr);
 
     // Releases the records in list order, each after the whole tree below it (a shared
     // table's records once, where the first path reaches them), then the nested tables this

@@ -21,8 +21,6 @@ namespace {
 
 using rgdtext::SatAdd;
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // "0xHHHHHHHH", quoted.
 void AppendHexWord(std::string& out, std::uint32_t value)
 {
@@ -82,8 +80,8 @@ void AppendJsonChar(std::string& out, char32_t c)
     }
     if (c < 0x20) {
         out += "\\u00";
-        out.push_back(kHexDigits[c >> 4]);
-        out.push_back(kHexDigits[c & 0xF]);
+        out.push_back(rgdtext::kHexDigits[c >> 4]);
+        out.push_back(rgdtext::kHexDigits[c & 0xF]);
         return;
     }
     AppendUtf8(out, c);
