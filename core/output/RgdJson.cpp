@@ -220,6 +220,7 @@ struct TParts {
 class TWriter {
 public:
     static constexpr bool kNames = false;
+    static constexpr bool kLooksUpNames = true; // every entry's name
 
     TWriter(TByteSink& sink, const TRGDDic* dictionary) : sink_(sink), dictionary_(dictionary) {}
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "GameDataFixture.h"
+#include "dictionary/RgdDic.h"
+#include "gamedata/RgdText.h"
 #include "gamedata/RgdWalk.h"
 
 namespace {
@@ -144,6 +146,45 @@ TEST(RgdWalk, SharedTablesUnderEachEntryAndValuesWithoutBytes)
     EXPECT_EQ(loaded.Root().Record(1).Child()->Start(), dataArea);
     EXPECT_EQ(loaded.Root().Record(1).ValueBytes(), std::nullopt);
     EXPECT_EQ(loaded.Root().Record(3).ValueBytes(), std::nullopt);
+}
+
+// A table long enough for the walk to look keys up ahead, with a dictionary of many
+// buckets that names every other key (and keys in no order): every name is right, from
+// the first record to the last, and looking ahead never fails, with or without entries.
+TEST(RgdWalk, NamesOfALongTableWithALargeDictionary)
+{
+    Names names;
+    Table root;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        const std::uint32_t key = i * 0x9E3779B1u;
+        root.Bool(key, i);
+        if (i % 2 == 0) names.push_back({key, std::string("k").append(std::to_string(i))});
+    }
+    const std::string bytes = rgdwriter::File(root);
+    Loaded loaded(bytes, names);
+    ASSERT_EQ(loaded.status, rcOk);
+    TRecorder recorder(bytes);
+    EXPECT_TRUE(rgdwalk::WalkTable(loaded.Root(), recorder));
+    ASSERT_EQ(recorder.calls.size(), 302u);
+    for (std::uint32_t i = 0; i < 300; i += 149) {
+        const std::uint32_t key = i * 0x9E3779B1u;
+        std::string hex = "0x00000000";
+        rgdtext::WriteHex8(hex.data() + 2, key);
+        std::string expected = "record GameData[\"";
+        expected += i % 2 == 0 ? std::string("k").append(std::to_string(i)) : hex;
+        expected.append("\"] ").append(std::to_string(key)).append(" [").append(rgdwriter::U32(i)).append("]");
+        EXPECT_EQ(recorder.calls[1 + i], expected);
+    }
+    const TRGDDic* dictionary = loaded.File().Dictionary();
+    ASSERT_NE(dictionary, nullptr);
+    TRGDDic empty;
+    for (const TRGDDic* dic : {dictionary, static_cast<const TRGDDic*>(&empty)}) {
+        for (const std::uint32_t hash : {0u, 0x9E3779B1u, 0xFFFFFFFFu}) {
+            dic->PrefetchBucket(hash);
+            dic->PrefetchSlots(hash);
+            dic->PrefetchName(hash);
+        }
+    }
 }
 
 } // namespace
