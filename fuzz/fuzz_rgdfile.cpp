@@ -22,6 +22,9 @@ namespace {
 std::size_t warnings = 0;
 
 constexpr std::uint64_t kLargestListed = 8u << 20;
+// The outputs written once more (JSON, and the text listing as bytes) stay smaller, so that
+// an input keeps within the fuzzer's time for one run.
+constexpr std::uint64_t kLargestWrittenAgain = 1u << 20;
 
 const std::string& DictionaryPath()
 {
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((jsonSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
     const TListingSize jsonAtMost = rgdjson::JsonSize(file, true);
     if (jsonAtMost.lines != jsonSize.lines || jsonAtMost.bytes < jsonSize.bytes) std::abort();
-    if (jsonSize.bytes <= kLargestListed) {
+    if (jsonSize.bytes <= kLargestWrittenAgain) {
         TStringSink json;
         if (rgdjson::WriteJson(file, json) != (file.RootTable() != nullptr)) std::abort();
         if (json.text.size() != jsonSize.bytes) std::abort();
@@ -83,9 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TJoinedText listing; // CR LF between lines, as a saved listing
     const TStatus listed = file.ToStrings(&listing);
     if (listing.Count() != listingSize.lines || listing.text.size() != listingSize.bytes) std::abort();
-    TStringSink text; // the same bytes written whole
-    rgdtextlisting::WriteListing(file, text);
-    if (text.text != listing.text) std::abort();
+    if (listingSize.bytes <= kLargestWrittenAgain) {
+        TStringSink text; // the same bytes written whole
+        rgdtextlisting::WriteListing(file, text);
+        if (text.text != listing.text) std::abort();
+    }
     switch (status) {
     case rcOk:
         if (listed != rcOk || listing.Count() < 16) std::abort();

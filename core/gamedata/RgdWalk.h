@@ -88,16 +88,15 @@ template <class Visitor> bool WalkTable(const TRGDRefTable& table, Visitor& visi
 // record's full name.
 template <class Visitor> bool WalkRecord(const TRGDRecord& record, Visitor& visitor);
 
-namespace detail {
-
-// Naming a record looks its key up in the dictionary, and with a large dictionary nearly
-// every lookup waits on memory three times over (bucket, slot, name) for keys in no order.
-// The walk knows which keys come next, so it asks the dictionary to fetch them ahead: the
-// bucket of the key 24 records on, the slots of the key 16 on (whose bucket is in the
-// cache by then), the name of the key 8 on. Measured with the 500,000-name benchmark
-// dictionary (bench/dump, bench/gamedata): a quarter off the CPU time of velkor-dump on the
-// 1,000,000-entry files, text and JSON alike.
-inline void LookAhead(const TRGDRefTable& table, std::int32_t next)
+// Call before record `next` of the table is named. Naming a record looks its key up in
+// the dictionary, and with a large dictionary nearly every lookup waits on memory three
+// times over (bucket, slots, name) for keys in no order. Whatever goes through a table's
+// records in order knows which keys come next, so it asks the dictionary to fetch them
+// ahead: the bucket of the key 24 records on, the slots of the key 16 on (whose bucket is
+// in the cache by then), the name of the key 8 on. Measured with the 500,000-name
+// benchmark dictionary (bench/dump, bench/gamedata): a quarter off velkor-dump's CPU time on
+// the 1,000,000-entry files, text and JSON alike.
+inline void LookAheadNames(const TRGDRefTable& table, std::int32_t next)
 {
     constexpr std::int32_t kBucketAhead = 24;
     constexpr std::int32_t kSlotsAhead = 16;
@@ -109,6 +108,8 @@ inline void LookAhead(const TRGDRefTable& table, std::int32_t next)
     if (next + kSlotsAhead < count) dictionary->PrefetchSlots(table.Record(next + kSlotsAhead).KeyHash());
     if (next + kNameAhead < count) dictionary->PrefetchName(table.Record(next + kNameAhead).KeyHash());
 }
+
+namespace detail {
 
 constexpr std::optional<std::string_view> Named(bool named, const std::string& path)
 {
@@ -138,7 +139,7 @@ bool Walk(const TRGDRefTable& top, const TRGDRecord* topRecord, bool named, std:
             if (!visitor.TableClose(*done.table, done.record)) return false;
             continue;
         }
-        if constexpr (LooksUpNames<Visitor>()) LookAhead(*frame.table, frame.next);
+        if constexpr (LooksUpNames<Visitor>()) LookAheadNames(*frame.table, frame.next);
         const TRGDRecord& record = frame.table->Record(frame.next++);
         bool recordNamed = false;
         if constexpr (kNames) {

@@ -325,6 +325,7 @@ private:
         while (true) {
             Frame& frame = stack.back();
             if (frame.next < frame.table->EntryCount()) {
+                if (!atMost_) rgdwalk::LookAheadNames(*frame.table, frame.next);
                 const TRGDRecord& record = frame.table->Record(frame.next);
                 const TRGDRefTable* child = record.Child();
                 TListingSize entry = Fixed(frame.next == 0 ? std::string_view() : TParts::kComma);

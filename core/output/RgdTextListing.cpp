@@ -258,7 +258,9 @@ private:
     TTableSize Own(const TRGDRefTable& table)
     {
         TTableSize size;
+        std::int32_t next = 0;
         for (const TRGDRecord& record : table.Records()) {
+            if (!atMost_) rgdwalk::LookAheadNames(table, next++);
             // Listed without a name, or a record without one: "(null)" begins its lines.
             std::uint64_t partBytes = 0;
             const bool named = record.HasName();
