@@ -1,13 +1,18 @@
 // Any bytes as a game-data file: Load gives a status (or the list's capacity error, which
-// the window shows), and the listing of whatever loaded never reads outside the file.
-// The listing's size, worked out without listing, is that of the listing to the byte;
-// a listing larger than a few megabytes (shared tables multiply it) is only sized.
+// the window shows) and a load result that says why, and the text listing and the JSON
+// document of whatever loaded never read outside the file. Each one's size, worked out
+// without writing it, is that of the output to the byte, and its quick bound is no
+// smaller; an output larger than a few megabytes (shared tables multiply it) is only sized.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 #include "FuzzFile.h"
 #include "gamedata/RgdFile.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
+#include "output/RgdTextListing.h"
 #include "platform/List.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -17,6 +22,9 @@ namespace {
 std::size_t warnings = 0;
 
 constexpr std::uint64_t kLargestListed = 8u << 20;
+// The outputs written once more (JSON, and the text listing as bytes) stay smaller, so that
+// an input keeps within the fuzzer's time for one run.
+constexpr std::uint64_t kLargestWrittenAgain = 1u << 20;
 
 const std::string& DictionaryPath()
 {
@@ -55,15 +63,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EListError&) {
         return 0; // shown to the user as an error box; what was built stays until Clear
     }
-    // Whatever was built, even after a refusal, can be sized and listed without harm.
+    // Whatever was built, even after a refusal, can be sized and written without harm.
     const TListingSize listingSize = file.ListingSize();
     if ((listingSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
     const TListingSize atMost = file.ListingSizeAtMost();
     if (atMost.lines != listingSize.lines || atMost.bytes < listingSize.bytes) std::abort();
+    const TListingSize jsonSize = rgdjson::JsonSize(file);
+    if ((jsonSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
+    const TListingSize jsonAtMost = rgdjson::JsonSize(file, true);
+    if (jsonAtMost.lines != jsonSize.lines || jsonAtMost.bytes < jsonSize.bytes) std::abort();
+    if (jsonSize.bytes <= kLargestWrittenAgain) {
+        TStringSink json;
+        if (rgdjson::WriteJson(file, json) != (file.RootTable() != nullptr)) std::abort();
+        if (json.text.size() != jsonSize.bytes) std::abort();
+        if (static_cast<std::uint64_t>(std::count(json.text.begin(), json.text.end(), '\n')) != jsonSize.lines)
+            std::abort();
+    }
+    if ((status == rcOk) != (file.LoadResult().fault == TLoadFault::None) ||
+        (status != rcOk && file.LoadResult().reason.empty()))
+        std::abort();
     if (listingSize.bytes > kLargestListed) return 0;
     TJoinedText listing; // CR LF between lines, as a saved listing
     const TStatus listed = file.ToStrings(&listing);
     if (listing.Count() != listingSize.lines || listing.text.size() != listingSize.bytes) std::abort();
+    if (listingSize.bytes <= kLargestWrittenAgain) {
+        TStringSink text; // the same bytes written whole
+        rgdtextlisting::WriteListing(file, text);
+        if (text.text != listing.text) std::abort();
+    }
     switch (status) {
     case rcOk:
         if (listed != rcOk || listing.Count() < 16) std::abort();

@@ -2,7 +2,8 @@
 # Times velkor-dump on the large benchmark files against two yardsticks:
 #   od -A d -t x4 -v FILE      a plain hex dump of the same file, and
 #   cat LISTING                copying velkor-dump's own output, the I/O floor.
-# Goals: velkor-dump in at most half of od's time, and within 10x the cat floor.
+# Goals: velkor-dump in at most 0.15x od's time and within 5x the cat floor, and its JSON
+# (--format json, to a file as well) within 1.5x the time of its text listing.
 #
 # Usage: bench/dump/run.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR  holds bin/velkor-dump and bin/velkor-genbench (default: build)
@@ -50,7 +51,7 @@ measure() {
 
 if command -v hyperfine >/dev/null; then method="hyperfine, mean of 5"; else method="best of 5"; fi
 echo "velkor-dump benchmark ($method), files in $work"
-printf '%-11s %6s %8s %8s %8s %8s %8s %9s %9s\n' file size dump od cat dump-o od/dump dump/cat dump-o/cat
+printf '%-11s %6s %8s %8s %8s %8s %8s %8s %9s %9s %10s\n' file size dump json od cat dump-o od/dump dump/cat dump-o/cat json/dump
 status=0
 for name in flat nested; do
   rgd="$work/$name.rgd"
@@ -58,24 +59,32 @@ for name in flat nested; do
   dic=(--dictionary "$work/RGD_DIC.TXT")
   t_stdout=$(measure "$(q "$dump" "${dic[@]}" "$rgd") > $(q "$work/$name.stdout.txt")")
   t_file=$(measure "$(q "$dump" "${dic[@]}" -o "$listing" "$rgd")")
+  t_json=$(measure "$(q "$dump" "${dic[@]}" --format json "$rgd") > $(q "$work/$name.json")")
   cmp -s "$listing" "$work/$name.stdout.txt" || { echo "stdout and -o differ for $name" >&2; status=1; }
   t_od=$(measure "$(q od -A d -t x4 -v "$rgd") > $(q "$work/$name.od")")
   t_cat=$(measure "$(q cat "$listing") > $(q "$work/$name.copy")")
   ratio_od=$(echo "$t_od / $t_stdout" | bc -l)
   ratio_cat=$(echo "$t_stdout / $t_cat" | bc -l)
   ratio_file=$(echo "$t_file / $t_cat" | bc -l)
-  printf '%-11s %5sM %7ss %7ss %7ss %7ss %7.1fx %8.1fx %9.1fx\n' "$name.rgd" \
-    "$(($(stat -c %s "$rgd") / 1048576))" "$t_stdout" "$t_od" "$t_cat" "$t_file" "$ratio_od" "$ratio_cat" "$ratio_file"
-  if [ "$(echo "$ratio_od < 2" | bc -l)" -eq 1 ]; then
-    echo "  goal missed: velkor-dump takes more than half of od's time on $name.rgd"
+  ratio_json=$(echo "$t_json / $t_stdout" | bc -l)
+  printf '%-11s %5sM %7ss %7ss %7ss %7ss %7ss %7.1fx %8.1fx %9.1fx %9.2fx\n' "$name.rgd" \
+    "$(($(stat -c %s "$rgd") / 1048576))" "$t_stdout" "$t_json" "$t_od" "$t_cat" "$t_file" "$ratio_od" "$ratio_cat" \
+    "$ratio_file" "$ratio_json"
+  if [ "$(echo "$ratio_od < 1 / 0.15" | bc -l)" -eq 1 ]; then
+    echo "  goal missed: velkor-dump takes more than 0.15x od's time on $name.rgd"
   fi
-  if [ "$(echo "$ratio_cat > 10" | bc -l)" -eq 1 ]; then
-    echo "  goal missed: velkor-dump takes more than 10x the cat floor on $name.rgd"
+  if [ "$(echo "$ratio_cat > 5" | bc -l)" -eq 1 ]; then
+    echo "  goal missed: velkor-dump takes more than 5x the cat floor on $name.rgd"
+  fi
+  if [ "$(echo "$ratio_json > 1.5" | bc -l)" -eq 1 ]; then
+    echo "  goal missed: its JSON takes more than 1.5x its text listing on $name.rgd"
   fi
   echo "  listing: $(wc -l <"$listing") line ends, $(($(stat -c %s "$listing") / 1048576)) MiB"
-  rm -f "$work/$name.od" "$work/$name.copy" "$work/$name.stdout.txt"
+  rm -f "$work/$name.od" "$work/$name.copy" "$work/$name.stdout.txt" "$work/$name.json"
 done
 echo "dump: velkor-dump FILE > LISTING; dump-o: velkor-dump -o LISTING FILE (flushed to disk)"
-echo "od/dump: how many times faster than od (goal: 2 or more)"
-echo "dump/cat: how many times the cat floor (goal: 10 or less)"
+echo "json: velkor-dump --format json FILE > JSON"
+echo "od/dump: how many times faster than od (goal: 6.7 or more)"
+echo "dump/cat: how many times the cat floor (goal: 5 or less)"
+echo "json/dump: JSON against the text listing (goal: 1.5 or less)"
 exit $status

@@ -28,6 +28,9 @@
 #include "RgdShapes.h"
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdRefTable.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
+#include "output/RgdTextListing.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
@@ -219,7 +222,7 @@ void Load(benchmark::State& state, EFile which, bool named)
 
 // Counts the bytes of the lines and keeps none: the listing's own cost, without that of
 // growing one string of the whole listing.
-class TCountingSink : public TStrings {
+class TCountingLines : public TStrings {
 public:
     void Add(std::string_view line) override { bytes += line.size() + 1; }
     std::size_t bytes = 0;
@@ -235,7 +238,7 @@ std::size_t SinkBytes(const TJoinedText& text)
 {
     return text.text.size();
 }
-std::size_t SinkBytes(const TCountingSink& sink)
+std::size_t SinkBytes(const TCountingLines& sink)
 {
     return sink.bytes;
 }
@@ -292,7 +295,64 @@ void ToText(benchmark::State& state, EFile which, bool named)
 // Into a sink that only counts.
 void Counted(benchmark::State& state, EFile which, bool named)
 {
-    ToStrings<TCountingSink>(state, which, named);
+    ToStrings<TCountingLines>(state, which, named);
+}
+
+// The whole text listing or JSON document written to a byte sink that only counts, as
+// velkor-dump writes them to its file or standard output.
+void Written(benchmark::State& state, EFile which, bool named, bool json)
+{
+    const auto& files = BenchFiles::Get();
+    auto file = MakeDocument(named);
+    file->fileName = files.Path(which);
+    if (file->Load() != rcOk) {
+        state.SkipWithError("Load failed");
+        return;
+    }
+    const std::int64_t records = CountRecords(*file->RootTable());
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        TCountingSink sink;
+        if (json)
+            rgdjson::WriteJson(*file, sink);
+        else
+            rgdtextlisting::WriteListing(*file, sink);
+        bytes = sink.bytes;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+
+void TextWritten(benchmark::State& state, EFile which, bool named)
+{
+    Written(state, which, named, false);
+}
+
+void JsonWritten(benchmark::State& state, EFile which, bool named)
+{
+    Written(state, which, named, true);
+}
+
+// The JSON document's size, exact and quick bound, worked out without writing it.
+void JsonSize(benchmark::State& state, EFile which, bool atMost)
+{
+    const auto& files = BenchFiles::Get();
+    auto file = MakeDocument(true);
+    file->fileName = files.Path(which);
+    if (file->Load() != rcOk) {
+        state.SkipWithError("Load failed");
+        return;
+    }
+    const std::int64_t records = CountRecords(*file->RootTable());
+    TListingSize size;
+    for (auto _ : state) {
+        size = rgdjson::JsonSize(*file, atMost);
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["json_bytes"] = static_cast<double>(size.bytes);
 }
 
 BENCHMARK_CAPTURE(Load, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond);
@@ -305,6 +365,12 @@ BENCHMARK_CAPTURE(ToText, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(Counted, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Counted, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Counted, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextWritten, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JsonWritten, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextWritten, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JsonWritten, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JsonSize, NestedNamed, EFile::Nested, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JsonSize, NestedNamedAtMost, EFile::Nested, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, Shared600Named, EFile::Shared600, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, DeepNamed, EFile::Deep, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Counted, Shared600Named, EFile::Shared600, true)->Unit(benchmark::kMillisecond);

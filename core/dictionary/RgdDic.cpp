@@ -466,6 +466,23 @@ std::optional<std::string_view> TRGDDic::NameOf(std::uint32_t hash) const
     return std::string_view(names_.get() + entries_->begin()[*index].offset);
 }
 
+void TRGDDic::PrefetchBucket(std::uint32_t hash) const
+{
+    if (!bucketStart_.empty()) __builtin_prefetch(&bucketStart_[BucketOf(hash)]);
+}
+
+void TRGDDic::PrefetchSlots(std::uint32_t hash) const
+{
+    if (!entries_ || bucketStart_.empty()) return;
+    __builtin_prefetch(&entries_->begin()[bucketStart_[BucketOf(hash)]]);
+}
+
+void TRGDDic::PrefetchName(std::uint32_t hash) const
+{
+    const auto index = FirstIndexOf(hash);
+    if (index) __builtin_prefetch(names_.get() + entries_->begin()[*index].offset);
+}
+
 std::uint32_t TRGDDic::HashAt(std::int32_t index) const
 {
     if (!entries_) throw std::out_of_range("TRGDDic::HashAt: no entry list");

@@ -57,6 +57,14 @@ public:
     // destruction; an entry with an empty name answers with an empty text, not none.
     std::optional<std::string_view> NameOf(std::uint32_t hash) const;
 
+    // Bring a later NameOf of the hash into the cache, for a caller that knows the hashes it
+    // will look up next (see rgdwalk::detail::LookAhead), in three steps that each need the
+    // one before in the cache: the hash's bucket, the bucket's slots, and the name. None
+    // changes anything or fails.
+    void PrefetchBucket(std::uint32_t hash) const;
+    void PrefetchSlots(std::uint32_t hash) const;
+    void PrefetchName(std::uint32_t hash) const;
+
     const std::string& FileName() const { return fileName_; }
 
     // The length of the longest name of any entry; 0 without entries.

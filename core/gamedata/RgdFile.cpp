@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "common/Common.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdRefTable.h"
+#include "gamedata/RgdText.h"
 #include "platform/ExePath.h"
 #include "platform/MessageBox.h"
 
@@ -16,6 +18,21 @@ constexpr char kMagic[] = "Relic Chunky";
 constexpr std::int32_t kMagicLength = 12;
 constexpr std::int32_t kChunkTypeOffset = 24;
 constexpr std::int32_t kChunkTypeLength = 8;
+
+// Text from the file, with every byte outside printable ASCII written \xHH.
+void AppendPrintable(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out.push_back(c);
+            continue;
+        }
+        out += "\\x";
+        out.push_back(rgdtext::kHexDigits[byte >> 4]);
+        out.push_back(rgdtext::kHexDigits[byte & 0xF]);
+    }
+}
 
 } // namespace
 
@@ -52,18 +69,49 @@ void TRGDFile::Clear()
 TStatus TRGDFile::Load()
 {
     Clear();
-    if (fileName.empty()) return rcNoFileName;
+    loadResult_ = {};
+    auto fail = [this](TStatus status, TLoadFault fault, std::int64_t offset, std::string reason) {
+        loadResult_ = {fault, offset, std::move(reason)};
+        return status;
+    };
+    if (fileName.empty()) return fail(rcNoFileName, TLoadFault::NoFileName, -1, "no file name");
     buffer_ = ReadWholeFile(fileName, size_);
     if (!buffer_) {
         size_ = 0;
-        return rcReadFailed;
+        return fail(rcReadFailed, TLoadFault::ReadFailed, -1, "the file cannot be read");
     }
-    if (!CheckMagic()) return rcBadFormat;
+    if (!CheckMagic()) {
+        if (size_ == 0) return fail(rcBadFormat, TLoadFault::NotChunky, 0, SizeText());
+        if (size_ < kMagicLength)
+            return fail(rcBadFormat, TLoadFault::NotChunky, size_, SizeText() + ", too short for the header");
+        return fail(rcBadFormat, TLoadFault::NotChunky, 0, "the file does not begin with \"Relic Chunky\"");
+    }
     chunkType_ = ReadChunkType();
-    if (chunkType_ != kSupportedChunkType) return rcUnsupported;
+    if (chunkType_ != kSupportedChunkType) {
+        std::string reason = "the chunk type is \"";
+        AppendPrintable(reason, chunkType_);
+        reason += "\", not \"";
+        reason += kSupportedChunkType;
+        reason += '"';
+        return fail(rcUnsupported, TLoadFault::UnsupportedChunk, kChunkTypeOffset, std::move(reason));
+    }
     // Both checks passed, but the header or the root table's count is cut off.
-    if (size_ < MinimumSize) return rcBadFormat;
-    return CreateRootTable(RootTableOffset);
+    if (size_ < MinimumSize)
+        return fail(rcBadFormat, TLoadFault::TooShort, size_,
+                    SizeText() + ", too short for the header and the root table's entry count");
+    const TStatus status = CreateRootTable(RootTableOffset);
+    if (status == rcNoMemory && loadResult_.fault == TLoadFault::None)
+        return fail(status, TLoadFault::NoMemory, RootTableOffset, "no memory for the root table");
+    return status;
+}
+
+std::string TRGDFile::SizeText() const
+{
+    if (size_ == 0) return "the file is empty";
+    std::string text = "the file is only ";
+    rgdtext::AppendGrouped(text, size_);
+    text += size_ == 1 ? " byte long" : " bytes long";
+    return text;
 }
 
 bool TRGDFile::CheckMagic() const
@@ -90,5 +138,5 @@ TStatus TRGDFile::CreateRootTable(std::int64_t tableStart)
     rootTable_->SetDictionary(dictionary_.get());
     rootTable_->SetParent(rootTable_.get());
     rootTable_->SetName(std::string(kRootTableName));
-    return rootTable_->Build(buffer_.get(), size_, tableStart);
+    return rootTable_->Build(buffer_.get(), size_, tableStart, &loadResult_);
 }

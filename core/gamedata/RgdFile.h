@@ -20,6 +20,31 @@ struct TListingSize {
     std::uint64_t bytes = 0;
 };
 
+// Why the last load of a document ended as it did, and where in the file.
+enum class TLoadFault : std::uint8_t {
+    None,             // loaded
+    NoFileName,       // no file name was given
+    ReadFailed,       // the file could not be read
+    NotChunky,        // it does not begin with "Relic Chunky"
+    UnsupportedChunk, // its chunk type is not the one read here
+    TooShort,         // too short for the header and the root table's entry count
+    BadCount,         // a table's entry count lies outside 0 to 134,217,727
+    EntriesPastEnd,   // a table's entry array runs past the end of the file
+    EntriesOverlap,   // tables hold more entries than the file has room for: their arrays overlap
+    ValuePastEnd,     // an entry's value or nested table lies past the end of the file
+    NoMemory,         // a table could not be made
+};
+
+struct TLoadResult {
+    TLoadFault fault = TLoadFault::None;
+    // Where the fault lies: a byte offset from the start of the file (the entry, table or
+    // field at fault), or -1 where no place applies.
+    std::int64_t offset = -1;
+    // A short English reason without a full stop, e.g. "entry 3 of the table at offset
+    // 1,234 points past the end of the file"; entries are counted from 0, as laid out.
+    std::string reason;
+};
+
 // One loaded game-data document: the file's bytes, the key dictionary and the value tree.
 class TRGDFile {
 public:
@@ -42,6 +67,8 @@ public:
     // rcBadFormat also stands for a file that is too short for its header and root count,
     // or whose tables, values or nesting break the layout (see TRGDRefTable::Build).
     TStatus Load();
+    // Why the last Load ended as it did, and where; kept until the next Load.
+    const TLoadResult& LoadResult() const { return loadResult_; }
     // Releases the bytes and the tree; fileName and the dictionary stay.
     void Clear();
 
@@ -83,11 +110,13 @@ public:
     static constexpr std::int32_t MinimumSize = 56;
 
 private:
-    TListingSize WholeListingSize(bool atMost) const;
+    // "the file is only N bytes long"
+    std::string SizeText() const;
 
     std::unique_ptr<char[]> buffer_;
     std::int32_t size_ = 0;
     std::string chunkType_;
     std::unique_ptr<TRGDRefTable> rootTable_;
     std::shared_ptr<const TRGDDic> dictionary_;
+    TLoadResult loadResult_;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,7 +81,8 @@ private:
 
 class TRGDTreeBuilder {
 public:
-    TRGDTreeBuilder(TRGDRefTable& top, const char* buffer, std::int64_t size) : top_(top), buffer_(buffer), size_(size)
+    TRGDTreeBuilder(TRGDRefTable& top, const char* buffer, std::int64_t size, TLoadResult* result)
+        : top_(top), buffer_(buffer), size_(size), result_(result)
     {
     }
 
@@ -93,38 +95,114 @@ private:
         std::int32_t next;     // the next record to resolve
     };
 
-    TStatus Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea);
+    // The entry of a table whose value or nested table is being read.
+    struct Place {
+        const TRGDRefTable* table;
+        std::int32_t index;
+    };
+
+    TStatus Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea, const Place* from);
     static void TakeRefText(TRGDRefTable& table, const TRGDRecord& record);
+
+    // Describes a failure in result_, if there is one; the reason is put together only then.
+    template <class Reason> TStatus Fail(TStatus status, TLoadFault fault, std::int64_t offset, Reason&& reason)
+    {
+        if (result_ != nullptr) {
+            result_->fault = fault;
+            result_->offset = offset;
+            result_->reason.clear();
+            reason(result_->reason);
+        }
+        return status;
+    }
+    static std::int64_t EntryOffset(const Place& place)
+    {
+        return place.table->Start() + 4 + 12 * std::int64_t{place.index};
+    }
+    // "entry I of the table at offset T"
+    static void AppendEntry(std::string& out, const Place& place)
+    {
+        out += "entry ";
+        rgdtext::AppendGrouped(out, place.index);
+        out += " of ";
+        AppendTable(out, place.table->Start());
+    }
+    static void AppendTable(std::string& out, std::int64_t start)
+    {
+        out += "the table at offset ";
+        rgdtext::AppendGrouped(out, start);
+    }
+    // An entry whose value at position lies past the end of the file, or begins inside it
+    // and runs past.
+    TStatus PastEnd(const Place& place, std::int64_t position)
+    {
+        const bool inside = position < size_;
+        return Fail(rcBadFormat, TLoadFault::ValuePastEnd, EntryOffset(place), [&place, inside](std::string& out) {
+            AppendEntry(out, place);
+            out += inside ? " runs past the end of the file" : " points past the end of the file";
+        });
+    }
 
     TRGDRefTable& top_; // the table Build was called on, owner of every nested table
     const char* buffer_;
     std::int64_t size_;
+    TLoadResult* result_;
     std::int64_t entriesLeft_ = 0; // entries the distinct tables may still hold
     TTableStarts tables_;          // nested tables by their start
     std::vector<Frame> path_;
 };
 
-// Reads the entry count and creates every record of the table from its entry array.
-TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea)
+// Reads the entry count and creates every record of the table from its entry array. from
+// is the entry that leads to a nested table, none for the top table.
+TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea, const Place* from)
 {
     table.buffer_ = buffer_;
     table.start_ = start;
-    if (start < 0 || start > size_ - 4) return rcBadFormat; // no room for the count
+    if (start < 0 || start > size_ - 4) { // no room for the count
+        if (from != nullptr) return PastEnd(*from, start);
+        return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, start, [start](std::string& out) {
+            AppendTable(out, start);
+            out += " has no room for its entry count";
+        });
+    }
     const std::int32_t count = rgdtext::ReadI32(buffer_ + start);
     if (count < 0 || count > TList<TRGDRecord>::MaxListSize) {
+        Fail(rcBadFormat, TLoadFault::BadCount, start, [start, count](std::string& out) {
+            AppendTable(out, start);
+            out += " has an entry count of ";
+            rgdtext::AppendGrouped(out, count);
+            out += ", outside 0 to ";
+            rgdtext::AppendGrouped(out, TList<TRGDRecord>::MaxListSize);
+        });
         table.records_.SetCapacity(count); // raises the list's capacity error
         return rcBadFormat;
     }
     // Positions are computed in 64 bits: nothing here can wrap around.
     const std::int64_t end = start + 4 + 12 * std::int64_t{count};
-    if (end > size_) return rcBadFormat; // the entry array does not fit
+    if (end > size_) { // the entry array does not fit
+        return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, start, [start, count](std::string& out) {
+            out += "the ";
+            rgdtext::AppendGrouped(out, count);
+            out += " entries of ";
+            AppendTable(out, start);
+            out += " run past the end of the file";
+        });
+    }
     // Each distinct table's entries are 12 bytes of their own in the file: every entry array
     // lies after the top table's count, and a table's count and entries are not also the
     // entries of another table. So the distinct tables together hold at most as many entries
     // as those bytes have room for; more can only come from entry arrays that overlap, which
     // breaks the layout. This is what keeps the tree within a small multiple of the file's
     // size however its tables are shared, and it refuses no file whose tables lie apart.
-    if (count > entriesLeft_) return rcBadFormat;
+    if (count > entriesLeft_) {
+        return Fail(rcBadFormat, TLoadFault::EntriesOverlap, start, [start, count](std::string& out) {
+            out += "the ";
+            rgdtext::AppendGrouped(out, count);
+            out += " entries of ";
+            AppendTable(out, start);
+            out += " overlap the entries of other tables";
+        });
+    }
     entriesLeft_ -= count;
     table.records_.SetCapacity(count);
     table.entryCount_ = 0;
@@ -149,7 +227,7 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
 {
     entriesLeft_ = start >= 0 && size_ - start - 4 >= 0 ? (size_ - start - 4) / 12 : 0;
     std::int64_t dataArea = 0;
-    TStatus status = Open(top_, start, dataArea);
+    TStatus status = Open(top_, start, dataArea, nullptr);
     if (status != rcOk) return status;
     path_.push_back({&top_, dataArea, 0});
 
@@ -170,8 +248,10 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
         if (!record.HasName()) record.MakeName(); // unnamed without a dictionary; not a failure
         const std::int64_t position = frame.dataArea + record.dataOffset_;
 
+        const Place place{&table, frame.next};
         if (record.typeCode_ != rdtTable) {
             status = record.CopyValue(buffer_, size_, position);
+            if (status != rcOk) PastEnd(place, position);
             TakeRefText(table, record);
             ++frame.next;
             continue;
@@ -189,7 +269,10 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
 
         std::unique_ptr<TRGDRefTable> made(new (std::nothrow) TRGDRefTable);
         if (!made) {
-            status = rcNoMemory;
+            status = Fail(rcNoMemory, TLoadFault::NoMemory, EntryOffset(place), [&place](std::string& out) {
+                out += "no memory for the nested table of ";
+                AppendEntry(out, place);
+            });
             ++frame.next;
             continue;
         }
@@ -201,7 +284,7 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
         record.value_.child = &child;
         tables_.Add(position, &child);
 
-        status = Open(child, position, dataArea);
+        status = Open(child, position, dataArea, &place);
         if (status == rcOk) {
             path_.push_back({&child, dataArea, 0}); // frame is no longer valid
             continue;
@@ -219,12 +302,12 @@ TRGDRefTable::~TRGDRefTable()
     Clear();
 }
 
-TStatus TRGDRefTable::Build(const char* buffer, std::int64_t size, std::int64_t tableStart)
+TStatus TRGDRefTable::Build(const char* buffer, std::int64_t size, std::int64_t tableStart, TLoadResult* result)
 {
     if (buffer == nullptr || size < 0) return rcBadArgument;
     ReleaseRecords();
     refText_.reset();
-    TRGDTreeBuilder builder(*this, buffer, size);
+    TRGDTreeBuilder builder(*this, buffer, size, result);
     return builder.Run(tableStart);
 }
 

@@ -46,7 +46,8 @@ public:
     //   this table's count can (see TRGDTreeBuilder::Open).
     // An entry count below 0 or above 134,217,727 makes the record list raise EListError.
     // On any failure, what was built so far stays until Clear.
-    TStatus Build(const char* buffer, std::int64_t size, std::int64_t tableStart);
+    // When result is given, a failure is described there: its fault, where it lies and why.
+    TStatus Build(const char* buffer, std::int64_t size, std::int64_t tableStart, TLoadResult* result = nullptr);
 
     // Releases the records in list order, each after the whole tree below it (a shared
     // table's records once, where the first path reaches them), then the nested tables this
@@ -80,6 +81,11 @@ public:
     const TRGDDic* Dictionary() const { return dictionary_; }
     // Where the table starts in the file's bytes (set by building).
     std::int64_t Start() const { return start_; }
+    // Where its data area begins, right after its entry array; -1 before building.
+    std::int64_t DataStart() const { return start_ < 0 ? -1 : start_ + 4 + 12 * std::int64_t{entryCount_}; }
+    // The record whose value a nested table is (the first that reached it); none for a
+    // root table.
+    const TRGDRecord* Owner() const { return owner_; }
     // The file's bytes the tree was built from; none before building.
     const char* Buffer() const { return buffer_; }
     // The nested tables this table owns: every distinct table of its tree when Build was

@@ -486,7 +486,7 @@ jobs)
   check "-j 1 exits 1: $(cat rc1)" test "$(cat rc1)" = 1
   check "-j 1: two lines per folder: $(cat err1.txt)" test "$(wc -l <err1.txt)" -eq 16
   check "-j 1: messages in input order" cmp -s err1.txt <(for d in 1 2 3 4 5 6 7 8; do
-    echo "velkor-dump: tree/d$d/sub/broken.rgd: Does not seem to be an RGD file, sorry."
+    echo "velkor-dump: tree/d$d/sub/broken.rgd: Does not seem to be an RGD file, sorry. (the file does not begin with \"Relic Chunky\")"
     echo "velkor-dump: tree/d$d/unknown.rgd: Encountered an unknown ID while reading tree!"
   done)
   for n in 2 3 8; do

@@ -1,0 +1,115 @@
+// The byte sinks the outputs are written to, and the outputs through them: a buffered sink
+// hands on every byte in order whatever the pieces' sizes and stops at the first refusal;
+// a line-list sink gives the same lines as the listing operations; the whole listing
+// written to bytes is the saved text of those lines, of the announced size.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameDataFixture.h"
+#include "RgdShapes.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
+#include "output/RgdTextListing.h"
+
+namespace {
+
+using namespace gdtest;
+
+// Keeps the blocks it is handed; refuses the block numbered refuseAt (from 1), if any.
+class TBlocks : public TBufferedSink {
+public:
+    std::vector<std::string> blocks;
+    std::size_t refuseAt = 0;
+
+protected:
+    bool WriteBlock(std::string_view block) override
+    {
+        blocks.emplace_back(block);
+        return blocks.size() != refuseAt;
+    }
+};
+
+std::string Joined(const std::vector<std::string>& blocks)
+{
+    std::string all;
+    for (const auto& block : blocks) all += block;
+    return all;
+}
+
+TEST(OutputSink, BufferedSinkKeepsOrderAcrossBlocksAndStopsAtARefusal)
+{
+    const std::size_t block = TBufferedSink::kBlockSize;
+    const std::string small(1000, 's');
+    const std::string large(block + 5, 'L'); // longer than a block: goes on by itself
+    const std::string almost(block - 500, 'a');
+    TBlocks sink;
+    std::string expected;
+    for (const std::string* piece : {&small, &almost, &small, &large, &small}) {
+        EXPECT_TRUE(sink.Write(*piece));
+        expected += *piece;
+    }
+    EXPECT_TRUE(sink.Flush());
+    EXPECT_EQ(Joined(sink.blocks), expected);
+    for (const auto& handed : sink.blocks) EXPECT_FALSE(handed.empty());
+    EXPECT_TRUE(sink.Flush()); // nothing left: no empty block
+    EXPECT_EQ(Joined(sink.blocks), expected);
+
+    TBlocks refusing;
+    refusing.refuseAt = 1;
+    EXPECT_TRUE(refusing.Write(almost));
+    EXPECT_FALSE(refusing.Write(small)); // the full block is refused
+    EXPECT_TRUE(refusing.Failed());
+    EXPECT_FALSE(refusing.Write(small));
+    EXPECT_FALSE(refusing.Flush());
+    EXPECT_EQ(refusing.blocks.size(), 1u);
+}
+
+TEST(OutputSink, OutputsThroughSinksAreTheLinesOfTheListing)
+{
+    const std::pair<const char*, std::string> files[] = {
+        {"worked example", rgdwriter::File(ExampleRoot())},
+        {"no entries", rgdwriter::File(rgdwriter::Table())},
+        {"shared strings", rgdshapes::SharedStrings()},
+        {"unknown in a shared table", rgdshapes::UnknownInShared()},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        for (const bool named : {true, false}) {
+            Loaded loaded = named ? Loaded(bytes, kExampleNames) : Loaded(bytes);
+            ASSERT_EQ(loaded.status, rcOk);
+            const TRGDFile& file = loaded.File();
+            TJoinedText saved;
+            ASSERT_EQ(file.ToStrings(&saved), rcOk);
+
+            TStringSink text;
+            EXPECT_TRUE(rgdtextlisting::WriteListing(file, text));
+            EXPECT_EQ(text.text, saved.text);
+            EXPECT_EQ(file.ListingSize().bytes, text.text.size());
+
+            // The JSON document line by line: its lines, no line end of their own.
+            TStringSink json;
+            EXPECT_TRUE(rgdjson::WriteJson(file, json));
+            TStringList lines;
+            TLineListSink byLine(lines);
+            EXPECT_TRUE(rgdjson::WriteJson(file, byLine));
+            byLine.Finish();
+            std::string rejoined;
+            for (const auto& line : lines.lines) rejoined += line + "\n";
+            EXPECT_EQ(rejoined, json.text);
+            EXPECT_EQ(rgdjson::JsonSize(file).lines, lines.lines.size());
+        }
+    }
+    // Nothing loaded: nothing written, nothing counted.
+    TRGDFile empty(std::shared_ptr<const TRGDDic>{});
+    TStringSink none;
+    EXPECT_FALSE(rgdtextlisting::WriteListing(empty, none));
+    EXPECT_FALSE(rgdjson::WriteJson(empty, none));
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(rgdtextlisting::ListingSize(empty, true).bytes, 0u);
+    EXPECT_EQ(rgdjson::JsonSize(empty, true).bytes, 0u);
+}
+
+} // namespace
