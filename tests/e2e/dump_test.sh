@@ -428,7 +428,7 @@ clashes)
   run "${dic[@]}" --out-dir outc bad/plain.rgd "$examples/plain.rgd"
   expect_rc "name of a failed input" 1
   check "name of a failed input: two lines: $(cat err.txt)" test "$(cat err.txt)" = \
-    "$(printf '%s\n' "velkor-dump: bad/plain.rgd: Does not seem to be an RGD file, sorry." \
+    "$(printf '%s\n' "velkor-dump: bad/plain.rgd: Does not seem to be an RGD file, sorry. (the file does not begin with \"Relic Chunky\")" \
       "velkor-dump: $examples/plain.rgd: not listed: its output outc/plain.txt is already the output of bad/plain.rgd")"
   check "name of a failed input: nothing written: $(entries outc)" test -z "$(entries outc)"
 
