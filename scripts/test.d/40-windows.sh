@@ -4,7 +4,8 @@
 #    and checked only (32-bit Windows code does not run natively on these machines).
 #  - build-win64: the core, its tests, velkor.exe, velkor-dump.exe and the Windows-only
 #    tests, run under wine64 through CTest; velkor.exe is driven in Xvfb. The wine
-#    prefix lives in build-win64/wineprefix and is made here on the first run, then reused.
+#    prefix lives in build-win64/wineprefix, is made on the first run (scripts/lib/wineprefix.sh),
+#    then reused.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"
@@ -30,8 +31,6 @@ check_icon build-win64/bin/velkor.exe
 check_self_contained build-win64/bin/velkor-dump.exe pei-x86-64 "Windows CUI"
 for exe in build-win64/bin/velkor.exe build-win64/bin/velkor-dump.exe; do check_version_record "$exe" "$version"; done
 
-wine64=/usr/lib/wine/wine64
-[ -x "$wine64" ] || wine64="$(command -v wine64)"
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
 export WINEPREFIX="$root/build-win64/wineprefix"
@@ -40,15 +39,8 @@ export WINEARCH=win64
 # No .NET or HTML engine installers, no debugger on a crash: nothing waits for a user.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
-# The prefix was made completely when system.reg exists; a half-made one is made anew.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "--- making the wine prefix"
-  rm -rf "$WINEPREFIX"
-  start=$SECONDS
-  "$wine64" wineboot --init >/dev/null 2>&1
-  "$wineserver" -w
-  echo "wine prefix made in $((SECONDS - start)) s"
-fi
+# Made beside the earlier stages by scripts/test.sh; made here when this stage runs alone.
+bash scripts/lib/wineprefix.sh "$WINEPREFIX"
 
 # One wine server for the whole run (each test case is a process of its own); ended
 # when this stage ends, however it ends.
