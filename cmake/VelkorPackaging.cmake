@@ -48,9 +48,10 @@ if(WIN32)
   foreach(program IN LISTS VELKOR_SHIPPED_TARGETS)
     list(APPEND programs $<TARGET_FILE:${program}>)
   endforeach()
-  # The archive's files carry one fixed time, so the same sources make the same zip.
+  # The archive's files carry one fixed time, so the same sources make the same zip:
+  # that of SOURCE_DATE_EPOCH (scripts/package.sh sets it to the last commit's).
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(mtime "@$ENV{SOURCE_DATE_EPOCH}")
+    string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%SZ" UTC)
   else()
     set(mtime "2000-01-01 00:00:00Z")
   endif()
