@@ -49,7 +49,6 @@ if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintia
   cat "$work/lintian.txt" >&2
   fail "lintian rejects the package"
 fi
-grep -E '^[EW]: ' "$work/lintian.txt" >&2 && fail "lintian reports errors or warnings"
 if ! apt-get install --simulate -q "$deb" >"$work/apt.txt" 2>&1; then
   cat "$work/apt.txt" >&2
   fail "apt would not install the package"
