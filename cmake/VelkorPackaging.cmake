@@ -108,5 +108,6 @@ set(VELKOR_DEB_VERSION ${PROJECT_VERSION})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/FinishStage.cmake.in
                ${CMAKE_BINARY_DIR}/packaging/FinishStage.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/packaging/FinishStage.cmake)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packaging)
+# The package and CPack's staging tree in the build folder, wherever cpack is run from.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 include(CPack)
