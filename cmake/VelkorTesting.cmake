@@ -18,3 +18,10 @@ function(velkor_add_gtest name)
   endif()
   set_property(GLOBAL APPEND PROPERTY VELKOR_GTEST_TARGETS ${name})
 endfunction()
+
+# The test drivers (everything under tests/) are built with less optimising than the
+# code under test, which is built as it ships: GoogleTest's and QTest's macros make the
+# drivers the larger part of an optimised build's compile time, and the checks they
+# make do not depend on how the drivers themselves are optimised. Under the sanitizers
+# the reports need file and line only (-g1), not full debug information.
+add_compile_options($<$<CONFIG:Release>:-O1> $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
