@@ -430,7 +430,7 @@ public:
         stack_.push_back(Frame{Frame::Document});
         while (!stack_.empty()) {
             const T token = Next();
-            if (token == T::Error) return Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
+            if (token == T::Error) return false;
             Frame& frame = stack_.back();
             bool ok = true;
             switch (frame.kind) {
@@ -448,8 +448,7 @@ public:
             }
             if (!ok) return false;
         }
-        if (Next() != T::End) return Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
-        return true;
+        return Next() == T::End;
     }
 
 private:
@@ -465,7 +464,14 @@ private:
         std::string name;
     };
 
-    TJsonReader::Token Next() { return json_.Next(); }
+    // The next token; a token that breaks the grammar is the refusal, whatever the caller
+    // makes of it after.
+    TJsonReader::Token Next()
+    {
+        const TJsonReader::Token token = json_.Next();
+        if (token == TJsonReader::Token::Error) Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
+        return token;
+    }
     std::string Where() const { return LineWhere(json_.Line()); }
     bool Expected(const std::string& what) { return Refuse(Where(), "expected " + what); }
 
