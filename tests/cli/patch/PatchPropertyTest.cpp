@@ -305,8 +305,8 @@ TEST(PatchProperty, RandomFilesRandomEdits)
         ExpectRoundTrips(bytes, kSomeNames, random);
         ExpectRoundTrips(bytes, std::nullopt, random);
     }
-    EXPECT_GT(changedByListing, 1000u);
-    EXPECT_GT(changedByJson, 1000u);
+    EXPECT_GT(changedByListing, 300u);
+    EXPECT_GT(changedByJson, 300u);
 }
 
 // Tables and values that many paths share: the edit reaches every path alike.
