@@ -10,9 +10,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "Json.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
+#include "output/RgdTextListing.h"
 #include "platform/CodePage.h"
 #include "platform/List.h"
 #include "platform/Strings.h"
@@ -25,8 +27,6 @@ namespace {
 
 thread_local TOutcome* tOutcome = nullptr;
 thread_local const std::string* tSubject = nullptr;
-
-using TSink = std::function<bool(std::string_view)>;
 
 // Why a file that Load reported as unreadable could not be read.
 std::string ReadFailureText(const std::string& path)
@@ -63,52 +63,31 @@ std::string StatusText(TStatus status, const std::string& path)
     }
 }
 
-// The listing's lines joined as TJoinedText joins them, CR LF between lines and nothing
-// after the last, handed on in blocks as they come instead of being held whole.
-class TBlockText : public TStrings {
+// Standard output as a sink; keeps the error of a write that failed.
+class TStdoutSink final : public TBufferedSink {
 public:
-    explicit TBlockText(const TSink& sink) : sink_(sink), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
-    void Add(std::string_view line) override
+    int error = 0;
+
+protected:
+    bool WriteBlock(std::string_view block) override
     {
-        if (!first_) Put("\r\n");
-        first_ = false;
-        Put(line);
+        errno = 0;
+        if (std::fwrite(block.data(), 1, block.size(), stdout) == block.size()) return true;
+        error = errno;
+        return false;
     }
-    // Hands on what is left; false when the sink refused any block.
-    bool Finish()
-    {
-        Flush();
-        return ok_;
-    }
+};
+
+// A file being written as a sink.
+class TFileSink final : public TBufferedSink {
+public:
+    explicit TFileSink(TAtomicFile& file) : file_(file) {}
+
+protected:
+    bool WriteBlock(std::string_view block) override { return file_.Write(block); }
 
 private:
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    void Put(std::string_view bytes)
-    {
-        if (bytes.size() > kBlockSize - used_) {
-            Flush();
-            if (bytes.size() > kBlockSize) { // longer than a block: handed on as it is
-                Send(bytes);
-                return;
-            }
-        }
-        std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
-    }
-    void Flush()
-    {
-        Send({block_.get(), used_});
-        used_ = 0;
-    }
-    void Send(std::string_view bytes)
-    {
-        if (ok_ && !bytes.empty()) ok_ = sink_(bytes);
-    }
-    const TSink& sink_;
-    std::unique_ptr<char[]> block_;
-    std::size_t used_ = 0;
-    bool first_ = true;
-    bool ok_ = true;
+    TAtomicFile& file_;
 };
 
 std::string OverLimitText(TFormat format, const TListingSize& size, std::uint64_t limit)
@@ -174,46 +153,42 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         const TStatus loaded = document.Load();
         if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input));
 
-        // The text listing's quick bound settles nearly every file; the exact size is
-        // worked out only when the bound is over the limit.
+        // The quick bound settles nearly every file; the exact size is worked out only when
+        // the bound is over the limit.
         const bool json = shared.format == TFormat::Json;
-        if (json || document.ListingSizeAtMost().bytes > shared.maxOutput) {
-            const TListingSize size = json ? JsonSize(document) : document.ListingSize();
-            if (size.bytes > shared.maxOutput)
-                return fail(job.input, OverLimitText(shared.format, size, shared.maxOutput));
+        auto size = [&document, json](bool atMost) {
+            return json ? rgdjson::JsonSize(document, atMost)
+                        : (atMost ? document.ListingSizeAtMost() : document.ListingSize());
+        };
+        if (size(true).bytes > shared.maxOutput) {
+            const TListingSize exact = size(false);
+            if (exact.bytes > shared.maxOutput)
+                return fail(job.input, OverLimitText(shared.format, exact, shared.maxOutput));
         }
 
         std::optional<TAtomicFile> file;
-        int stdoutError = 0;
-        TSink sink = [&stdoutError](std::string_view block) {
-            errno = 0;
-            if (std::fwrite(block.data(), 1, block.size(), stdout) == block.size()) return true;
-            stdoutError = errno;
-            return false;
-        };
+        std::optional<TStdoutSink> toStdout;
+        std::optional<TFileSink> toFile;
+        TBufferedSink* sink = nullptr;
         if (job.target) {
             std::string error;
             if (job.makeFolder && !shared.MakeFolder(job.target->parent_path(), error))
                 return fail(job.targetText, "cannot write: " + error);
             file.emplace(*job.target, shared.sync);
             if (!file->Open()) return fail(job.targetText, "cannot write: " + file->Error());
-            sink = [&file](std::string_view block) { return file->Write(block); };
-        }
-        bool written = false;
-        if (json) {
-            written = WriteJson(document, sink);
+            sink = &toFile.emplace(*file);
         } else {
-            TBlockText text(sink);
-            const TStatus listed = document.ToStrings(&text);
-            written = text.Finish();
-            if (listed != rcOk) return fail(job.input, StatusText(listed, job.input));
+            sink = &toStdout.emplace();
         }
+        bool written = json ? rgdjson::WriteJson(document, *sink) : rgdtextlisting::WriteListing(document, *sink);
+        written = sink->Flush() && written;
         if (file) {
             if (written) written = file->Commit();
             if (!written) return fail(job.targetText, "cannot write: " + file->Error());
             if (!file->IsDirect() && shared.sync == TAtomicSync::Deferred) shared.written.Add(file->Destination());
         } else {
             errno = 0;
+            int stdoutError = toStdout->error;
             if (written && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
                 written = false;
                 stdoutError = errno;

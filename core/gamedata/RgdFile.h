@@ -83,8 +83,6 @@ public:
     static constexpr std::int32_t MinimumSize = 56;
 
 private:
-    TListingSize WholeListingSize(bool atMost) const;
-
     std::unique_ptr<char[]> buffer_;
     std::int32_t size_ = 0;
     std::string chunkType_;

@@ -55,6 +55,12 @@ const TRGDDic* TRGDRecord::Dictionary() const
     return parent_ != nullptr ? parent_->Dictionary() : nullptr;
 }
 
+std::int64_t TRGDRecord::ValueOffset() const
+{
+    if (parent_ == nullptr || parent_->DataStart() < 0) return -1;
+    return parent_->DataStart() + dataOffset_;
+}
+
 std::optional<std::string> TRGDRecord::Name() const
 {
     std::string name;
@@ -88,10 +94,10 @@ void TRGDRecord::AppendNamePart(std::string& out) const
         std::memcpy(part + length, name->data(), name->size());
         length += name->size();
     } else {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
         part[length++] = '0';
         part[length++] = 'x';
-        for (int shift = 28; shift >= 0; shift -= 4) part[length++] = kDigits[(keyHash_ >> shift) & 0xF];
+        rgdtext::WriteHex8(part + length, keyHash_);
+        length += 8;
     }
     part[length++] = '"';
     part[length++] = ']';

@@ -12,6 +12,13 @@ class TRGDDic;
 class TRGDRefTable;
 class TStrings;
 
+// Where a value's bytes lie in the file: offset from the file's first byte, and length.
+struct TRGDByteRange {
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    friend bool operator==(const TRGDByteRange&, const TRGDByteRange&) = default;
+};
+
 // One entry of a data table: its key hash, type code and data offset, its name, and either
 // its scalar value or the nested table it leads to.
 //
@@ -82,6 +89,28 @@ public:
     std::optional<std::string_view> WStringBytes() const;
     // For an rdtString under RefKeyHash in a table: the value itself.
     std::optional<std::string_view> RefText() const;
+
+    // Where the entry's value lies in the file: its table's data area plus the data
+    // offset; -1 when the record belongs to no built table. For a nested table, its start.
+    std::int64_t ValueOffset() const;
+    // The bytes of the value the record holds: the 4-byte word of a float or bool, an
+    // 8-bit string without its NUL, a 16-bit string's units (2 bytes each) without the zero
+    // unit. None for a table entry, an unknown type or a value building did not reach.
+    std::optional<TRGDByteRange> ValueBytes() const
+    {
+        if ((flags_ & kValue) == 0) return std::nullopt;
+        switch (typeCode_) {
+        case rdtFloat:
+        case rdtBool:
+            return TRGDByteRange{ValueOffset(), 4};
+        case rdtString:
+            return TRGDByteRange{value_.span.position, value_.span.length};
+        case rdtWString:
+            return TRGDByteRange{value_.span.position, 2 * std::int64_t{value_.span.length}};
+        default:
+            return std::nullopt;
+        }
+    }
 
     const TRGDRefTable* Parent() const { return parent_; }
     const TRGDRefTable* Child() const { return typeCode_ == rdtTable ? value_.child : nullptr; }

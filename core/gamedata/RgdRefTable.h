@@ -80,6 +80,11 @@ public:
     const TRGDDic* Dictionary() const { return dictionary_; }
     // Where the table starts in the file's bytes (set by building).
     std::int64_t Start() const { return start_; }
+    // Where its data area begins, right after its entry array; -1 before building.
+    std::int64_t DataStart() const { return start_ < 0 ? -1 : start_ + 4 + 12 * std::int64_t{entryCount_}; }
+    // The record whose value a nested table is (the first that reached it); none for a
+    // root table.
+    const TRGDRecord* Owner() const { return owner_; }
     // The file's bytes the tree was built from; none before building.
     const char* Buffer() const { return buffer_; }
     // The nested tables this table owns: every distinct table of its tree when Build was

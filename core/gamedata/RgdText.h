@@ -1,7 +1,7 @@
 #pragma once
 
-// Byte reading and text formatting shared by the file object, the tree and the listing.
-// Internal to core/gamedata.
+// Byte reading, text formatting and counting shared by the file object, the tree and the
+// outputs. Internal to the core.
 
 #include <charconv>
 #include <cstdint>
@@ -32,16 +32,32 @@ inline void DecodeUnits(std::string_view bytes, std::u16string& out)
     for (std::size_t i = 0; i < units; ++i) out[i] = static_cast<char16_t>(b[2 * i] | b[2 * i + 1] << 8);
 }
 
-// Eight upper-case hexadecimal digits ("%08X").
-inline void AppendHex8(std::string& out, std::uint32_t value)
+// Eight upper-case hexadecimal digits ("%08X") at text.
+inline void WriteHex8(char* text, std::uint32_t value)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    char text[8];
     for (int i = 7; i >= 0; --i) {
         text[i] = kDigits[value & 0xF];
         value >>= 4;
     }
+}
+
+inline void AppendHex8(std::string& out, std::uint32_t value)
+{
+    char text[8];
+    WriteHex8(text, value);
     out.append(text, 8);
+}
+
+// Counts that stop at UINT64_MAX instead of wrapping.
+inline std::uint64_t SatAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+inline std::uint64_t SatMul(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
 inline void AppendInt(std::string& out, std::int64_t value)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -17,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "Json.h"
 #include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
@@ -26,11 +26,29 @@
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
 #include "platform/MessageBox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Hands every piece to a function, which may refuse it.
+class TFunctionSink : public TByteSink {
+public:
+    explicit TFunctionSink(std::function<bool(std::string_view)> take) : take_(std::move(take)) {}
+    bool Write(std::string_view bytes) override { return take_(bytes); }
+
+private:
+    std::function<bool(std::string_view)> take_;
+};
+
+bool WriteJson(const TRGDFile& file, std::function<bool(std::string_view)> take)
+{
+    TFunctionSink sink(std::move(take));
+    return rgdjson::WriteJson(file, sink);
+}
 
 const fs::path kExamples = fs::path(VELKOR_SOURCE_DIR) / "examples";
 
@@ -378,7 +396,7 @@ void ExpectTable(const TJson& json, const TRGDRefTable& table, const TRGDDic* di
 std::string JsonOf(const TRGDFile& file)
 {
     std::string out;
-    EXPECT_TRUE(dump::WriteJson(file, [&out](std::string_view piece) {
+    EXPECT_TRUE(WriteJson(file, [&out](std::string_view piece) {
         out += piece;
         return true;
     }));
@@ -414,9 +432,12 @@ void ExpectFaithfulJson(const std::string& path, const std::shared_ptr<const TRG
     file.fileName = path;
     ASSERT_EQ(file.Load(), rcOk);
     const std::string json = JsonOf(file);
-    const TListingSize size = dump::JsonSize(file);
+    const TListingSize size = rgdjson::JsonSize(file);
     EXPECT_EQ(size.bytes, json.size());
     EXPECT_EQ(size.lines, static_cast<std::uint64_t>(std::count(json.begin(), json.end(), '\n')));
+    const TListingSize atMost = rgdjson::JsonSize(file, true);
+    EXPECT_EQ(atMost.lines, size.lines);
+    EXPECT_GE(atMost.bytes, size.bytes);
     ASSERT_FALSE(json.empty());
     EXPECT_EQ(json.back(), '\n');
     const auto document = TJsonReader(json).ReadDocument();
@@ -540,7 +561,7 @@ TEST(DumpJson, SharedTablesAreWrittenUnderEachEntryAndSizedOnce)
         TRGDFile file(std::shared_ptr<const TRGDDic>{});
         file.fileName = dir.Write("doubling.rgd", rgdshapes::Doubling(doublings));
         ASSERT_EQ(file.Load(), rcOk);
-        const TListingSize size = dump::JsonSize(file);
+        const TListingSize size = rgdjson::JsonSize(file);
         EXPECT_EQ(size.lines, lines) << doublings;
         if (doublings == 70)
             EXPECT_EQ(size.bytes, ~std::uint64_t{0});
@@ -560,7 +581,7 @@ TEST(DumpJson, FloatsAreTheShortestTextThatReadsBack)
     };
     for (const auto& [bits, expected] : cases) {
         std::string out;
-        dump::AppendJsonFloat(out, bits);
+        rgdjson::AppendJsonFloat(out, bits);
         EXPECT_EQ(out, expected) << Hex(bits);
     }
     // For random finite floats: reads back, and is no longer than the fewest significant
@@ -570,7 +591,7 @@ TEST(DumpJson, FloatsAreTheShortestTextThatReadsBack)
         const auto bits = static_cast<std::uint32_t>(random());
         if (((bits >> 23) & 0xFF) == 0xFF) continue;
         std::string out;
-        dump::AppendJsonFloat(out, bits);
+        rgdjson::AppendJsonFloat(out, bits);
         ASSERT_EQ(BitsOf(std::strtof(out.c_str(), nullptr)), bits) << out;
         float value;
         std::memcpy(&value, &bits, sizeof value);
@@ -595,7 +616,7 @@ TEST(DumpJson, StringsAreEscapedAndDecoded)
     };
     for (const auto& [text, expected] : narrow) {
         std::string out;
-        dump::AppendJsonString(out, std::string_view(text));
+        rgdjson::AppendJsonString(out, std::string_view(text));
         EXPECT_EQ(out, expected);
     }
     const std::pair<std::u16string, std::string> wide[] = {
@@ -613,7 +634,7 @@ TEST(DumpJson, StringsAreEscapedAndDecoded)
     };
     for (const auto& [text, expected] : wide) {
         std::string out;
-        dump::AppendJsonString(out, std::u16string_view(text));
+        rgdjson::AppendJsonString(out, std::u16string_view(text));
         EXPECT_EQ(out, expected);
     }
 }
@@ -622,9 +643,9 @@ TEST(DumpJson, StringsAreEscapedAndDecoded)
 TEST(DumpJson, StopsWhenTheSinkRefusesAndWritesNothingWithoutATree)
 {
     TRGDFile empty(std::shared_ptr<const TRGDDic>{});
-    EXPECT_EQ(dump::JsonSize(empty).bytes, 0u);
-    EXPECT_EQ(dump::JsonSize(empty).lines, 0u);
-    EXPECT_FALSE(dump::WriteJson(empty, [](std::string_view) { return true; }));
+    EXPECT_EQ(rgdjson::JsonSize(empty).bytes, 0u);
+    EXPECT_EQ(rgdjson::JsonSize(empty).lines, 0u);
+    EXPECT_FALSE(WriteJson(empty, [](std::string_view) { return true; }));
 
     TempDir dir;
     rgdwriter::Table root;
@@ -633,7 +654,7 @@ TEST(DumpJson, StopsWhenTheSinkRefusesAndWritesNothingWithoutATree)
     file.fileName = dir.Write("big.rgd", rgdwriter::File(root));
     ASSERT_EQ(file.Load(), rcOk);
     int calls = 0;
-    EXPECT_FALSE(dump::WriteJson(file, [&calls](std::string_view) { return ++calls < 2; }));
+    EXPECT_FALSE(WriteJson(file, [&calls](std::string_view) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
 }
 

@@ -2,8 +2,9 @@
 
 // The JSON form of a game-data file, for scripts: one document per file holding the
 // thirteen header words and the value tree, every entry with its key hash, its name in
-// the dictionary (or null), its type and its value. A table that several entries share is
-// written under each of them, as the text listing lists it under each.
+// the dictionary (or null), its type and its value. Entries come in the walk's order (see
+// gamedata/RgdWalk.h): a table that several entries share is written under each of them,
+// as the text listing lists it under each, and a reference text is an entry of its own.
 //
 //   {"header":["0x696C6552",...thirteen words...],
 //   "GameData":{"ref":null,"entries":[
@@ -15,28 +16,29 @@
 //   {"key":"0x00000077","name":null,"type":7,"value":null}
 //   ]}}
 //
-// One entry per line; the text is UTF-8 and ends with a line end.
+// One entry per line; the text is UTF-8 and ends with a line end. Line ends go to the sink
+// as breaks, so a line-list sink takes the document line by line.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "gamedata/RgdFile.h"
 
-namespace dump {
+class TByteSink;
 
-// Receives the document in pieces, in order; false stops the writing.
-using TByteSink = std::function<bool(std::string_view)>;
-
-// The exact size of the document WriteJson writes for the loaded file, in lines and
-// bytes, worked out from the decoded tree without writing it: each table's size is
-// counted once and reused wherever the table is reached. Both counts saturate at
-// 2^64 - 1; {0, 0} when nothing is loaded.
-TListingSize JsonSize(const TRGDFile& file);
+namespace rgdjson {
 
 // Writes the document; false when nothing is loaded or the sink refused a piece.
-bool WriteJson(const TRGDFile& file, const TByteSink& sink);
+bool WriteJson(const TRGDFile& file, TByteSink& sink);
+
+// The size of the document WriteJson writes, in lines (its line ends) and bytes, worked
+// out from the decoded tree by the writer's own piece functions, each distinct table once
+// however often it is shared. Both counts saturate at 2^64 - 1; {0, 0} when nothing is
+// loaded. With atMost, a size no smaller, worked out without looking up a name or writing
+// a value: every name counted as the longest the dictionary gives, every value as the
+// longest its type and length allow.
+TListingSize JsonSize(const TRGDFile& file, bool atMost = false);
 
 // Pieces of the document, exposed for tests.
 // A float given by its bits: the shortest decimal that reads back to the same float
@@ -48,4 +50,4 @@ void AppendJsonString(std::string& out, std::string_view text);
 // A JSON string of UTF-16 text; an unpaired surrogate becomes U+FFFD.
 void AppendJsonString(std::string& out, std::u16string_view text);
 
-} // namespace dump
+} // namespace rgdjson

@@ -1,0 +1,49 @@
+#include "output/ByteSink.h"
+
+#include <cstring>
+
+#include "platform/Strings.h"
+
+bool TLineListSink::Break(std::string_view)
+{
+    lines_.Add(line_);
+    line_.clear();
+    open_ = false;
+    return true;
+}
+
+void TLineListSink::Finish()
+{
+    if (!open_) return;
+    lines_.Add(line_);
+    line_.clear();
+    open_ = false;
+}
+
+TBufferedSink::TBufferedSink() : block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+
+bool TBufferedSink::Write(std::string_view bytes)
+{
+    if (failed_) return false;
+    if (bytes.size() > kBlockSize - used_) {
+        if (!Flush()) return false;
+        if (bytes.size() > kBlockSize) return Send(bytes);
+    }
+    std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return true;
+}
+
+bool TBufferedSink::Flush()
+{
+    const std::size_t used = used_;
+    used_ = 0;
+    return Send({block_.get(), used});
+}
+
+bool TBufferedSink::Send(std::string_view bytes)
+{
+    if (failed_) return false;
+    if (!bytes.empty() && !WriteBlock(bytes)) failed_ = true;
+    return !failed_;
+}

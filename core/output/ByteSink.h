@@ -1,0 +1,94 @@
+#pragma once
+
+// Where the output of a document goes: the text listing and the JSON document are written
+// to a byte sink, whether they end in a file, on standard output, in a string or as lines
+// in a window's line list.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TStrings;
+
+class TByteSink {
+public:
+    virtual ~TByteSink() = default;
+    // The next bytes of the output; false when they cannot be taken, and the writer stops.
+    virtual bool Write(std::string_view bytes) = 0;
+    // A break between two lines, as these bytes. A sink that keeps lines apart (a line
+    // list) ends the line here and drops the bytes; every other sink writes them.
+    virtual bool Break(std::string_view bytes) { return Write(bytes); }
+};
+
+// The output in a string.
+class TStringSink : public TByteSink {
+public:
+    bool Write(std::string_view bytes) override
+    {
+        text.append(bytes);
+        return true;
+    }
+    std::string text;
+};
+
+// Counts the bytes and the breaks of the output, and keeps none of it.
+class TCountingSink : public TByteSink {
+public:
+    bool Write(std::string_view bytes) override
+    {
+        this->bytes += bytes.size();
+        return true;
+    }
+    bool Break(std::string_view bytes) override
+    {
+        ++breaks;
+        return Write(bytes);
+    }
+    std::uint64_t bytes = 0;
+    std::uint64_t breaks = 0;
+};
+
+// Lines into a line list: the bytes up to each break are one line, added with one Add.
+// Finish adds the last line, which has no break after it.
+class TLineListSink : public TByteSink {
+public:
+    explicit TLineListSink(TStrings& lines) : lines_(lines) {}
+    bool Write(std::string_view bytes) override
+    {
+        line_.append(bytes);
+        open_ = true;
+        return true;
+    }
+    bool Break(std::string_view bytes) override;
+    // Adds the line written since the last break, if any.
+    void Finish();
+
+private:
+    TStrings& lines_;
+    std::string line_;
+    bool open_ = false;
+};
+
+// Gathers the output into blocks and hands each full block on with WriteBlock, so that a
+// writer whose every call costs (a file, standard output) is called about once a megabyte.
+// A piece longer than a block goes on by itself. Flush hands on what is gathered; the
+// first refusal is kept, and nothing goes on after it.
+class TBufferedSink : public TByteSink {
+public:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    TBufferedSink();
+    bool Write(std::string_view bytes) final;
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+protected:
+    virtual bool WriteBlock(std::string_view block) = 0;
+
+private:
+    bool Send(std::string_view bytes);
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
