@@ -57,7 +57,9 @@ bool IsNested(const TRGDRefTable& table)
 // Numbers the claims of a walk (see above) and keeps each open table's reference record.
 class TClaims {
 public:
-    explicit TClaims(TEditFormat format) : format_(format) {}
+    // fileSize: a string that runs to the end of the file without its terminator has
+    // room up to the end only.
+    TClaims(TEditFormat format, std::int64_t fileSize) : format_(format), fileSize_(fileSize) {}
 
     // The claim a step makes, if any: a table's reference text on Open, a value on Value.
     std::optional<TClaim> Of(const TStep& step)
@@ -71,17 +73,24 @@ public:
             refs_.push_back(ref);
             if (format_ == TEditFormat::Listing && !IsNested(*step.table)) return std::nullopt;
             TClaim claim{next_++, {}, rdtString, ref, true};
-            if (ref != nullptr) claim.range = ValueRange(*ref);
+            if (ref != nullptr) claim.range = InFile(ValueRange(*ref));
             return claim;
         }
         const TRGDRecord& record = *step.record;
         // A listing shows a nested table's reference string in the table's opening line.
         if (format_ == TEditFormat::Listing && &record == refs_.back() && IsNested(*step.table)) return std::nullopt;
-        return TClaim{next_++, ValueRange(record), record.TypeCode(), &record, false};
+        return TClaim{next_++, InFile(ValueRange(record)), record.TypeCode(), &record, false};
     }
 
 private:
+    TRange InFile(TRange range) const
+    {
+        range.length = std::min(range.length, fileSize_ - range.position);
+        return range;
+    }
+
     TEditFormat format_;
+    std::int64_t fileSize_;
     std::size_t next_ = 0;
     std::vector<const TRGDRecord*> refs_;
 };
@@ -180,7 +189,10 @@ std::string DecodedValue(const TRGDRecord& record)
 
 class TReader {
 public:
-    TReader(const TRGDFile& original, TEditFormat format) : original_(original), format_(format), claims_(format) {}
+    TReader(const TRGDFile& original, TEditFormat format)
+        : original_(original), format_(format), claims_(format, original.Size())
+    {
+    }
 
     std::vector<TChange> changes;
     std::string refusal;
@@ -796,10 +808,10 @@ private:
 };
 
 // The name of the claim with the given number, for a message.
-std::string ClaimName(const TRGDRefTable& root, TEditFormat format, std::size_t index)
+std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index)
 {
     TTreeSteps steps(root);
-    TClaims claims(format);
+    TClaims claims(format, fileSize);
     TStep step;
     while (steps.Next(step))
         if (const auto claim = claims.Of(step); claim && claim->index == index) {
@@ -823,7 +835,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vecto
                               [&](const TChange& change) { return refuse(change, "its bytes lie in the header"); }))
         return false;
     TTreeSteps steps(root, false);
-    TClaims claims(format);
+    TClaims claims(format, original.Size());
     TStep step;
     while (steps.Next(step)) {
         if (step.kind == TStep::Open && !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
@@ -837,7 +849,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vecto
             if (change.claim == claim->index) return true;
             if (own != nullptr && own->range == change.range && own->type == change.type && own->bytes == change.bytes)
                 return true;
-            const std::string other = ClaimName(root, format, claim->index);
+            const std::string other = ClaimName(root, original.Size(), format, claim->index);
             if (own != nullptr)
                 return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +
                                           Shown(own->after) + " (" + own->where +
@@ -885,8 +897,8 @@ bool Verify(const TRGDFile& original, TEditFormat format, const std::vector<TCha
     const TChangeIndex index(changes);
     TTreeSteps before(*original.RootTable(), false);
     TTreeSteps after(root, false);
-    TClaims claimsBefore(format);
-    TClaims claimsAfter(format);
+    TClaims claimsBefore(format, size);
+    TClaims claimsAfter(format, size);
     TStep a;
     TStep b;
     while (before.Next(a)) {
@@ -913,7 +925,7 @@ bool Verify(const TRGDFile& original, TEditFormat format, const std::vector<TCha
         const std::string asked = change != nullptr ? change->value : DecodedValue(*claimA->record);
         if (now != asked)
             return fail((change != nullptr ? change->where + ": " : std::string()) +
-                        ClaimName(*original.RootTable(), format, claimA->index) + " decodes to another value");
+                        ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");
         if (change == nullptr || format != TEditFormat::Listing) continue;
         // A changed line lists exactly as edited (a 16-bit string goes through the code page).
         const std::string listed =

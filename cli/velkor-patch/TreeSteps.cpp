@@ -46,25 +46,16 @@ bool TTreeSteps::Next(TStep& step)
 
 TRange ValueRange(const TRGDRecord& record)
 {
-    const TRGDRefTable* table = record.Parent();
-    if (table == nullptr || !record.HasValue()) return {};
-    const std::int64_t position = table->Start() + 4 + 12 * std::int64_t{table->EntryCount()} + record.DataOffset();
-    switch (record.TypeCode()) {
-    case rdtFloat:
-    case rdtBool:
-        return {position, 4};
-    case rdtString:
-        return {position, static_cast<std::int64_t>(record.StringValue()->size()) + 1};
-    case rdtWString:
-        return {position, static_cast<std::int64_t>(record.WStringBytes()->size()) + 2};
-    default:
-        return {};
-    }
+    const auto bytes = record.ValueBytes();
+    if (!bytes) return {};
+    // The terminator belongs to a string's room: a shorter text ends with it zeroed.
+    const std::int64_t terminator = record.TypeCode() == rdtString ? 1 : record.TypeCode() == rdtWString ? 2 : 0;
+    return {bytes->offset, bytes->length + terminator};
 }
 
 TRange EntriesRange(const TRGDRefTable& table)
 {
-    return {table.Start(), 4 + 12 * std::int64_t{table.EntryCount()}};
+    return {table.Start(), table.DataStart() - table.Start()};
 }
 
 const TRGDRecord* RefRecord(const TRGDRefTable& table)

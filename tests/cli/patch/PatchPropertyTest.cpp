@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -15,13 +16,14 @@
 #include <vector>
 
 #include "../../core/gamedata/GameDataFixture.h"
-#include "Json.h"
 #include "Patch.h"
 #include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 
@@ -39,6 +41,7 @@ struct Place {
     std::int64_t length;
     std::int32_t type;
     bool listed;
+    bool whole = true; // the terminator lies in the file
 };
 
 std::int64_t ValuePosition(const TRGDRecord& record)
@@ -47,7 +50,8 @@ std::int64_t ValuePosition(const TRGDRecord& record)
     return table.Start() + 4 + 12 * std::int64_t{table.EntryCount()} + record.DataOffset();
 }
 
-void Collect(const TRGDRefTable& table, bool nested, std::vector<Place>& places, std::vector<Place>& structure)
+void Collect(const TRGDRefTable& table, bool nested, std::int64_t size, std::vector<Place>& places,
+             std::vector<Place>& structure)
 {
     structure.push_back({table.Start(), 4 + 12 * std::int64_t{table.EntryCount()}, -1, false});
     const TRGDRecord* ref = nullptr;
@@ -55,7 +59,7 @@ void Collect(const TRGDRefTable& table, bool nested, std::vector<Place>& places,
         if (record.KeyHash() == RefKeyHash && record.TypeCode() == rdtString) ref = &record;
     for (const TRGDRecord& record : table.Records()) {
         if (const TRGDRefTable* child = record.Child()) {
-            Collect(*child, true, places, structure);
+            Collect(*child, true, size, places, structure);
             continue;
         }
         std::int64_t length = 0;
@@ -75,7 +79,10 @@ void Collect(const TRGDRefTable& table, bool nested, std::vector<Place>& places,
         }
         const bool hidden =
             record.KeyHash() == RefKeyHash && record.TypeCode() == rdtString && (!nested || &record != ref);
-        places.push_back({ValuePosition(record), length, record.TypeCode(), !hidden});
+        // A string that runs to the end of the file without its terminator has room up to it.
+        const std::int64_t position = ValuePosition(record);
+        places.push_back(
+            {position, std::min(length, size - position), record.TypeCode(), !hidden, position + length <= size});
     }
 }
 
@@ -88,12 +95,9 @@ std::string Listing(const TRGDFile& file)
 
 std::string JsonOf(const TRGDFile& file)
 {
-    std::string out;
-    dump::WriteJson(file, [&out](std::string_view piece) {
-        out += piece;
-        return true;
-    });
-    return out;
+    TStringSink out;
+    rgdjson::WriteJson(file, out);
+    return out.text;
 }
 
 // A random valid file: tables made bottom up, values and tables shared inside a table,
@@ -171,7 +175,7 @@ std::string RandomEdit(const std::string& original, const std::vector<Place>& pl
     std::map<std::tuple<std::int64_t, std::int64_t, std::int32_t>, bool> groups; // may change
     for (const Place& place : places) {
         const auto key = std::tuple{place.position, place.length, place.type};
-        bool ok = !listing || place.listed;
+        bool ok = (!listing || place.listed) && place.whole;
         for (const Place& other : places)
             if (std::tuple{other.position, other.length, other.type} != key &&
                 other.position < place.position + place.length && place.position < other.position + other.length)
@@ -269,7 +273,7 @@ void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& name
     ASSERT_EQ(original.status, rcOk);
     std::vector<Place> places;
     std::vector<Place> structure;
-    Collect(original.Root(), false, places, structure);
+    Collect(original.Root(), false, static_cast<std::int64_t>(bytes.size()), places, structure);
     for (const bool listing : {true, false}) {
         SCOPED_TRACE(listing ? "listing" : "JSON");
         int edited = 0;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "../../core/gamedata/GameDataFixture.h"
-#include "Json.h"
 #include "PatchFile.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -62,10 +63,9 @@ protected:
         TJoinedText text;
         file.ToStrings(&text);
         listing_ = text.text;
-        dump::WriteJson(file, [this](std::string_view piece) {
-            json_ += piece;
-            return true;
-        });
+        TStringSink json;
+        rgdjson::WriteJson(file, json);
+        json_ = json.text;
     }
 
     patch::TPatchOutcome Patch(const std::string& edited, bool inPlace = false)
