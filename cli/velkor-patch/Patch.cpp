@@ -163,6 +163,14 @@ std::string Shown(std::string_view text)
     return out;
 }
 
+// Whether the text holds an LF without a CR before it.
+bool HasBareLineFeed(std::string_view text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r') return true;
+    return false;
+}
+
 std::string LineWhere(std::size_t line)
 {
     return "line " + std::to_string(line);
@@ -389,6 +397,9 @@ private:
         const auto edited = Take(original);
         if (!edited) return Ended(original);
         if (*edited == original) return true;
+        if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
+            return Refuse(LineWhere(line_),
+                          "'" + Shown(*edited) + "': a line ends in LF alone, and a listing's lines end in CR LF");
         if (!SameName(*edited, step.name, original)) return false;
         const std::string_view value = edited->substr(step.name.size() + 3);
         const std::string name(step.name);
