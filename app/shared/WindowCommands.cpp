@@ -1,19 +1,39 @@
 #include "WindowCommands.h"
 
+#include "WindowErrors.h"
+
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
+#include <cctype>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
-// A count in digits, or "more than" the largest count for one that reached it.
+// A count in digits with a comma between each group of three, whatever the user's
+// locale: "1,409,121,318".
+std::string GroupedDigits(std::uint64_t count)
+{
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
+}
+
+// A count in grouped digits, or "more than" the largest count for one that reached it.
 std::string CountText(std::uint64_t count)
 {
     constexpr auto kAll = std::numeric_limits<std::uint64_t>::max();
-    return count == kAll ? "more than " + std::to_string(kAll - 1) : std::to_string(count);
+    return count == kAll ? "more than " + GroupedDigits(kAll - 1) : GroupedDigits(count);
 }
 
 } // namespace
@@ -86,6 +106,22 @@ void TWindowCommands::OpenTXTFile(const std::string& path)
 {
     toolkit_.ClearMemo();
     toolkit_.LoadMemoFromFile(path);
+}
+
+void TWindowCommands::OpenGivenFile(const std::string& path)
+{
+    const std::filesystem::path file = PathFromName(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status))
+        throw EFileError("Cannot open file \"" + path + "\". It is a folder, not a file.");
+    if (!std::filesystem::exists(status)) throw EFileError("Cannot open file \"" + path + "\". There is no such file.");
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".txt")
+        OpenTXTFile(path);
+    else
+        OpenRGDFile(path);
 }
 
 void TWindowCommands::Copy()

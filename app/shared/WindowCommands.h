@@ -80,6 +80,11 @@ public:
     // refuses, with an "Error" box, a valid file whose listing the text area cannot hold.
     void OpenRGDFile(const std::string& path);
     void OpenTXTFile(const std::string& path);
+    // A file given on the command line or dropped on the window: a name ending in ".txt"
+    // (in any case) opens as Open TXT would, any other as Open RGD would. A name that is
+    // not a file ends the command with an EFileError that says why, before anything
+    // changes.
+    void OpenGivenFile(const std::string& path);
 
     void ReleaseDocument();
     void ShutDown();

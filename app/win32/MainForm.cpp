@@ -1,12 +1,16 @@
 #include "MainForm.h"
 
+#include "MainFormLayout.h"
+#include "MemoText.h"
 #include "SystemMemory.h"
 #include "TextFilesWin.h"
-#include "VelkorVersion.h"
+#include "WindowErrors.h"
 #include "gamedata/RgdFile.h"
+#include "platform/CodePage.h"
 #include "platform/Strings.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <exception>
 #include <new>
@@ -15,129 +19,200 @@
 
 namespace {
 
-constexpr const char* kWindowClass = "TMainForm";
-constexpr int kClientWidth = 792;
-constexpr int kClientHeight = 573;
+constexpr const wchar_t* kWindowClass = L"TMainForm";
 
-// The buttons' control identifiers, in tab order.
-enum : int { idOpenRGD = 100, idSaveTXT, idOpenTXT, idSaveRGD, idExit, idCopy, idPaste, idMemo, idLabel };
+// Control identifiers: kFirstControlId plus the control's index in the form description.
+constexpr int kFirstControlId = 100;
 
-struct TDialogSetup {
-    const char* filter;     // pairs of a name and a pattern, each ended by NUL
-    const char* defaultExt; // none: nullptr
-    DWORD flags;
-    bool save;
+// ASCII or UTF-8 text of the description as a Unicode window takes it.
+std::wstring Wide(std::string_view text)
+{
+    return Utf8ToWide(text);
+}
+
+// The dialog's filter as the system's file dialogs take it: a name and a pattern for
+// each entry, each ended by NUL, and one more NUL at the end.
+std::wstring FilterOf(const layout::TFileDialog& dialog)
+{
+    std::wstring filter;
+    for (const layout::TFilter& entry : dialog.filters) {
+        filter += Wide(entry.name);
+        filter.push_back(L'\0');
+        filter += Wide(entry.pattern);
+        filter.push_back(L'\0');
+    }
+    filter.push_back(L'\0');
+    return filter;
+}
+
+DWORD FlagsOf(const layout::TFileDialog& dialog)
+{
+    const struct {
+        layout::TDialogOption option;
+        DWORD flag;
+    } kFlags[] = {
+        {layout::doHideReadOnly, OFN_HIDEREADONLY},       {layout::doPathMustExist, OFN_PATHMUSTEXIST},
+        {layout::doFileMustExist, OFN_FILEMUSTEXIST},     {layout::doEnableSizing, OFN_ENABLESIZING},
+        {layout::doOverwritePrompt, OFN_OVERWRITEPROMPT}, {layout::doNoReadOnlyReturn, OFN_NOREADONLYRETURN},
+    };
+    DWORD flags = OFN_EXPLORER;
+    for (const auto& entry : kFlags)
+        if (dialog.options & entry.option) flags |= entry.flag;
+    return flags;
+}
+
+// The window class and styles of each kind of control.
+struct TControlStyle {
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
 };
 
-// Indexed by TFileDialogId.
-const TDialogSetup kDialogs[] = {
-    {"Relic Game Data (*.rgd)\0*.rgd\0All files (*.*)\0*.*\0", "rgd",
-     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING, false},
-    {"TXT files (*.txt)\0*.txt\0All files (*.*)\0*.*\0", "txt",
-     OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_ENABLESIZING, true},
-    {"TXT files (*.txt)\0*.txt\0All files (*.*)\0*.*\0", nullptr,
-     OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING, false},
+TControlStyle StyleOf(const layout::TControl& control)
+{
+    DWORD tabStop = control.tabOrder ? WS_TABSTOP : 0;
+    switch (control.kind) {
+    case layout::TControlKind::Label:
+        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+    case layout::TControlKind::Button:
+        // The first control that takes the focus starts the group the arrow keys move in.
+        return {L"BUTTON", BS_PUSHBUTTON | tabStop | (control.tabOrder == 0 ? WS_GROUP : 0), 0};
+    case layout::TControlKind::Memo:
+        // Multi-line, wrapping (no horizontal scrolling), a vertical scroll bar only.
+        return {L"EDIT", tabStop | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE};
+    }
+    return {L"STATIC", 0, 0};
+}
+
+// One of the system's cursors by its number: 32512 the arrow, 32514 the wait cursor
+// (the headers spell IDC_* as 8-bit resource names only, unless UNICODE is defined).
+HCURSOR SystemCursor(int id)
+{
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+}
+
+// The system's wait cursor from the moment a command starts working until it is done.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(int& busy) : busy_(busy), previous_(SetCursor(SystemCursor(32514))) { ++busy_; }
+    ~TWaitCursor()
+    {
+        --busy_;
+        SetCursor(previous_);
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    int& busy_;
+    HCURSOR previous_;
 };
 
-constexpr const char* kInstruction =
-    "How to use: simpy open an RGD file, save it as a text file, edit it, and then open the text file and save it "
-    "as a new RGD file. No guarantees that it will work though!";
+int busyDepth = 0; // commands running; the wait cursor shows while it is above 0
+
+bool IsHighSurrogate(WPARAM unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(WPARAM unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 } // namespace
 
-std::string CurrentExceptionMessage() noexcept
-{
-    try {
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            return "Out of memory";
-        } catch (const std::exception& error) {
-            return error.what();
-        } catch (...) {
-            return {};
-        }
-    } catch (...) {
-        // Building the message itself failed (memory is short): show the box without one.
-        return {};
-    }
-}
-
 void ShowException(HWND owner, const std::string& message) noexcept
 {
-    MessageBoxA(owner, message.c_str(), kApplicationTitle, MB_OK | MB_ICONSTOP);
+    try {
+        MessageBoxW(owner, Wide(message).c_str(), Wide(layout::kApplicationTitle).c_str(), MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        // No memory even for the message: the box goes without one.
+        MessageBoxW(owner, L"", L"Velkor", MB_OK | MB_ICONSTOP);
+    }
 }
 
-std::string WithCrLfBreaks(std::string_view text)
+void ShowBox(HWND owner, const std::string& text, const std::string& caption) noexcept
 {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            result.append("\r\n");
-        } else {
-            result.push_back(c);
-        }
+    try {
+        MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
+    } catch (...) {
+        MessageBoxW(owner, L"", L"", MB_OK);
     }
-    return result;
+}
+
+std::wstring MemoToWide(std::string_view text)
+{
+    std::wstring wide(text.size(), L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        wide[i] = static_cast<wchar_t>(Cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+    return wide;
+}
+
+std::string MemoFromWide(std::wstring_view text)
+{
+    std::string bytes(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int byte = UnicodeToCp1252(static_cast<char16_t>(text[i]));
+        bytes[i] = byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return bytes;
 }
 
 TMainForm::TMainForm(HINSTANCE instance)
 {
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &TMainForm::WindowProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageA(
-        instance, MAKEINTRESOURCEA(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(
+        instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = SystemCursor(32512);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
-    if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         throw std::runtime_error("The main window's class cannot be registered.");
 
     // A tool window with a close box only, of a fixed size; WS_EX_APPWINDOW gives it a
     // taskbar button all the same.
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
+    const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+    RECT frame{0, 0, layout::kClientWidth, layout::kClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     // Centred on the screen.
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    MainForm = CreateWindowExA(exStyle, kWindowClass, "Velkor " VELKOR_VERSION_CAPTION, style, left, top, width, height,
-                               nullptr, nullptr, instance, this);
+    MainForm = CreateWindowExW(exStyle, kWindowClass, Wide(layout::kFormCaption).c_str(), style, left, top, width,
+                               height, nullptr, nullptr, instance, this);
     if (!MainForm) throw std::runtime_error("The main window cannot be created.");
 
-    // "MS Sans Serif", 11 pixels high (8 point at 96 pixels per inch), for every control.
-    font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
-    SendMessageA(MainForm, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The description's face and height, for every control.
+    font_ = CreateFontW(-layout::kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        Wide(layout::kFontFace).c_str());
+    SendMessageW(MainForm, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
-    LabelInstuction = MakeControl("STATIC", kInstruction, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 4, 4, 758, 13, idLabel);
-    // Created in tab order: Tab moves through them in this order.
-    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-    BitBtnOpenRGD = MakeControl("BUTTON", "Open RGD...", button | WS_GROUP, 0, 4, 24, 75, 23, idOpenRGD);
-    BitBtnSaveTXT = MakeControl("BUTTON", "Save TXT...", button, 0, 4, 48, 75, 23, idSaveTXT);
-    BitBtnOpenTXT = MakeControl("BUTTON", "Open TXT...", button, 0, 4, 72, 75, 23, idOpenTXT);
-    BitBtnSaveRGD = MakeControl("BUTTON", "Save RGD...", button, 0, 4, 96, 75, 23, idSaveRGD);
-    BitBtnExit = MakeControl("BUTTON", "Exit", button, 0, 4, 120, 75, 23, idExit);
-    BitBtnCopy = MakeControl("BUTTON", "Copy", button, 0, 4, 144, 75, 23, idCopy);
-    BitBtnPaste = MakeControl("BUTTON", "Paste", button, 0, 4, 168, 75, 23, idPaste);
-    // Multi-line, wrapping (no horizontal scrolling), a vertical scroll bar only.
-    Memo = MakeControl("EDIT", "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                       WS_EX_CLIENTEDGE, 84, 24, 705, 545, idMemo);
+    // Made in the description's order, which is the tab order: Tab moves through them so.
+    for (std::size_t i = 0; i < layout::kControls.size(); ++i) {
+        const layout::TControl& control = layout::kControls[i];
+        const TControlStyle made = StyleOf(control);
+        HWND handle = CreateWindowExW(
+            made.exStyle, made.windowClass, Wide(control.caption).c_str(), WS_CHILD | WS_VISIBLE | made.style,
+            control.rect.left, control.rect.top, control.rect.width, control.rect.height, MainForm,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
+        if (!handle) throw std::runtime_error("A control of the main window cannot be created.");
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        ControlSlot(control.name) = handle;
+    }
     // No limit of its own: as much text as the system lets it hold.
-    SendMessageA(Memo, EM_SETLIMITTEXT, 0, 0);
-    // Tab types a tab into the text area, and Escape there does not close the window.
-    SetWindowLongPtrA(Memo, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SendMessageW(Memo, EM_SETLIMITTEXT, 0, 0);
+    // Tab types a tab, Escape does nothing, pasted and typed text keeps to the code page.
+    SetWindowLongPtrW(Memo, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     editProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(Memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMainForm::MemoProc)));
+        SetWindowLongPtrW(Memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMainForm::MemoProc)));
 }
 
 TMainForm::~TMainForm()
@@ -146,15 +221,25 @@ TMainForm::~TMainForm()
     if (font_) DeleteObject(font_);
 }
 
-HWND TMainForm::MakeControl(const char* windowClass, const char* caption, DWORD style, DWORD exStyle, int left, int top,
-                            int width, int height, int id)
+HWND& TMainForm::ControlSlot(std::string_view name)
 {
-    HWND control = CreateWindowExA(exStyle, windowClass, caption, WS_CHILD | WS_VISIBLE | style, left, top, width,
-                                   height, MainForm, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(MainForm, GWLP_HINSTANCE)), nullptr);
-    if (!control) throw std::runtime_error("A control of the main window cannot be created.");
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return control;
+    const struct {
+        std::string_view name;
+        HWND TMainForm::*slot;
+    } kSlots[] = {
+        {"LabelInstuction", &TMainForm::LabelInstuction},
+        {"BitBtnOpenRGD", &TMainForm::BitBtnOpenRGD},
+        {"BitBtnSaveTXT", &TMainForm::BitBtnSaveTXT},
+        {"BitBtnOpenTXT", &TMainForm::BitBtnOpenTXT},
+        {"BitBtnSaveRGD", &TMainForm::BitBtnSaveRGD},
+        {"BitBtnExit", &TMainForm::BitBtnExit},
+        {"BitBtnCopy", &TMainForm::BitBtnCopy},
+        {"BitBtnPaste", &TMainForm::BitBtnPaste},
+        {"Memo", &TMainForm::Memo},
+    };
+    for (const auto& entry : kSlots)
+        if (entry.name == name) return this->*entry.slot;
+    throw std::logic_error("The form describes a control the window does not know.");
 }
 
 void TMainForm::Show(int showCommand)
@@ -164,35 +249,107 @@ void TMainForm::Show(int showCommand)
     SetFocus(BitBtnOpenRGD);
 }
 
+void TMainForm::OpenGivenFile(const std::string& path)
+{
+    RunGuarded([this, &path] { commands_.OpenGivenFile(path); });
+}
+
 template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
 {
+    TWaitCursor wait(busyDepth);
     try {
         command();
     } catch (...) {
-        ShowException(MainForm, CurrentExceptionMessage());
+        ShowException(MainForm, CurrentExceptionText());
     }
 }
 
 LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (form == nullptr || form->MainForm != window) return DefWindowProcA(window, message, wParam, lParam);
+    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr || form->MainForm != window) return DefWindowProcW(window, message, wParam, lParam);
     return form->Handle(message, wParam, lParam);
 }
 
 LRESULT CALLBACK TMainForm::MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    // Asked with the key message at hand, a multi-line EDIT takes itself for part of a
-    // dialog box: Tab then moves the focus and Escape closes the window. Asked without it,
-    // it is a plain text area, and it wants Tab as a character as well.
-    if (message == WM_GETDLGCODE) return CallWindowProcA(form->editProc_, window, message, wParam, 0) | DLGC_WANTTAB;
-    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
-    return CallWindowProcA(form->editProc_, window, message, wParam, lParam);
+    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form->HandleMemo(window, message, wParam, lParam);
+}
+
+LRESULT TMainForm::HandleMemo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Asked with the key message at hand, a multi-line EDIT takes itself for part of a
+        // dialog box: Tab then moves the focus and Escape closes the window. Asked without
+        // it, it is a plain text area, and it wants Tab as a character as well, and Enter.
+        // Shift+Tab and Ctrl+Tab leave it, as they leave the system's own edit boxes.
+        LRESULT code = CallWindowProcW(editProc_, window, message, wParam, 0) | DLGC_WANTTAB;
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN) {
+            if (key->wParam == VK_TAB && (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0))
+                return code & ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);
+            if (key->wParam == VK_RETURN) return code | DLGC_WANTALLKEYS;
+        }
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) return 0;
+        break;
+    case WM_CHAR:
+        if (wParam == VK_ESCAPE) return 0;
+        // A character the code page lacks is typed as one '?': the high half of a pair
+        // gives it and the low half that follows gives nothing.
+        if (IsLowSurrogate(wParam) && pendingSurrogate_) {
+            pendingSurrogate_ = false;
+            return 0;
+        }
+        pendingSurrogate_ = IsHighSurrogate(wParam);
+        if (wParam >= 0x20 && UnicodeToCp1252(static_cast<char16_t>(wParam)) < 0)
+            return CallWindowProcW(editProc_, window, message, L'?', lParam);
+        break;
+    case WM_PASTE:
+        try {
+            PasteIntoMemo();
+        } catch (...) {
+            ShowException(MainForm, CurrentExceptionText());
+        }
+        return 0;
+    default:
+        break;
+    }
+    return CallWindowProcW(editProc_, window, message, wParam, lParam);
+}
+
+void TMainForm::PasteIntoMemo()
+{
+    // The clipboard's text as it enters: any CR, LF or CR LF a line break, any character
+    // the code page lacks one '?'.
+    std::wstring text;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(Memo)) return;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            const std::size_t room = GlobalSize(data) / sizeof(wchar_t);
+            std::size_t length = 0;
+            while (length < room && units[length] != L'\0') ++length;
+            try {
+                text = MemoToWide(
+                    MemoTextFromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units), length)));
+            } catch (...) {
+                GlobalUnlock(data);
+                CloseClipboard();
+                throw;
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    SendMessageW(Memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -200,28 +357,50 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-            switch (LOWORD(wParam)) {
-            case idOpenRGD:
+            const int index = LOWORD(wParam) - kFirstControlId;
+            if (index < 0 || index >= static_cast<int>(layout::kControls.size())) return 0;
+            switch (layout::kControls[static_cast<std::size_t>(index)].command) {
+            case layout::TCommand::OpenRGD:
                 RunGuarded([this] { commands_.OpenRGD(); });
-                return 0;
-            case idSaveTXT:
+                break;
+            case layout::TCommand::SaveTXT:
                 RunGuarded([this] { commands_.SaveTXT(); });
-                return 0;
-            case idOpenTXT:
+                break;
+            case layout::TCommand::OpenTXT:
                 RunGuarded([this] { commands_.OpenTXT(); });
-                return 0;
-            case idExit:
+                break;
+            case layout::TCommand::Exit:
                 RunGuarded([this] { commands_.Exit(); });
-                return 0;
-            case idCopy:
+                break;
+            case layout::TCommand::Copy:
                 RunGuarded([this] { commands_.Copy(); });
-                return 0;
-            case idPaste:
+                break;
+            case layout::TCommand::Paste:
                 RunGuarded([this] { commands_.Paste(); });
-                return 0;
-            default:
-                return 0; // "Save RGD..." has no command
+                break;
+            case layout::TCommand::None:
+                break; // "Save RGD..." has no command
             }
+            return 0;
+        }
+        break;
+    case WM_DROPFILES: {
+        // The first file dropped, opened as one given on the command line.
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        std::wstring name(static_cast<std::size_t>(DragQueryFileW(drop, 0, nullptr, 0)) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
+        DragFinish(drop);
+        if (!name.empty()) {
+            SetForegroundWindow(MainForm);
+            OpenGivenFile(WideToUtf8(name));
+        }
+        return 0;
+    }
+    case WM_SETCURSOR:
+        // While a command works, the whole window shows the wait cursor.
+        if (busyDepth > 0) {
+            SetCursor(SystemCursor(32514));
+            return TRUE;
         }
         break;
     case WM_CLOSE:
@@ -240,29 +419,37 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefWindowProcA(MainForm, message, wParam, lParam);
+    return DefWindowProcW(MainForm, message, wParam, lParam);
 }
 
 std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
 {
-    const auto index = static_cast<std::size_t>(dialog);
-    const TDialogSetup& setup = kDialogs[index];
-    std::string& fileName = dialogFileNames_[index];
-    std::vector<char> buffer(32768, '\0');
-    fileName.copy(buffer.data(), buffer.size() - 1);
+    const layout::TFileDialog& setup = layout::FileDialog(dialog);
+    std::string& fileName = dialogFileNames_[static_cast<std::size_t>(dialog)];
+    std::vector<wchar_t> buffer(32768, L'\0');
+    Wide(fileName).copy(buffer.data(), buffer.size() - 1);
+    const std::wstring filter = FilterOf(setup);
+    const std::wstring defaultExt = Wide(setup.defaultExt);
 
-    OPENFILENAMEA request{};
+    OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
     request.hwndOwner = MainForm;
-    request.lpstrFilter = setup.filter;
+    request.lpstrFilter = filter.c_str();
     request.nFilterIndex = 1;
     request.lpstrFile = buffer.data();
     request.nMaxFile = static_cast<DWORD>(buffer.size());
-    request.lpstrDefExt = setup.defaultExt;
-    request.Flags = setup.flags | OFN_EXPLORER;
-    const BOOL chosen = setup.save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
+    request.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+    request.Flags = FlagsOf(setup);
+    // The user picks with the usual cursor; the wait cursor comes back once the dialog is
+    // gone, and the window is painted again where the dialog stood before the work starts.
+    --busyDepth;
+    SetCursor(SystemCursor(32512));
+    const BOOL chosen = setup.save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
+    ++busyDepth;
+    SetCursor(SystemCursor(32514));
+    UpdateWindow(MainForm);
     if (!chosen) return std::nullopt;
-    fileName = buffer.data();
+    fileName = WideToUtf8(buffer.data());
     return fileName;
 }
 
@@ -273,49 +460,49 @@ void TMainForm::SetMemoVisible(bool visible)
 
 void TMainForm::ClearMemo()
 {
-    SetWindowTextA(Memo, "");
+    SetWindowTextW(Memo, L"");
 }
 
 void TMainForm::WriteMemoLines(std::optional<std::uint64_t> bytes, const std::function<void(TStrings&)>& write)
 {
     // The whole text is put together first, in a block of its size when that is known,
-    // and goes into the control in one piece: an EDIT control takes a text far faster whole than
-    // appended to line by line.
-    std::string text;
+    // and goes into the control in one piece: an EDIT control takes a text far faster
+    // whole than appended to line by line.
+    std::wstring text;
     {
         TJoinedText lines("\r\n");
         if (bytes) lines.text.reserve(static_cast<std::size_t>(*bytes));
         write(lines);
-        text = std::move(lines.text);
+        text = MemoToWide(lines.text);
     }
-    if (!SetWindowTextA(Memo, text.c_str())) throw std::bad_alloc();
+    if (!SetWindowTextW(Memo, text.c_str())) throw std::bad_alloc();
 }
 
 void TMainForm::SaveMemoToFile(const std::string& path)
 {
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(Memo)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(Memo, text.data(), static_cast<int>(text.size()))));
-    WriteTextFile(path, text);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Memo)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Memo, text.data(), static_cast<int>(text.size()))));
+    WriteTextFile(path, MemoFromWide(text));
 }
 
 void TMainForm::LoadMemoFromFile(const std::string& path)
 {
-    if (!SetWindowTextA(Memo, WithCrLfBreaks(ReadTextFile(path)).c_str())) throw std::bad_alloc();
+    if (!SetWindowTextW(Memo, MemoToWide(ReadTextFileForMemo(path)).c_str())) throw std::bad_alloc();
 }
 
 void TMainForm::SelectAllMemo()
 {
-    SendMessageA(Memo, EM_SETSEL, 0, -1);
+    SendMessageW(Memo, EM_SETSEL, 0, -1);
 }
 
 void TMainForm::CopyMemoToClipboard()
 {
-    SendMessageA(Memo, WM_COPY, 0, 0);
+    SendMessageW(Memo, WM_COPY, 0, 0);
 }
 
 void TMainForm::PasteMemoFromClipboard()
 {
-    SendMessageA(Memo, WM_PASTE, 0, 0);
+    SendMessageW(Memo, WM_PASTE, 0, 0);
 }
 
 void TMainForm::Terminate()
@@ -331,10 +518,9 @@ std::optional<std::uint64_t> TMainForm::AvailableMemory() const
 TWindowToolkit::TTextCost TMainForm::TextCost() const
 {
     // The listing is put together as 8-bit text (one byte a byte), turned into 16-bit text
-    // on its way into the control (two) and kept there as 16-bit text (two more), with a
-    // record for each line. Windows' own control comes to about five bytes a byte at the
-    // peak; wine's, which lays out every line as it takes it, was measured at ten (a peak
-    // of 925 MB for 94 MB of text in 90,000 lines). The larger figure keeps both on the
-    // safe side.
+    // (two) and kept there as 16-bit text (two more), with a record for each line.
+    // Windows' own control comes to about five bytes a byte at the peak; wine's, which
+    // lays out every line as it takes it, was measured at ten (a peak of 925 MB for 94 MB
+    // of text in 90,000 lines). The larger figure keeps both on the safe side.
     return {10.0, 48.0};
 }

@@ -7,15 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class TRGDFile;
 
-// The application's title: the caption of the error box.
-inline constexpr const char* kApplicationTitle = "Velkor";
-
-// The main window as a Win32 window: seven buttons, an instruction line and a multi-line
-// EDIT control as the text area, with at most one open game-data document. The commands
-// are the shared TWindowCommands; this class maps them onto Win32.
+// The main window as a Win32 window, built from the shared form description: seven
+// buttons, an instruction line and a multi-line EDIT control as the text area, with at
+// most one open game-data document. The commands are the shared TWindowCommands; this
+// class maps them onto Win32. Every window is a Unicode one: names of files reach the
+// commands as UTF-8, and the text area shows its Windows-1252 text as such whatever the
+// system's code page.
 class TMainForm : private TWindowToolkit {
 public:
     explicit TMainForm(HINSTANCE instance);
@@ -26,8 +27,11 @@ public:
     // Shows the window, centred on the screen, with the focus on the first button.
     void Show(int showCommand);
 
-    // Runs a command; an exception that ends it is shown in the error box and goes no
-    // further, and the window stays as the command left it.
+    // A file given on the command line or dropped on the window, opened as its kind asks.
+    void OpenGivenFile(const std::string& path);
+
+    // Runs a command under the wait cursor; an exception that ends it is shown in the
+    // error box and goes no further, and the window stays as the command left it.
     template <typename Command> void RunGuarded(Command command) noexcept;
 
     // The window and its controls.
@@ -49,8 +53,9 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND MakeControl(const char* windowClass, const char* caption, DWORD style, DWORD exStyle, int left, int top,
-                     int width, int height, int id);
+    LRESULT HandleMemo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND& ControlSlot(std::string_view name);
+    void PasteIntoMemo();
 
     // TWindowToolkit
     std::optional<std::string> ExecuteFileDialog(TFileDialogId dialog) override;
@@ -71,17 +76,19 @@ private:
     HFONT font_ = nullptr;
     WNDPROC editProc_ = nullptr;
     HWND lastFocus_ = nullptr;
+    // The high half of a character typed as a surrogate pair, until its low half comes.
+    bool pendingSurrogate_ = false;
     TWindowCommands commands_{*this, RGDFile};
 };
 
-// The text of the exception being handled, for the error box: "Out of memory" for a failed
-// allocation, what() of any other standard exception and an empty text for anything else.
-// Call it only inside a catch block.
-std::string CurrentExceptionMessage() noexcept;
-
-// Shows the error box: captioned with the application's title, a stop icon, OK, the message.
+// Shows the error box: captioned with the application's title, a stop icon, OK, the
+// message (UTF-8).
 void ShowException(HWND owner, const std::string& message) noexcept;
 
-// Text made fit for the text area: every CR, LF or CR LF becomes the CR LF the EDIT
-// control breaks lines at; everything else stays as it is.
-std::string WithCrLfBreaks(std::string_view text);
+// Shows a box with a single OK button and no icon; text and caption are UTF-8.
+void ShowBox(HWND owner, const std::string& text, const std::string& caption) noexcept;
+
+// Windows-1252 text as the UTF-16 text a Unicode control holds, and back; a character the
+// code page lacks comes back as '?'.
+std::wstring MemoToWide(std::string_view text);
+std::string MemoFromWide(std::wstring_view text);

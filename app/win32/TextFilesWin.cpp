@@ -1,30 +1,44 @@
 #include "TextFilesWin.h"
 
+#include "MemoText.h"
+#include "WindowErrors.h"
+#include "common/AtomicFile.h"
+#include "platform/CodePage.h"
+
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace {
 
-// The system's text for its last error, without the line break it ends with.
-std::string LastErrorText()
+// The system's text for an error code, without the line break it ends with; empty when
+// the system has none.
+std::string SystemErrorText(DWORD code)
 {
-    const DWORD code = GetLastError();
-    char* text = nullptr;
+    wchar_t* text = nullptr;
     const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 && text ? std::string(text, length) : "Error " + std::to_string(code) + ".";
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 && text ? WideToUtf8(std::wstring_view(text, length)) : std::string();
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return message;
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& path)
+[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason)
 {
-    throw EFileError(std::string(what) + " \"" + path + "\". " + LastErrorText());
+    throw EFileError(std::string(what) + " \"" + path + "\". " + reason);
+}
+
+// The reason for the last failed system call: the system's own text for its code.
+std::string LastErrorReason()
+{
+    const DWORD code = GetLastError();
+    std::string text = SystemErrorText(code);
+    return text.empty() ? "Error " + std::to_string(code) + "." : text;
 }
 
 struct THandleCloser {
@@ -32,30 +46,26 @@ struct THandleCloser {
 };
 using THandle = std::unique_ptr<void, THandleCloser>;
 
-THandle Open(const std::string& path, DWORD access, DWORD disposition)
-{
-    HANDLE handle =
-        CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return THandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
-// WriteFile and ReadFile take at most 4 GiB less one byte at a time.
+// ReadFile takes at most 4 GiB less one byte at a time.
 constexpr std::size_t kStep = 1 << 30;
 
 } // namespace
 
 std::string ReadTextFile(const std::string& path)
 {
-    const THandle file = Open(path, GENERIC_READ, OPEN_EXISTING);
-    if (!file) Fail("Cannot open file", path);
+    HANDLE handle = CreateFileW(PathFromName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) Fail("Cannot open file", path, LastErrorReason());
+    const THandle file(handle);
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) Fail("Cannot read file", path);
+    if (!GetFileSizeEx(file.get(), &size)) Fail("Cannot read file", path, LastErrorReason());
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
         const auto want = static_cast<DWORD>(std::min(bytes.size() - done, kStep));
-        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr)) Fail("Cannot read file", path);
+        if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr))
+            Fail("Cannot read file", path, LastErrorReason());
         if (got == 0) break; // the file shrank meanwhile
         done += got;
     }
@@ -65,33 +75,31 @@ std::string ReadTextFile(const std::string& path)
 
 void WriteTextFile(const std::string& path, std::string_view bytes)
 {
-    // The new file beside the old one, so that the rename stays on one volume.
-    std::string temp = path + ".velkor-tmp";
-    for (int n = 1; GetFileAttributesA(temp.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
-        temp = path + ".velkor-tmp" + std::to_string(n);
-    {
-        THandle file = Open(temp, GENERIC_WRITE, CREATE_NEW);
-        if (!file) Fail("Cannot create file", path);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            DWORD put = 0;
-            const auto want = static_cast<DWORD>(std::min(bytes.size() - done, kStep));
-            if (!WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
-                const DWORD error = GetLastError();
-                file.reset();
-                DeleteFileA(temp.c_str());
-                SetLastError(error);
-                Fail("Cannot write file", path);
-            }
-            done += put;
-        }
-        // On disk before it replaces the old file; a volume that cannot flush keeps it all the same.
-        FlushFileBuffers(file.get());
-    }
-    if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        DeleteFileA(temp.c_str());
-        SetLastError(error);
-        Fail("Cannot create file", path);
-    }
+    TAtomicFile file(PathFromName(path));
+    // The system's last error is read right after the step that failed, so that the box
+    // gives the system's own words; the writer's own line stands in when it has none.
+    const auto reason = [&file] {
+        const DWORD code = GetLastError();
+        std::string text = code != ERROR_SUCCESS ? SystemErrorText(code) : std::string();
+        if (!text.empty()) return text;
+        std::string own = file.Error();
+        if (!own.empty()) own[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(own[0])));
+        return own + ".";
+    };
+    SetLastError(ERROR_SUCCESS);
+    if (!file.Open()) Fail("Cannot create file", path, reason());
+    SetLastError(ERROR_SUCCESS);
+    if (!file.Write(bytes)) Fail("Cannot write file", path, reason());
+    SetLastError(ERROR_SUCCESS);
+    if (!file.Commit())
+        Fail(file.Error().rfind("cannot write", 0) == 0 ? "Cannot write file" : "Cannot create file", path, reason());
+}
+
+std::string ReadTextFileForMemo(const std::string& path)
+{
+    const std::string bytes = ReadTextFile(path);
+    if (const auto nul = bytes.find('\0'); nul != std::string::npos)
+        throw EFileError("Cannot open file \"" + path + "\" as text. It holds a NUL byte (at offset " +
+                         std::to_string(nul) + "), which the text area cannot hold.");
+    return WithCrLfBreaks(bytes);
 }

@@ -1,22 +1,20 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // Plain text files as the text area saves and loads them: bytes, unchanged. Paths are
-// 8-bit names in the system's ANSI code page, as the file dialogs give them.
+// file-name text as PathFromName reads it (UTF-8), so any name Windows allows works.
+// Failures throw EFileError with the system's own message text.
 
-// A text file that cannot be opened, created, read or written; its message names the path.
-class EFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The whole file. Throws EFileError.
+// The whole file.
 std::string ReadTextFile(const std::string& path);
 
-// Creates or replaces the file with exactly these bytes. They go to a new file in the
-// same folder that replaces the old one only once everything is written, so a save that
-// fails leaves the old file as it was. Throws EFileError.
+// Creates or replaces the file with exactly these bytes, through the core's atomic
+// writer: a save that fails leaves the old file as it was.
 void WriteTextFile(const std::string& path, std::string_view bytes);
+
+// The whole file as the text area takes it: any CR, LF or CR LF a CR LF. A file holding
+// a NUL byte is refused with an EFileError that says so, since the text area would end
+// its text there and lose the rest.
+std::string ReadTextFileForMemo(const std::string& path);

@@ -25,14 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-thread_local TOutcome* tOutcome = nullptr;
-thread_local const std::string* tSubject = nullptr;
 
 // Why a file that Load reported as unreadable could not be read.
 std::string ReadFailureText(const std::string& path)
 {
     std::error_code ec;
-    const fs::path file = PathFromAnsi(path);
+    const fs::path file = cli::PathFromText(path);
     const auto status = fs::status(file, ec);
     if (!fs::exists(status)) return "no such file";
     if (fs::is_directory(status)) return "is a folder, not a file";
@@ -99,44 +97,10 @@ std::string OverLimitText(TFormat format, const TListingSize& size, std::uint64_
 
 } // namespace
 
-bool TRunShared::MakeFolder(const fs::path& folder, std::string& error)
+cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shared)
 {
-    if (folder.empty()) return true;
-    const std::lock_guard lock(mutex_);
-    if (folders_.contains(folder)) return true;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) {
-        error = "cannot create the folder " + PathText(folder) + ": " +
-                (ec ? std::generic_category().message(ec.value()) : std::string("a file is in the way"));
-        return false;
-    }
-    folders_.insert(folder);
-    return true;
-}
-
-TMessageCapture::TMessageCapture(TOutcome& outcome, const std::string& subject)
-    : previousOutcome_(std::exchange(tOutcome, &outcome)), previousSubject_(std::exchange(tSubject, &subject))
-{
-}
-
-TMessageCapture::~TMessageCapture()
-{
-    tOutcome = previousOutcome_;
-    tSubject = previousSubject_;
-}
-
-bool TMessageCapture::Capture(const std::string& text)
-{
-    if (tOutcome == nullptr) return false;
-    tOutcome->messages.push_back({*tSubject, text});
-    return true;
-}
-
-TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
-{
-    TOutcome outcome;
-    const TMessageCapture capture(outcome, job.input);
+    cli::TOutcome outcome;
+    const cli::TMessageCapture capture(outcome, job.input);
     auto fail = [&outcome](const std::string& subject, std::string text) {
         outcome.messages.push_back({subject, std::move(text)});
         outcome.ok = false;
@@ -172,7 +136,7 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         TBufferedSink* sink = nullptr;
         if (job.target) {
             std::string error;
-            if (job.makeFolder && !shared.MakeFolder(job.target->parent_path(), error))
+            if (job.makeFolder && !shared.folders.Make(job.target->parent_path(), error))
                 return fail(job.targetText, "cannot write: " + error);
             file.emplace(*job.target, shared.sync);
             if (!file->Open()) return fail(job.targetText, "cannot write: " + file->Error());
@@ -184,7 +148,8 @@ TOutcome ListJob(TRGDFile& document, const TJob& job, TRunShared& shared)
         written = sink->Flush() && written;
         if (file) {
             if (written) written = file->Commit();
-            if (!written) return fail(job.targetText, "cannot write: " + file->Error());
+            // The file's own error already says "cannot write" or "cannot replace".
+            if (!written) return fail(job.targetText, file->Error());
             if (!file->IsDirect() && shared.sync == TAtomicSync::Deferred) shared.written.Add(file->Destination());
         } else {
             errno = 0;

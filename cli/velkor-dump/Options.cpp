@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "CommandLine.h"
+
 namespace dump {
 
 std::optional<std::uint64_t> ParseSize(std::string_view text)
@@ -52,103 +54,120 @@ std::optional<unsigned> ParseJobs(std::string_view text)
 
 } // namespace
 
-std::optional<TOptions> ParseArguments(const std::vector<std::string_view>& args, std::string& error)
+namespace {
+
+constexpr const char* kIntro =
+    R"HELP(Usage: velkor-dump [OPTIONS] FILE.rgd
+  or:  velkor-dump [OPTIONS] -o OUT.txt FILE.rgd
+  or:  velkor-dump [OPTIONS] --out-dir DIR FILE.rgd|FOLDER...
+
+Lists a game-data file (.rgd) as text: a header block of sixteen lines, then one line
+per value. The bytes written are exactly those the Velkor window saves with Save TXT
+after Open RGD: the lines with CR LF between them and nothing after the last one.
+A FILE.rgd alone is listed to standard output.)HELP";
+
+constexpr const char* kFooter =
+    R"HELP(The long options also take their value after "=", as in --out-dir=DIR, and "--"
+ends the options: every later argument is an input.
+
+Output files are written to a temporary file in the same folder and renamed over the
+target only when complete, so a failure never leaves a half-written or destroyed file.
+Everything written is synced to disk once, at the end, before the run reports success.
+No run writes over one of its own inputs.
+
+Warnings and errors go to standard error, one line each, as
+  velkor-dump: FILE: text
+where FILE is the file or folder concerned (the dictionary for "Could not load RGD
+dictionary, sorry."). A dictionary that cannot be loaded is a warning: the keys are
+then listed without names, as "(null)". A folder that cannot be read, a link loop or
+a file that vanished is named in one line and the run goes on. With --out-dir and
+standard error on a terminal, a progress bar (files, megabytes, rate, time left) is
+shown there until the run ends.
+
+Exit status: 0 when every file was listed, 1 when any was refused or failed or a
+folder could not be read, 2 for wrong usage.)HELP";
+
+// The options as given, before their values are read.
+struct TGiven {
+    std::string format;
+    std::string jobs;
+    std::string maxOutput;
+};
+
+CLI::Validator Checked(std::string (*check)(const std::string&))
+{
+    return CLI::Validator(check, "", "");
+}
+
+void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven& given)
+{
+    cli::SetUpApp(app, flags, kIntro, kFooter);
+    app.add_option("inputs", options.inputs, "the files and folders to list")->type_name("FILE.rgd|FOLDER");
+    app.add_option("-o", options.output, "write the listing of the one FILE.rgd to OUT.txt")
+        ->type_name("OUT.txt")
+        ->check(cli::NotEmpty());
+    app.add_option("--out-dir", options.outDir,
+                   "list each input into DIR and go on past failures:\n"
+                   "  a file into DIR/NAME.txt, where NAME is the file's name without\n"
+                   "  its .rgd extension (any case; another name keeps its whole name);\n"
+                   "  a folder is walked, following links to folders, and each file in\n"
+                   "  it whose name ends in .rgd (any case) goes to DIR/PATH/NAME.txt,\n"
+                   "  PATH being its folder below the one named; other files are\n"
+                   "  skipped. An output that an earlier input of the run already\n"
+                   "  took is refused, and so is an output that is one of the inputs")
+        ->type_name("DIR")
+        ->check(cli::NotEmpty());
+    app.add_option("--format", given.format,
+                   "text (the default) or json: one JSON document per file (NAME.json\n"
+                   "with --out-dir) holding the header words and every entry's key,\n"
+                   "name, type and value; see the README")
+        ->type_name("FORMAT")
+        ->check(Checked([](const std::string& value) {
+            return value == "text" || value == "json" ? std::string() : "unknown format '" + value + "' (text or json)";
+        }));
+    app.add_option("-j,--jobs", given.jobs,
+                   "list N files at a time, 1 to 1024 (default: one per core); the\n"
+                   "output files and the messages are the same whatever N is")
+        ->type_name("N")
+        ->check(Checked([](const std::string& value) {
+            return ParseJobs(value)
+                       ? std::string()
+                       : "needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+        }));
+    app.add_option("--max-output", given.maxOutput,
+                   "the largest listing written for one file, in bytes, with an\n"
+                   "optional K, M, G or T for KiB, MiB, GiB, TiB (default 64G). A\n"
+                   "larger one (text or JSON) is refused before anything is\n"
+                   "written for it: a message names its size in lines and bytes,\n"
+                   "and the file counts as failed")
+        ->type_name("SIZE")
+        ->check(Checked([](const std::string& value) {
+            return ParseSize(value) ? std::string()
+                                    : "needs a size in bytes, optionally with K, M, G or T, not '" + value + "'";
+        }));
+    app.add_flag("-q,--quiet", options.quiet, "no progress bar");
+    app.add_option("--dictionary", options.dictionary,
+                   "name the keys with this dictionary instead of RGD_DIC.TXT\n"
+                   "beside the velkor-dump executable")
+        ->type_name("FILE")
+        ->check(cli::NotEmpty());
+}
+
+} // namespace
+
+std::optional<TOptions> ParseArguments(const std::vector<std::string>& args, std::string& error)
 {
     TOptions options;
-    bool optionsEnded = false;
-    // Options given once at most, by the name they were given under.
-    std::optional<std::string> format, jobs, maxOutput;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-            options.inputs.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (arg == "--quiet" || arg == "-q") {
-            options.quiet = true;
-            continue;
-        }
-        // Options with a value: "--name VALUE", "--name=VALUE", "-o VALUE", "-j N", "-jN".
-        std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            inlineValue = arg.substr(equals + 1);
-        } else if (arg.starts_with("-j") && arg.size() > 2) {
-            name = "-j";
-            inlineValue = arg.substr(2);
-        }
-        std::optional<std::string>* slot = nullptr;
-        if (name == "--dictionary")
-            slot = &options.dictionary;
-        else if (name == "-o")
-            slot = &options.output;
-        else if (name == "--out-dir")
-            slot = &options.outDir;
-        else if (name == "--format")
-            slot = &format;
-        else if (name == "-j" || name == "--jobs")
-            slot = &jobs;
-        else if (name == "--max-output")
-            slot = &maxOutput;
-        if (slot == nullptr) {
-            error = "unknown option '" + std::string(arg) + "'";
-            return std::nullopt;
-        }
-        if (slot->has_value()) {
-            error = "option " + std::string(name) + " given twice";
-            return std::nullopt;
-        }
-        if (inlineValue) {
-            *slot = std::string(*inlineValue);
-        } else if (i + 1 < args.size()) {
-            *slot = std::string(args[++i]);
-        } else {
-            error = "option " + std::string(name) + " needs a value";
-            return std::nullopt;
-        }
-        if ((*slot)->empty()) {
-            error = "option " + std::string(name) + " needs a value that is not empty";
-            return std::nullopt;
-        }
-    }
-    if (format) {
-        if (*format == "text") {
-            options.format = TFormat::Text;
-        } else if (*format == "json") {
-            options.format = TFormat::Json;
-        } else {
-            error = "unknown format '" + *format + "' (text or json)";
-            return std::nullopt;
-        }
-    }
-    if (jobs) {
-        options.jobs = ParseJobs(*jobs);
-        if (!options.jobs) {
-            error = "-j needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + *jobs + "'";
-            return std::nullopt;
-        }
-    }
-    if (maxOutput) {
-        const auto size = ParseSize(*maxOutput);
-        if (!size) {
-            error = "--max-output needs a size in bytes, optionally with K, M, G or T, not '" + *maxOutput + "'";
-            return std::nullopt;
-        }
-        options.maxOutput = *size;
-    }
+    cli::TCommonFlags flags;
+    TGiven given;
+    CLI::App app;
+    Declare(app, options, flags, given);
+    if (!cli::ParseArgs(app, args, error)) return std::nullopt;
+    options.help = flags.help;
+    options.version = flags.version;
+    if (given.format == "json") options.format = TFormat::Json;
+    if (!given.jobs.empty()) options.jobs = ParseJobs(given.jobs);
+    if (!given.maxOutput.empty()) options.maxOutput = *ParseSize(given.maxOutput);
     if (options.help || options.version) return options;
     if (options.output && options.outDir) {
         error = "-o and --out-dir cannot be used together";
@@ -163,6 +182,16 @@ std::optional<TOptions> ParseArguments(const std::vector<std::string_view>& args
         return std::nullopt;
     }
     return options;
+}
+
+std::string HelpText()
+{
+    TOptions options;
+    cli::TCommonFlags flags;
+    TGiven given;
+    CLI::App app("", kProgram);
+    Declare(app, options, flags, given);
+    return app.help();
 }
 
 } // namespace dump

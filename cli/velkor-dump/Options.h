@@ -1,6 +1,7 @@
 #pragma once
 
-// velkor-dump's command line.
+// velkor-dump's command line, declared once: it is read and --help is written from the
+// same declarations.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace dump {
+
+inline constexpr const char* kProgram = "velkor-dump";
 
 enum class TFormat { Text, Json };
 
@@ -28,8 +31,12 @@ struct TOptions {
     bool version = false;
 };
 
-// Reads the command line; on wrong usage returns none and sets error to what is wrong.
-std::optional<TOptions> ParseArguments(const std::vector<std::string_view>& args, std::string& error);
+// Reads the command line (the program's own name left out); on wrong usage returns none
+// and sets error to what is wrong. With --help or --version nothing else is checked.
+std::optional<TOptions> ParseArguments(const std::vector<std::string>& args, std::string& error);
+
+// What --help writes.
+std::string HelpText();
 
 // A size in bytes with an optional suffix K, M, G or T (KiB, MiB, GiB, TiB; either case),
 // as "4096", "64G" or "1t"; none when the text is no such size or the size exceeds 2^64 - 1.

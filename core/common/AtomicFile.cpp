@@ -15,7 +15,9 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -25,15 +27,13 @@
 
 namespace {
 
-// ".NAME.0123456789abcdef.tmp" beside the target: hidden where a leading dot hides, and
-// plainly a leftover should a crash ever leave one.
+// ".velkor-0123456789abcdef.tmp" beside the target: hidden where a leading dot hides,
+// plainly a leftover should a crash ever leave one, and of one short length whatever the
+// target's name is, so that a target of the longest name the system allows has room.
 std::filesystem::path TempPathFor(const std::filesystem::path& target, std::uint64_t nonce)
 {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", nonce);
-    std::filesystem::path name(".");
-    name += target.filename();
-    name += suffix;
+    char name[32];
+    std::snprintf(name, sizeof name, ".velkor-%016" PRIx64 ".tmp", nonce);
     return target.parent_path() / name;
 }
 
@@ -44,11 +44,15 @@ std::uint64_t RandomNonce()
     return generator();
 }
 
+// Creates the file only when no file of that name exists (errno EEXIST when one does).
 std::FILE* CreateNew(const std::filesystem::path& path)
 {
 #ifdef _WIN32
-    // The old runtime knows no exclusive mode; the name is random and was checked unused.
-    return _wfopen(path.c_str(), L"wb");
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) _close(fd);
+    return file;
 #else
     return std::fopen(path.c_str(), "wbx");
 #endif
@@ -121,10 +125,6 @@ bool TAtomicFile::Open()
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto candidate = TempPathFor(destination_, RandomNonce());
-#ifdef _WIN32
-        // The old runtime's fopen has no exclusive mode (elsewhere creating is exclusive).
-        if (std::filesystem::exists(candidate, ec)) continue;
-#endif
         errno = 0;
         file_ = CreateNew(candidate);
         if (file_ != nullptr) {

@@ -48,7 +48,7 @@ namespace {
 std::optional<std::int32_t> RegularFileSize(const std::string& name)
 {
     std::error_code ec;
-    const std::filesystem::path path = PathFromAnsi(name);
+    const std::filesystem::path path = PathFromName(name);
     if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
     const auto bytes = std::filesystem::file_size(path, ec);
     if (ec || bytes > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max() - 1)) return std::nullopt;
@@ -67,7 +67,7 @@ std::int32_t FileSizeOf(const std::string& name)
     if (name.empty()) return -2;
     const auto size = RegularFileSize(name);
     if (!size) return -1;
-    FilePtr file(std::fopen(name.c_str(), "rb"));
+    FilePtr file(OpenFile(name, "rb"));
     if (!file) return -1;
     return *size;
 }
@@ -90,7 +90,7 @@ std::unique_ptr<char[]> ReadWholeFile(const std::string& name, std::int32_t& siz
     size = 0;
     const auto length = RegularFileSize(name);
     if (!length) return nullptr;
-    FilePtr file(std::fopen(name.c_str(), "rb"));
+    FilePtr file(OpenFile(name, "rb"));
     if (!file) return nullptr;
     auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(*length) + 1);
     const std::size_t wanted = static_cast<std::size_t>(*length);

@@ -16,6 +16,9 @@ bool IsNewline(const char* p);  // LF or CR; null: true
 const char* SkipBlanks(const char* p);
 char* SkipBlanks(char* p);
 
+// File names are 8-bit text as PathFromName (platform/CodePage.h) reads them: UTF-8 on
+// Windows, the bytes elsewhere.
+
 // Size of a regular file in bytes; -2 for an empty name, -1 when it cannot be opened
 // (missing, not a regular file, unreadable, or too large for 32 bits).
 std::int32_t FileSizeOf(const std::string& name);

@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #ifdef _WIN32
@@ -54,17 +55,72 @@ std::string WideToAnsi(const char16_t* units, std::size_t count)
     return out;
 }
 
-std::filesystem::path PathFromAnsi(const std::string& name)
-{
 #ifdef _WIN32
-    if (name.empty()) return {};
-    const int length = static_cast<int>(name.size());
-    const int units = MultiByteToWideChar(CP_ACP, 0, name.data(), length, nullptr, 0);
-    if (units <= 0) return std::filesystem::path(name);
+
+namespace {
+
+// The UTF-16 form of 8-bit text in a code page; none when flags reject the text.
+std::optional<std::wstring> Widen(UINT codePage, DWORD flags, std::string_view text)
+{
+    if (text.empty()) return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+    if (units <= 0) return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.data(), length, wide.data(), units);
-    return std::filesystem::path(std::move(wide));
-#else
-    return std::filesystem::path(name);
-#endif
+    MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), units);
+    return wide;
 }
+
+} // namespace
+
+std::wstring Utf8ToWide(std::string_view text)
+{
+    return Widen(CP_UTF8, 0, text).value_or(std::wstring());
+}
+
+std::string WideToUtf8(std::wstring_view text)
+{
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return {};
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+std::filesystem::path PathFromName(const std::string& name)
+{
+    if (auto wide = Widen(CP_UTF8, MB_ERR_INVALID_CHARS, name)) return std::filesystem::path(std::move(*wide));
+    if (auto wide = Widen(CP_ACP, 0, name)) return std::filesystem::path(std::move(*wide));
+    return std::filesystem::path(name);
+}
+
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return WideToUtf8(path.native());
+}
+
+std::FILE* OpenFile(const std::string& name, const char* mode)
+{
+    return _wfopen(PathFromName(name).c_str(), Utf8ToWide(mode).c_str());
+}
+
+#else
+
+std::filesystem::path PathFromName(const std::string& name)
+{
+    return std::filesystem::path(name);
+}
+
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
+std::FILE* OpenFile(const std::string& name, const char* mode)
+{
+    return std::fopen(name.c_str(), mode);
+}
+
+#endif

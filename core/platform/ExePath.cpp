@@ -1,6 +1,8 @@
 #include "platform/ExePath.h"
 
 #ifdef _WIN32
+#include "platform/CodePage.h"
+
 #include <windows.h>
 #else
 #include <filesystem>
@@ -10,13 +12,13 @@
 std::string ExecutablePath()
 {
 #ifdef _WIN32
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return WideToUtf8(path);
         }
         path.resize(path.size() * 2);
     }

@@ -2,5 +2,6 @@
 
 #include <string>
 
-// Full path of the running executable, or an empty string when it cannot be found.
+// Full path of the running executable as file-name text (UTF-8 on Windows, see
+// PathFromName), or an empty string when it cannot be found.
 std::string ExecutablePath();

@@ -3,9 +3,13 @@
 // which box each outcome gives.
 
 #include "WindowCommands.h"
+#include "MainFormLayout.h"
+#include "MemoText.h"
 #include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
+#include "WindowErrors.h"
+#include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -13,10 +17,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -319,6 +325,60 @@ TEST(WindowCommands, AnErrorEndsTheCommandWhereItIs)
     EXPECT_EQ(window.toolkit.text, "kept");
 }
 
+TEST(WindowCommands, GivenFileOpensAsTextByItsExtensionAndOtherwiseAsRgd)
+{
+    TempDir dir;
+    const std::string rgd = dir.Write("small.rgd", Small());
+    const std::string listing = ListingOf(rgd);
+    const struct {
+        std::string name, bytes;
+        std::vector<std::string> log;
+        std::string text;
+    } cases[] = {
+        {"notes.txt", "a\r\nb", {"clear", "load "}, "a\r\nb"},
+        {"NOTES.TxT", "c", {"clear", "load "}, "c"},
+        // Any other name is a game-data file, whatever it holds.
+        {"copy.rgd", Small(), {"hide", "clear", kWarningBox, "write lines", "show"}, listing},
+        {"no extension", Small(), {"hide", "clear", kWarningBox, "write lines", "show"}, listing},
+        {"notes.txt.rgd", "not chunky", {"hide", "clear", kWarningBox, "box Error: " + std::string(kMsgBadFormat)}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.name, c.bytes);
+        TWindow window;
+        window.toolkit.text = "before";
+        window.commands.OpenGivenFile(path);
+        std::vector<std::string> log = c.log;
+        for (auto& step : log)
+            if (step == "load ") step += path;
+        EXPECT_EQ(window.toolkit.log, log);
+        EXPECT_EQ(window.toolkit.text, c.text);
+    }
+
+    // A name that is no file says why, and nothing changes.
+    std::filesystem::create_directory(dir.Path() / "folder.rgd");
+    const struct {
+        std::string path, message;
+    } refused[] = {
+        {dir.File("missing.rgd"), "Cannot open file \"" + dir.File("missing.rgd") + "\". There is no such file."},
+        {dir.File("missing.txt"), "Cannot open file \"" + dir.File("missing.txt") + "\". There is no such file."},
+        {dir.File("folder.rgd"), "Cannot open file \"" + dir.File("folder.rgd") + "\". It is a folder, not a file."},
+    };
+    for (const auto& c : refused) {
+        TWindow window;
+        window.toolkit.text = "kept";
+        try {
+            window.commands.OpenGivenFile(c.path);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_THAT(window.toolkit.log, IsEmpty());
+        EXPECT_EQ(window.toolkit.text, "kept");
+        EXPECT_FALSE(window.document);
+    }
+}
+
 TEST(WindowCommands, ListingFitsWithinTheFixedLimitAndTheFreeMemory)
 {
     constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
@@ -364,10 +424,6 @@ TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
         lines = file.ListingSize().lines;
     }
     const std::string refusal = "box Error: " + TWindowCommands::TooLargeMessage(lines, listing.size());
-    EXPECT_EQ(TWindowCommands::TooLargeMessage(lines, listing.size()),
-              "This file is valid, but its listing of " + std::to_string(lines) + " lines (" +
-                  std::to_string(listing.size()) +
-                  " bytes) is too large to show here. velkor-dump can write it to a file.");
 
     // Memory for the text at the text area's cost, and a byte less.
     for (const bool enough : {true, false}) {
@@ -394,14 +450,80 @@ TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
     TWindow window;
     window.commands.OpenRGDFile(doubling);
     ASSERT_EQ(window.toolkit.log.size(), 4u);
-    EXPECT_EQ(window.toolkit.log[3].rfind("box Error: This file is valid, but its listing of 1099511627790 lines (", 0),
-              0u)
+    EXPECT_EQ(
+        window.toolkit.log[3].rfind("box Error: This file is valid, but its listing of 1,099,511,627,790 lines (", 0),
+        0u)
         << window.toolkit.log[3];
     EXPECT_FALSE(window.toolkit.visible);
     EXPECT_EQ(window.toolkit.text, "");
+}
 
-    // A count that stopped at the top says so.
-    EXPECT_EQ(TWindowCommands::TooLargeMessage(std::numeric_limits<std::uint64_t>::max(), 5),
-              "This file is valid, but its listing of more than 18446744073709551614 lines (5 bytes) is too large to "
-              "show here. velkor-dump can write it to a file.");
+TEST(WindowCommands, TooLargeMessageGroupsTheDigitsWhateverTheLocale)
+{
+    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        std::uint64_t lines, bytes;
+        const char* counts;
+    } cases[] = {
+        {101015, 1409121318, "101,015 lines (1,409,121,318 bytes)"},
+        {0, 999, "0 lines (999 bytes)"},
+        {1000, 100000, "1,000 lines (100,000 bytes)"},
+        {999999, 1000000, "999,999 lines (1,000,000 bytes)"},
+        // A count that stopped at the top says so.
+        {kAll, 5, "more than 18,446,744,073,709,551,614 lines (5 bytes)"},
+    };
+    // A locale that groups digits otherwise, where the system has one; "C" elsewhere.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+        SCOPED_TRACE(locale);
+        for (const auto& c : cases)
+            EXPECT_EQ(TWindowCommands::TooLargeMessage(c.lines, c.bytes),
+                      std::string("This file is valid, but its listing of ") + c.counts +
+                          " is too large to show here. velkor-dump can write it to a file.");
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+TEST(MemoText, BreaksBecomeCrLfAndLackingCharactersOneQuestionMark)
+{
+    const struct {
+        std::u16string in;
+        std::string out;
+    } cases[] = {
+        {u"", ""},
+        {u"a\rb\nc\r\nd\n\re", "a\r\nb\r\nc\r\nd\r\n\r\ne"},
+        {u"\r\r\n\n", "\r\n\r\n\r\n"},
+        {u"tab\there", "tab\there"},
+        // Windows-1252 has these, in its upper half and its 0x80-0x9F row.
+        {u"caf\u00e9 \u20ac \u201chi\u201d \u0178", "caf\xe9 \x80 \x93hi\x94 \x9f"},
+        // Characters it lacks: one '?' each, an emoji (a surrogate pair) included.
+        {u"\u65e5\u672c", "??"},
+        {u"x\U0001F600y", "x?y"},
+        {u"\U0001F600\U0001F600", "??"},
+        // A surrogate without its partner is one lacking character too.
+        {std::u16string(u"a") + char16_t(0xD83D) + u"b", "a?b"},
+        {std::u16string(u"a") + char16_t(0xDE00), "a?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MemoTextFromUtf16(c.in), c.out) << testing::PrintToString(c.out);
+
+    EXPECT_EQ(WithCrLfBreaks("a\rb\nc\r\nd\n\r\xe9"), "a\r\nb\r\nc\r\nd\r\n\r\n\xe9");
+    EXPECT_EQ(WithCrLfBreaks(std::string_view("a\r\0z", 4)), std::string("a\r\n\0z", 5));
+}
+
+TEST(WindowErrors, CurrentExceptionTextNamesWhatWentWrong)
+{
+    const auto textOf = [](auto thrower) {
+        try {
+            thrower();
+        } catch (...) {
+            return CurrentExceptionText();
+        }
+        return std::string("nothing thrown");
+    };
+    EXPECT_EQ(textOf([] { throw EFileError("Cannot create file \"C:\\x\\\xe6\x97\xa5.txt\". Access is denied."); }),
+              "Cannot create file \"C:\\x\\\xe6\x97\xa5.txt\". Access is denied.");
+    EXPECT_EQ(textOf([] { throw std::bad_alloc(); }), "Out of memory");
+    EXPECT_EQ(textOf([] { throw std::length_error("too long"); }), "too long");
+    EXPECT_EQ(textOf([] { throw 42; }), "");
 }

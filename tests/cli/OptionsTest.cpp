@@ -60,7 +60,7 @@ TEST(DumpOptions, ReadsTheNewOptionsAndRefusesTheirWrongForms)
     EXPECT_EQ(dump::kDefaultMaxOutput, std::uint64_t{64} << 30);
     EXPECT_FALSE(options->quiet);
 
-    for (const std::vector<std::string_view>& wrong : std::vector<std::vector<std::string_view>>{
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {"-j", "0", "a"},
              {"-j", "1025", "a"},
              {"-j", "x", "a"},

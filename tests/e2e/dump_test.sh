@@ -200,8 +200,27 @@ EOF
     dump "${dic[@]}" "$examples/plain.rgd" >/dev/full 2>err.txt
     rc=$?
     expect_rc "standard output full" 1
-    expect_stderr "standard output full" "velkor-dump: standard output: cannot write"
+    check "standard output full: one clear line: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: standard output: cannot write: No space left on device"
+    run "${dic[@]}" -o /dev/full "$examples/plain.rgd"
+    expect_rc "-o /dev/full" 1
+    check "-o /dev/full: one clear line: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: /dev/full: cannot write: No space left on device"
   fi
+
+  # Output names up to the longest the system allows are written, and written again.
+  long_name="$(printf 'n%.0s' {1..251})"
+  cp "$examples/plain.rgd" "$long_name.rgd"
+  mkdir long-out
+  for time in first second; do
+    run "${dic[@]}" --out-dir long-out "$long_name.rgd"
+    expect_rc "255-byte output name, $time time" 0
+    expect_same "255-byte output name, $time time" "long-out/$long_name.txt" "$golden/plain.txt"
+  done
+  run "${dic[@]}" -o "long-out/$long_name.txt" "$examples/nested.rgd"
+  expect_rc "255-byte name with -o" 0
+  expect_same "255-byte name with -o" "long-out/$long_name.txt" "$golden/nested.txt"
+  check "255-byte output name: nothing else: $(entries long-out)" test "$(entries long-out)" = "$long_name.txt"
   ;;
 
 batch)
@@ -297,7 +316,7 @@ folders)
   run "${dic[@]}" --out-dir out2 game again/game
   expect_rc "same file in two folders" 1
   expect_same "same file in two folders keeps the first" out2/units/default.txt "$golden/nested.txt"
-  expect_stderr "same file in two folders" "velkor-dump: again/game/units/default.rgd: not listed: out2/units/default.txt was already written in this run"
+  expect_stderr "same file in two folders" "velkor-dump: again/game/units/default.rgd: not listed: its output out2/units/default.txt is already the output of game/units/default.rgd"
   check "same file in two folders: one line per file: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 4
 
   # A link loop, a link to a folder walked elsewhere, a dangling link, a pipe named
@@ -370,6 +389,80 @@ folders)
   run "${dic[@]}" game
   expect_rc "folder without --out-dir" 1
   expect_stderr "folder without --out-dir" "velkor-dump: game: is a folder, not a file"
+  ;;
+
+clashes)
+  # An output that is a file for one input and a folder for another: the first input in
+  # the run's order keeps the name, the later one is refused with one line naming it,
+  # whatever the number of jobs.
+  mkdir -p in/x.txt
+  cp "$examples/plain.rgd" in/x.rgd
+  cp "$examples/nested.rgd" in/x.txt/a.rgd
+  cp "$examples/values.rgd" in/y.rgd
+  for n in 1 2 8; do
+    mkdir "out$n"
+    run "${dic[@]}" -j "$n" --out-dir "out$n" in
+    expect_rc "file against folder, -j $n" 1
+    expect_same "file against folder, -j $n: the first keeps the name" "out$n/x.txt" "$golden/plain.txt"
+    expect_same "file against folder, -j $n: the others" "out$n/y.txt" "$golden/values.txt"
+    check "file against folder, -j $n: one line: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: in/x.txt/a.rgd: not listed: its output out$n/x.txt/a.txt would lie in out$n/x.txt, the output of in/x.rgd"
+    check "file against folder, -j $n: only the listings: $(entries "out$n" | tr '\n' ' ')" \
+      test "$(entries "out$n" | tr '\n' ' ')" = "x.txt y.txt "
+  done
+  # The other way round: a folder's file claims the folder first, a file of its name comes later.
+  mkdir -p in2/x.txt outb
+  cp "$examples/nested.rgd" in2/x.txt/a.rgd
+  for n in 1 8; do
+    rm -rf outb/*
+    run "${dic[@]}" -j "$n" --out-dir outb in2 in/x.rgd
+    expect_rc "folder against file, -j $n" 1
+    expect_same "folder against file, -j $n: the first keeps the name" outb/x.txt/a.txt "$golden/nested.txt"
+    check "folder against file, -j $n: one line: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: in/x.rgd: not listed: its output outb/x.txt is the folder of outb/x.txt/a.txt, the output of in2/x.txt/a.rgd"
+  done
+
+  # The input that took a name failed: the later one is refused by what is true.
+  mkdir bad outc
+  cp fixtures/not-chunky.rgd bad/plain.rgd
+  run "${dic[@]}" --out-dir outc bad/plain.rgd "$examples/plain.rgd"
+  expect_rc "name of a failed input" 1
+  check "name of a failed input: two lines: $(cat err.txt)" test "$(cat err.txt)" = \
+    "$(printf '%s\n' "velkor-dump: bad/plain.rgd: Does not seem to be an RGD file, sorry." \
+      "velkor-dump: $examples/plain.rgd: not listed: its output outc/plain.txt is already the output of bad/plain.rgd")"
+  check "name of a failed input: nothing written: $(entries outc)" test -z "$(entries outc)"
+
+  # An input that is also an output of the run is never written over, whichever way the
+  # two are spelt (the same path, through a link to the folder, a second link to the file):
+  # one line before anything is written, and the other inputs are listed.
+  mkdir -p in3 out3
+  cp "$examples/plain.rgd" in3/a.rgd
+  cp "$examples/values.rgd" in3/b.rgd
+  printf 'an input, not a listing' >out3/a.txt
+  cp out3/a.txt kept.txt
+  ln -s out3 link3
+  ln out3/a.txt hard.txt
+  while IFS='|' read -r n outdir other; do
+    run "${dic[@]}" -j "$n" --out-dir "$outdir" in3/a.rgd "$other" in3/b.rgd
+    expect_rc "input as output ($outdir, $other, -j $n)" 1
+    expect_same "input as output ($outdir, $other, -j $n): kept" out3/a.txt kept.txt
+    check "input as output ($outdir, $other, -j $n): first line: $(cat err.txt)" test "$(head -n 1 err.txt)" = \
+      "velkor-dump: in3/a.rgd: not listed: its output $outdir/a.txt is an input of this run"
+    expect_same "input as output ($outdir, $other, -j $n): the others" "$outdir/b.txt" "$golden/values.txt"
+  done <<'EOF'
+1|out3|out3/a.txt
+8|out3|out3/a.txt
+1|link3|out3/a.txt
+1|out3|./out3/../out3/a.txt
+8|out3|hard.txt
+EOF
+  # -o naming the input itself.
+  cp in3/a.rgd a-before.rgd
+  run "${dic[@]}" -o in3/../in3/a.rgd in3/a.rgd
+  expect_rc "-o onto its input" 1
+  expect_same "-o onto its input: kept" in3/a.rgd a-before.rgd
+  check "-o onto its input: one line: $(cat err.txt)" test "$(cat err.txt)" = \
+    "velkor-dump: in3/a.rgd: not listed: its output in3/../in3/a.rgd is an input of this run"
   ;;
 
 jobs)
@@ -583,7 +676,7 @@ EOF
   run --help
   expect_rc "--help" 0
   for word in "--dictionary FILE" "-o OUT.txt" "--out-dir DIR" "--version" "RGD_DIC.TXT" "CR LF" \
-    "Exit status" "0 when" "1 when" "2 for" "progress" "--format FORMAT" "-j N" "--max-output SIZE" \
+    "Exit status" "0 when" "1 when" "2 for" "progress" "--format FORMAT" "-j,--jobs N" "--max-output SIZE" \
     "default 64G" "--quiet"; do
     check "--help mentions $word" grep -qF -- "$word" out.bin
   done
@@ -596,6 +689,24 @@ EOF
   run --dictionary="$examples/RGD_DIC.TXT" -- -dash.rgd
   expect_rc "-- before a file that begins with a dash" 0
   expect_same "-- before a file that begins with a dash" out.bin "$golden/plain.txt"
+  ;;
+
+install)
+  # Installed by its component alone, staged: the link among the programs runs the program,
+  # which finds the dictionary beside itself, and the manual page is there.
+  check "install" env DESTDIR="$work/stage" cmake --install "$VELKOR_BUILD_DIR" --prefix /usr \
+    --component velkor-dump >/dev/null
+  check "bin/velkor-dump is a link" test -L stage/usr/bin/velkor-dump
+  "${runner[@]}" stage/usr/bin/velkor-dump "$examples/nested.rgd" >out.bin 2>err.txt
+  rc=$?
+  expect_rc "installed" 0
+  expect_stderr_empty "installed"
+  expect_same "installed: names from the dictionary beside the program" out.bin "$golden/nested.txt"
+  man="stage/usr/share/man/man1/velkor-dump.1"
+  check "manual page" test -s "$man"
+  check "manual page: its title" grep -q '^\.TH VELKOR-DUMP "1"' "$man"
+  check "manual page: the options of --help" grep -qF 'max\-output' "$man"
+  check "manual page: the version" grep -qF 'velkor-dump 0.2.0.0' "$man"
   ;;
 
 locale)

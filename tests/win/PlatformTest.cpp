@@ -41,11 +41,12 @@ TEST(WinExecutablePath, IsTheFullPathOfThisProgram)
 
     std::wstring wide(32768, L'\0');
     wide.resize(GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size())));
-    EXPECT_EQ(path, Ansi(wide));
+    EXPECT_EQ(path, WideToUtf8(wide));
 }
 
-// Names with spaces and with characters of the ANSI code page beyond ASCII reach the
-// file through every helper that takes a std::string name.
+// Names written as ANSI text (a narrow command line's), with spaces and with characters
+// of the ANSI code page beyond ASCII, still reach the file through every helper that
+// takes a std::string name.
 TEST(WinFileNames, SpacesAndCodePageCharacters)
 {
     if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not 1252";
@@ -74,6 +75,35 @@ TEST(WinFileNames, SpacesAndCodePageCharacters)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "line\r\n");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / folder), {}), 2);
+}
+
+// Names as UTF-8 text reach the file through every helper that takes a std::string name,
+// whatever characters they hold.
+TEST(WinFileNames, Utf8NamesBeyondTheCodePage)
+{
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / L"\u65E5\u672C \u30C7\u30FC\u30BF";
+    std::filesystem::create_directory(folder);
+    for (const std::wstring name : {L"\u30C7\u30FC\u30BF.rgd", L"smile \U0001F600.rgd", L"caf\u00E9 \u20AC.rgd"}) {
+        const std::filesystem::path wide = folder / name;
+        std::ofstream(wide, std::ios::binary) << "12345";
+        const std::string utf8 = WideToUtf8(wide.wstring());
+        SCOPED_TRACE(utf8);
+
+        EXPECT_EQ(PathFromName(utf8), wide);
+        EXPECT_EQ(NameFromPath(wide), utf8);
+        EXPECT_EQ(Utf8ToWide(utf8), wide.wstring());
+        EXPECT_EQ(FileSizeOf(utf8), 5);
+        std::int32_t size = -1;
+        const auto bytes = ReadWholeFile(utf8, size);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::string(bytes.get(), static_cast<std::size_t>(size)), "12345");
+        EXPECT_EQ(DirectoryOf(utf8), WideToUtf8(folder.wstring()) + "\\");
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(PathFromName(utf8), "line\r\n", &error)) << error;
+        EXPECT_EQ(std::string(ReadWholeFile(utf8, size).get()), "line\r\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
 }
 
 } // namespace

@@ -3,8 +3,17 @@
 //   window-probe texts TITLE      prints the texts of the top-level window captioned TITLE
 //                                 and of its controls, one per line; exit code 1 when
 //                                 there is no such window
+//   window-probe form             holds the main window of velkor.exe against the shared
+//                                 description of the form: caption, client size, style,
+//                                 font, and each control's class, caption, place, size
+//                                 and tab order; prints each difference, exit code 1 on any
+//   window-probe focus TITLE      prints the class and text of the control that has the
+//                                 focus in the window captioned TITLE
+//   window-probe memo TITLE       prints the text of the window's EDIT control as UTF-8
 //   window-probe settext LINES    times one SetWindowText of a text of LINES lines into a
 //                                 multi-line EDIT control and prints the seconds it took
+
+#include "MainFormLayout.h"
 
 #include <windows.h>
 
@@ -13,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,12 +69,164 @@ int SetTextTime(long lines)
     return done ? 0 : 1;
 }
 
+std::string Utf8(const std::wstring& text)
+{
+    const int length = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+std::string WideTextOf(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+HWND FindMainWindow(const std::string& title)
+{
+    HWND window = FindWindowA(nullptr, title.c_str());
+    if (!window) std::fprintf(stderr, "no window captioned \"%s\"\n", title.c_str());
+    return window;
+}
+
+// The differences between the window velkor.exe made and the form's description.
+int Form()
+{
+    const std::string caption(layout::kFormCaption);
+    HWND window = FindMainWindow(caption);
+    if (!window) return 1;
+    int differences = 0;
+    const auto expect = [&differences](bool holds, const std::string& what) {
+        if (holds) return;
+        ++differences;
+        std::printf("DIFFERS: %s\n", what.c_str());
+    };
+    const auto rectText = [](const layout::TRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+               std::to_string(r.height);
+    };
+
+    RECT client{};
+    GetClientRect(window, &client);
+    expect(client.right == layout::kClientWidth && client.bottom == layout::kClientHeight,
+           "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    expect((style & WS_SYSMENU) && !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)),
+           "the window has other boxes than a close box, or a sizing border");
+    expect(exStyle & WS_EX_TOOLWINDOW, "the window has no small caption bar");
+    expect(exStyle & WS_EX_ACCEPTFILES, "the window takes no dropped files");
+
+    // The controls in z-order, the order they were made in and the order Tab follows.
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    expect(children.size() == layout::kControls.size(),
+           std::to_string(children.size()) + " controls, not " + std::to_string(layout::kControls.size()));
+    std::vector<std::string> tabOrder;
+    for (std::size_t i = 0; i < children.size() && i < layout::kControls.size(); ++i) {
+        const layout::TControl& control = layout::kControls[i];
+        HWND child = children[i];
+        const std::string name(control.name);
+        const char* wantedClass = control.kind == layout::TControlKind::Label    ? "Static"
+                                  : control.kind == layout::TControlKind::Button ? "Button"
+                                                                                 : "Edit";
+        expect(_stricmp(ClassOf(child).c_str(), wantedClass) == 0, name + " is a " + ClassOf(child));
+        if (control.kind != layout::TControlKind::Memo)
+            expect(WideTextOf(child) == control.caption, name + " reads \"" + WideTextOf(child) + "\"");
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        const layout::TRect made{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        expect(made == control.rect, name + " stands at " + rectText(made) + ", not " + rectText(control.rect));
+        const auto childStyle = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        expect(((childStyle & WS_TABSTOP) != 0) == control.tabOrder.has_value(),
+               name + (control.tabOrder ? " takes no focus by Tab" : " takes the focus by Tab"));
+        expect(IsWindowVisible(child), name + " is hidden");
+        if (childStyle & WS_TABSTOP) tabOrder.push_back(name);
+        if (control.kind == layout::TControlKind::Memo)
+            expect((childStyle & ES_MULTILINE) && (childStyle & WS_VSCROLL) &&
+                       !(childStyle & (WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY)),
+                   name + " is not an editable, wrapping text area with a vertical scroll bar only");
+        if (control.kind == layout::TControlKind::Button)
+            expect((childStyle & 0x0F) == BS_PUSHBUTTON && !(childStyle & (BS_BITMAP | BS_ICON)),
+                   name + " is not a push button with its caption only");
+        // Every control uses the form's font.
+        LOGFONTW font{};
+        auto handle = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+        expect(handle && GetObjectW(handle, sizeof font, &font) == sizeof font &&
+                   font.lfHeight == -layout::kFontPixelHeight && Utf8(font.lfFaceName) == layout::kFontFace,
+               name + " does not use " + std::string(layout::kFontFace) + " at " +
+                   std::to_string(layout::kFontPixelHeight) + " pixels");
+    }
+    // The order Tab follows is the description's.
+    std::vector<std::string> wanted(layout::kControls.size());
+    std::size_t focusable = 0;
+    for (const layout::TControl& control : layout::kControls)
+        if (control.tabOrder) {
+            wanted.at(static_cast<std::size_t>(*control.tabOrder)) = control.name;
+            ++focusable;
+        }
+    wanted.resize(focusable);
+    expect(tabOrder == wanted, "the tab order differs");
+    std::printf("%zu controls held against the form: %d differences\n", children.size(), differences);
+    return differences == 0 ? 0 : 1;
+}
+
+// The control that has the focus in the window's thread.
+int Focus(const char* title)
+{
+    HWND window = FindMainWindow(title);
+    if (!window) return 1;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) {
+        std::printf("none\n");
+        return 0;
+    }
+    std::printf("%s %s\n", ClassOf(info.hwndFocus).c_str(), WideTextOf(info.hwndFocus).c_str());
+    return 0;
+}
+
+BOOL CALLBACK FindEdit(HWND child, LPARAM found)
+{
+    if (_stricmp(ClassOf(child).c_str(), "Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// The text area's text, as UTF-8, exactly (no line end added).
+int Memo(const char* title)
+{
+    HWND window = FindMainWindow(title);
+    if (!window) return 1;
+    HWND edit = nullptr;
+    EnumChildWindows(window, FindEdit, reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return 1;
+    const std::string text = WideTextOf(edit);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "texts") == 0) return Texts(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "form") == 0) return Form();
+    if (argc == 3 && std::strcmp(argv[1], "focus") == 0) return Focus(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "memo") == 0) return Memo(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "settext") == 0) return SetTextTime(std::strtol(argv[2], nullptr, 10));
-    std::fprintf(stderr, "usage: window-probe texts TITLE | settext LINES\n");
+    std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | settext LINES\n");
     return 2;
 }

@@ -70,6 +70,28 @@ TEST(AtomicFile, WritesInPiecesThroughATemporaryFileBesideTheTarget)
     EXPECT_FALSE(file.Write("more")); // closed after the commit
 }
 
+// The temporary name never grows with the target's: every name the system allows can be
+// written, up to the longest, and replaced.
+TEST(AtomicFile, WritesTargetsOfEveryNameLength)
+{
+    TempDir dir;
+    for (const std::size_t length :
+         {std::size_t{1}, std::size_t{200}, std::size_t{233}, std::size_t{234}, std::size_t{250}, std::size_t{255}}) {
+        const std::string name(length, 'n');
+        const std::string target = dir.File(name);
+        for (const char* bytes : {"first", "second"}) { // created, then replaced
+            TAtomicFile file(target);
+            ASSERT_TRUE(file.Open()) << length << ": " << file.Error();
+            EXPECT_LE(file.TempPath().filename().native().size(), 32u) << length;
+            ASSERT_TRUE(file.Write(bytes));
+            ASSERT_TRUE(file.Commit()) << length << ": " << file.Error();
+            EXPECT_EQ(TempDir::Read(target), bytes) << length;
+        }
+        EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{name});
+        fs::remove(target);
+    }
+}
+
 TEST(AtomicFile, UncommittedWritesLeaveTheOldFileAndNoTemporaryFile)
 {
     TempDir dir;

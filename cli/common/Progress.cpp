@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace dump {
+namespace cli {
 
 bool StderrIsTerminal()
 {
@@ -30,7 +30,7 @@ void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)
 void TReporter::Message(std::string_view subject, std::string_view text)
 {
     WipeProgress();
-    std::string line = kProgram;
+    std::string line = program_;
     line += ": ";
     if (!subject.empty()) {
         line += subject;
@@ -42,12 +42,13 @@ void TReporter::Message(std::string_view subject, std::string_view text)
     std::fflush(stderr);
 }
 
-std::string TReporter::ProgressText(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
-                                    std::uint64_t totalBytes, double seconds)
+std::string TReporter::ProgressText(std::string_view program, std::size_t doneFiles, std::size_t totalFiles,
+                                    std::uint64_t doneBytes, std::uint64_t totalBytes, double seconds)
 {
     constexpr double kMega = 1e6;
+    // The numbers are at most a few dozen characters each: the buffer always holds them.
     char text[160];
-    int length = std::snprintf(text, sizeof text, "%s: %zu/%zu files, %.1f/%.1f MB", kProgram, doneFiles, totalFiles,
+    int length = std::snprintf(text, sizeof text, ": %zu/%zu files, %.1f/%.1f MB", doneFiles, totalFiles,
                                static_cast<double>(doneBytes) / kMega, static_cast<double>(totalBytes) / kMega);
     // Rate and time left once there is something to measure them by.
     if (seconds >= 0.5 && doneBytes > 0) {
@@ -57,7 +58,7 @@ std::string TReporter::ProgressText(std::size_t doneFiles, std::size_t totalFile
         length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                                 ", %.1f MB/s, %lld:%02lld left", rate / kMega, left / 60, left % 60);
     }
-    return std::string(text, static_cast<std::size_t>(length));
+    return std::string(program) + std::string(text, static_cast<std::size_t>(length));
 }
 
 void TReporter::Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool force)
@@ -67,7 +68,7 @@ void TReporter::Progress(std::size_t doneFiles, std::uint64_t doneBytes, bool fo
     if (!force && shown_ != 0 && now - drawn_ < std::chrono::milliseconds(200)) return;
     drawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const std::string text = ProgressText(doneFiles, totalFiles_, doneBytes, totalBytes_, seconds);
+    const std::string text = ProgressText(program_, doneFiles, totalFiles_, doneBytes, totalBytes_, seconds);
     // The old bar is overwritten; a shorter one is padded over the rest of it.
     const std::size_t pad = shown_ > text.size() ? shown_ - text.size() : 0;
     std::fprintf(stderr, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
@@ -83,4 +84,4 @@ void TReporter::WipeProgress()
     shown_ = 0;
 }
 
-} // namespace dump
+} // namespace cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -20,7 +21,7 @@
 
 #include "platform/CodePage.h"
 
-namespace dump {
+namespace cli {
 
 namespace fs = std::filesystem;
 
@@ -46,28 +47,36 @@ bool HasRgdExtension(const TName& name)
     return HasRgdExtension(std::basic_string_view<TName::value_type>(name));
 }
 
-// The same output file for two spellings of its path compares equal: the output folder
-// with its links resolved (once per run), then the path below it.
-fs::path SameFileKey(const fs::path& outDir, const fs::path& below)
+// A path as the file system compares names: Windows file names do not differ by case
+// (PLAIN.txt is plain.txt); elsewhere the path itself.
+fs::path CaseKey(fs::path path)
 {
-    fs::path key = (outDir / below).lexically_normal();
 #ifdef _WIN32
-    // Windows file names do not differ by case: PLAIN.txt is plain.txt.
-    const std::wstring& name = key.native();
+    const std::wstring& name = path.native();
     std::wstring upper(name.size(), L'\0');
     const int length = static_cast<int>(name.size());
     if (length > 0 &&
         LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, name.data(), length, upper.data(), length) == length)
-        key = fs::path(std::move(upper));
+        path = fs::path(std::move(upper));
 #endif
-    return key;
+    return path;
 }
 
-fs::path ResolvedFolder(const fs::path& folder)
+// The same output file for two spellings of its path compares equal: the output folder
+// with its links resolved (once per run), then the path below it.
+fs::path SameFileKey(const fs::path& outDir, const fs::path& below)
+{
+    return CaseKey((outDir / below).lexically_normal());
+}
+
+// The path with its links, "." and ".." resolved as far as it exists, made absolute.
+fs::path Resolved(const fs::path& path)
 {
     std::error_code ec;
-    auto resolved = fs::weakly_canonical(folder, ec);
-    return ec ? fs::absolute(folder, ec) : resolved;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) return path.lexically_normal();
+    auto resolved = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : resolved;
 }
 
 std::string ErrorText(const std::error_code& ec)
@@ -78,7 +87,7 @@ std::string ErrorText(const std::error_code& ec)
 class TWalker {
 public:
     TWalker(TPlan& plan, const fs::path& outDir, std::string_view extension, bool sizes)
-        : plan_(plan), outDir_(outDir), resolvedOutDir_(ResolvedFolder(outDir)), extension_(extension), sizes_(sizes)
+        : plan_(plan), outDir_(outDir), resolvedOutDir_(Resolved(outDir)), extension_(extension), sizes_(sizes)
     {
     }
 
@@ -161,11 +170,59 @@ public:
         TJob job;
         job.input = file;
         job.targetText = OutputNameFor(outDir, file, extension_);
-        job.target = PathFromAnsi(job.targetText);
+        job.target = PathFromText(job.targetText);
+        job.relative = PathFromText(file).filename();
         std::error_code ec;
-        const auto size = sizes_ ? fs::file_size(PathFromAnsi(file), ec) : 0;
+        const auto size = sizes_ ? fs::file_size(PathFromText(file), ec) : 0;
         job.inputBytes = ec ? 0 : size;
-        Push(std::move(job), fs::path(PathFromAnsi(job.targetText)).filename());
+        Push(std::move(job), PathFromText(file), fs::path(PathFromText(job.targetText)).filename());
+    }
+
+    // Settles what the run writes, before anything is: a job whose output is one of the
+    // inputs is dropped with a notice; of jobs whose outputs clash (the same file, or a
+    // file where another needs a folder) the first in input order keeps its output and
+    // the later ones are refused, naming it. So the plan is the same for any number of
+    // jobs, and no run writes over its own input.
+    void Settle()
+    {
+        std::vector<fs::path> inputs;
+        inputs.reserve(candidates_.size());
+        for (const auto& candidate : candidates_) inputs.push_back(candidate.input);
+        const TInputSet inputSet(inputs);
+        std::map<fs::path, std::size_t> files;   // an output's key: the job it is the output of
+        std::map<fs::path, std::size_t> folders; // an output folder's key: the first job below it
+        auto claimOf = [this](std::size_t at) {
+            return candidates_[at].job.targetText + ", the output of " + candidates_[at].job.input;
+        };
+        for (std::size_t i = 0; i < candidates_.size(); ++i) {
+            TJob& job = candidates_[i].job;
+            const fs::path& below = candidates_[i].below;
+            const std::string its = "not listed: its output " + job.targetText;
+            if (inputSet.Holds(*job.target)) {
+                plan_.notices.push_back({job.input, its + " is an input of this run"});
+                plan_.failed = true;
+                continue;
+            }
+            const fs::path key = SameFileKey(resolvedOutDir_, below);
+            if (const auto file = files.find(key); file != files.end()) {
+                job.refusal = its + " is already the output of " + candidates_[file->second].job.input;
+            } else if (const auto folder = folders.find(key); folder != folders.end()) {
+                job.refusal = its + " is the folder of " + claimOf(folder->second);
+            } else {
+                for (fs::path above = below.parent_path(); !above.empty(); above = above.parent_path()) {
+                    if (const auto file = files.find(SameFileKey(resolvedOutDir_, above)); file != files.end()) {
+                        job.refusal = its + " would lie in " + claimOf(file->second);
+                        break;
+                    }
+                }
+            }
+            if (!job.refusal) {
+                files.emplace(key, i);
+                for (fs::path above = below.parent_path(); !above.empty(); above = above.parent_path())
+                    folders.emplace(SameFileKey(resolvedOutDir_, above), i);
+            }
+            plan_.jobs.push_back(job);
+        }
     }
 
 private:
@@ -179,19 +236,23 @@ private:
         TJob job;
         job.input = PathText(file);
         job.target = outDir_ / relative.parent_path() / name;
+        job.relative = relative;
         job.targetText = PathText(*job.target);
         job.inputBytes = size;
         job.makeFolder = true;
-        Push(std::move(job), relative.parent_path() / name);
+        Push(std::move(job), file, relative.parent_path() / name);
     }
 
-    // Two inputs of the same output name do not silently overwrite each other: the
-    // first one keeps it.
-    void Push(TJob job, const fs::path& below)
+    // A job for Settle, with its input as a path and its output below the output folder.
+    struct TCandidate {
+        TJob job;
+        fs::path input;
+        fs::path below;
+    };
+
+    void Push(TJob job, fs::path input, fs::path below)
     {
-        if (!written_.insert(SameFileKey(resolvedOutDir_, below)).second)
-            job.refusal = "not listed: " + job.targetText + " was already written in this run";
-        plan_.jobs.push_back(std::move(job));
+        candidates_.push_back({std::move(job), std::move(input), std::move(below)});
     }
 
     void Notice(const fs::path& path, std::string text) { plan_.notices.push_back({PathText(path), std::move(text)}); }
@@ -201,7 +262,7 @@ private:
     fs::path resolvedOutDir_;
     std::string_view extension_;
     bool sizes_;
-    std::set<fs::path> written_;
+    std::vector<TCandidate> candidates_;
 };
 
 } // namespace
@@ -215,6 +276,11 @@ std::string PathText(const fs::path& path)
 #else
     return path.string();
 #endif
+}
+
+std::filesystem::path PathFromText(const std::string& text)
+{
+    return PathFromAnsi(text);
 }
 
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension)
@@ -232,20 +298,54 @@ std::string OutputNameFor(const std::string& outDir, const std::string& file, st
     return target + name + std::string(extension);
 }
 
+TInputSet::TInputSet(const std::vector<fs::path>& inputs) : inputs_(inputs)
+{
+    for (const auto& input : inputs) keys_.insert(CaseKey(Resolved(input)));
+}
+
+bool TInputSet::Holds(const fs::path& target) const
+{
+    if (keys_.contains(CaseKey(Resolved(target)))) return true;
+    // Another name of the same file: only a file of several names can have one.
+    std::error_code ec;
+    const auto names = fs::hard_link_count(target, ec);
+    if (ec || names < 2) return false;
+    for (const auto& input : inputs_)
+        if (fs::equivalent(target, input, ec)) return true;
+    return false;
+}
+
+bool TFolderMaker::Make(const fs::path& folder, std::string& error)
+{
+    if (folder.empty()) return true;
+    const std::lock_guard lock(mutex_);
+    if (made_.contains(folder)) return true;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        error = "cannot create the folder " + PathText(folder) + ": " +
+                (ec ? ErrorText(ec) : std::string("a file is in the way"));
+        return false;
+    }
+    made_.insert(folder);
+    return true;
+}
+
 TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
                 bool sizes)
 {
     TPlan plan;
-    TWalker walker(plan, PathFromAnsi(outDir), extension, sizes);
+    TWalker walker(plan, PathFromText(outDir), extension, sizes);
     for (const auto& input : inputs) {
         std::error_code ec;
-        const fs::path path = PathFromAnsi(input);
+        const fs::path path = PathFromText(input);
         if (fs::is_directory(path, ec))
             walker.Walk(path);
         else
             walker.AddNamed(input, outDir);
     }
+    walker.Settle();
     return plan;
 }
 
-} // namespace dump
+} // namespace cli

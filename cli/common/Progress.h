@@ -1,23 +1,25 @@
 #pragma once
 
-// velkor-dump's messages on standard error, and the progress bar of a batch run on a
-// terminal, which a message first wipes so that the two never share a line.
+// A command-line program's messages on standard error, and the progress bar of a folder
+// run on a terminal, which a message first wipes so that the two never share a line.
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
-namespace dump {
-
-inline constexpr const char* kProgram = "velkor-dump";
+namespace cli {
 
 class TReporter {
 public:
+    // Messages and the bar begin with the program's name.
+    explicit TReporter(std::string program) : program_(std::move(program)) {}
+
     // Shows the bar from now on, for a run of this many files and input bytes.
     void EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes);
 
-    // "velkor-dump: SUBJECT: TEXT" as one line ("velkor-dump: TEXT" without a subject).
+    // "PROGRAM: SUBJECT: TEXT" as one line ("PROGRAM: TEXT" without a subject).
     void Message(std::string_view subject, std::string_view text);
 
     // Redraws the bar when it is shown and was not drawn in the last fifth of a second
@@ -28,11 +30,12 @@ public:
     void WipeProgress();
 
     // The bar's text: "velkor-dump: 120/5000 files, 1.6/65.0 MB, 8.2 MB/s, 0:07 left".
-    static std::string ProgressText(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
-                                    std::uint64_t totalBytes, double seconds);
+    static std::string ProgressText(std::string_view program, std::size_t doneFiles, std::size_t totalFiles,
+                                    std::uint64_t doneBytes, std::uint64_t totalBytes, double seconds);
 
 private:
     using TClock = std::chrono::steady_clock;
+    std::string program_;
     bool progress_ = false;
     std::size_t totalFiles_ = 0;
     std::uint64_t totalBytes_ = 0;
@@ -43,4 +46,4 @@ private:
 
 bool StderrIsTerminal();
 
-} // namespace dump
+} // namespace cli

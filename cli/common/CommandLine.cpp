@@ -1,0 +1,100 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+#endif
+
+#include "VelkorVersion.h"
+#include "Walk.h"
+
+namespace cli {
+
+namespace {
+
+// CLI11's layout with the program's own text where its usage line would be.
+class TFormatter : public CLI::Formatter {
+public:
+    explicit TFormatter(std::string intro) : intro_(std::move(intro)) {}
+    std::string make_usage(const CLI::App* /*app*/, std::string /*name*/) const override { return intro_ + "\n"; }
+
+private:
+    std::string intro_;
+};
+
+} // namespace
+
+void SetUpApp(CLI::App& app, TCommonFlags& flags, std::string intro, std::string footer)
+{
+    app.set_help_flag();
+    app.allow_windows_style_options(false);
+    app.formatter(std::make_shared<TFormatter>(std::move(intro)));
+    app.get_formatter()->column_width(22);
+    app.footer(std::move(footer));
+    app.add_flag("-h,--help", flags.help, "show this help and exit");
+    app.add_flag("--version", flags.version, "show the version and exit");
+}
+
+bool ParseArgs(CLI::App& app, const std::vector<std::string>& args, std::string& error)
+{
+    std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& failure) {
+        error = failure.what();
+        return false;
+    }
+    return true;
+}
+
+const CLI::Validator& NotEmpty()
+{
+    static const CLI::Validator validator(
+        [](const std::string& value) { return value.empty() ? std::string("needs a value that is not empty") : ""; },
+        "", "not empty");
+    return validator;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    // argv holds the arguments in the ANSI code page, where a name outside it has lost
+    // its characters; the wide command line has them all, handed on as paths are.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(PathText(std::filesystem::path(wide[i])));
+    if (wide != nullptr) LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+#endif
+}
+
+int UsageError(std::string_view program, std::string_view error)
+{
+    std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help' for more information.\n", static_cast<int>(program.size()),
+                 program.data(), static_cast<int>(error.size()), error.data(), static_cast<int>(program.size()),
+                 program.data());
+    return kExitUsage;
+}
+
+void PrintVersion(std::string_view program)
+{
+    std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(), VELKOR_VERSION);
+}
+
+} // namespace cli

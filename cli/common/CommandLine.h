@@ -1,0 +1,49 @@
+#pragma once
+
+// What every command-line program of Velkor shares about its command line: options
+// declared once with CLI11, from which --help is made; -h/--help and --version; wrong
+// usage as one line and exit status 2; the arguments read whole on Windows.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The flags every program has besides its own options.
+struct TCommonFlags {
+    bool help = false;
+    bool version = false;
+};
+
+// Sets the app up as every program's is: -h/--help and --version read like any other
+// flag (so that the program decides what they do), nothing read as a Windows-style "/x"
+// option, and a help text that begins with intro (the usage lines and what the program
+// does) and ends with footer, the options between them in the order declared.
+void SetUpApp(CLI::App& app, TCommonFlags& flags, std::string intro, std::string footer);
+
+// Reads the arguments (the program's own name left out) by the app's declarations; false
+// with error set to one line on wrong usage.
+bool ParseArgs(CLI::App& app, const std::vector<std::string>& args, std::string& error);
+
+// Refuses an empty value: "needs a value that is not empty".
+const CLI::Validator& NotEmpty();
+
+// The program's arguments, its own name left out. On Windows they are read from the wide
+// command line and handed on as PathText writes paths.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// "PROGRAM: ERROR" and "Try 'PROGRAM --help' for more information." on standard error;
+// returns kExitUsage.
+int UsageError(std::string_view program, std::string_view error);
+
+// Writes "PROGRAM VERSION" and a line end to standard output.
+void PrintVersion(std::string_view program);
+
+} // namespace cli

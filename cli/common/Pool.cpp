@@ -1,0 +1,82 @@
+#include "Pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace cli {
+
+unsigned ThreadsFor(std::optional<unsigned> asked, std::size_t files)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::size_t>(asked.value_or(cores), std::max<std::size_t>(files, 1)));
+}
+
+bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const TWorkerFactory& makeWorker, TReporter& reporter,
+             const char* what)
+{
+    const std::size_t count = jobs.size();
+    std::vector<TOutcome> outcomes(count);
+    std::vector<char> finished(count, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t doneFiles = 0;
+    std::uint64_t doneBytes = 0;
+    std::atomic<std::size_t> next{0};
+
+    auto work = [&] {
+        std::optional<TWorker> worker;
+        for (std::size_t i = next++; i < count; i = next++) {
+            TOutcome outcome;
+            try {
+                if (jobs[i].refusal) {
+                    outcome.messages.push_back({jobs[i].input, *jobs[i].refusal});
+                } else {
+                    if (!worker) worker = makeWorker();
+                    outcome = (*worker)(jobs[i]);
+                }
+            } catch (...) { // nothing may leave a thread; workers catch what they expect
+                outcome = TOutcome{false, {{jobs[i].input, std::string("could not be ") + what}}};
+            }
+            const std::lock_guard lock(mutex);
+            outcomes[i] = std::move(outcome);
+            finished[i] = 1;
+            ++doneFiles;
+            doneBytes += jobs[i].inputBytes;
+            if (doneFiles == count) changed.notify_one();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned t = 0; t < std::max(threads, 1u); ++t) workers.emplace_back(work);
+
+    bool ok = true;
+    std::size_t emitted = 0;
+    std::unique_lock lock(mutex);
+    while (emitted < count) {
+        // Woken a few times a second, not for every file: a wake-up per file costs a
+        // core's worth of switching on a run of thousands of small files.
+        changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return doneFiles == count; });
+        while (emitted < count && finished[emitted] != 0) {
+            const TOutcome outcome = std::move(outcomes[emitted]);
+            ++emitted;
+            lock.unlock();
+            ok = ok && outcome.ok;
+            for (const auto& message : outcome.messages) reporter.Message(message.subject, message.text);
+            lock.lock();
+        }
+        const std::size_t files = doneFiles;
+        const std::uint64_t bytes = doneBytes;
+        lock.unlock();
+        reporter.Progress(files, bytes, emitted == count); // the end is always shown
+        lock.lock();
+    }
+    lock.unlock();
+    workers.clear(); // joins
+    return ok;
+}
+
+} // namespace cli
