@@ -4,20 +4,14 @@
 #include <new>
 
 #include "Patch.h"
-#include "PatchOptions.h"
+#include "Walk.h"
 #include "common/Common.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
-#include "platform/CodePage.h"
 
 namespace patch {
 
 namespace {
-
-std::string Line(const std::string& subject, const std::string& text)
-{
-    return std::string(kProgram) + ": " + subject + ": " + text;
-}
 
 std::string LoadFailure(TStatus status)
 {
@@ -35,73 +29,80 @@ std::string LoadFailure(TStatus status)
     }
 }
 
-TPatchOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, TDiskSync* deferred)
+cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool& written,
+                    TDiskSync* deferred)
 {
-    TPatchOutcome outcome;
+    cli::TOutcome outcome;
+    auto fail = [&outcome](const std::string& subject, const std::string& text) {
+        outcome.messages.push_back({subject, text});
+        return outcome;
+    };
     TRGDFile original(dictionary);
     original.fileName = job.original;
     TStatus status = rcOk;
-    try {
-        status = original.Load();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        status = rcBadFormat; // an entry count the list cannot hold
+    {
+        // The data classes' warnings (an unknown type) belong to this file.
+        const cli::TMessageCapture capture(outcome, job.original);
+        try {
+            status = original.Load();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            status = rcBadFormat; // an entry count the list cannot hold
+        }
     }
-    if (status != rcOk) {
-        outcome.lines.push_back(Line(job.original, LoadFailure(status)));
-        return outcome;
-    }
+    if (status != rcOk) return fail(job.original, LoadFailure(status));
     std::int32_t size = 0;
     const auto edited = ReadWholeFile(job.edited, size);
-    if (!edited) {
-        outcome.lines.push_back(Line(job.edited, "cannot be read"));
-        return outcome;
-    }
-    TPatch patch = PlanPatch(original, std::string_view(edited.get(), static_cast<std::size_t>(size)));
-    if (!patch.ok) {
-        outcome.lines.push_back(Line(job.edited, patch.refusal + "; nothing written"));
-        return outcome;
-    }
+    if (!edited) return fail(job.edited, "cannot be read");
+    const TPatch patch = PlanPatch(original, std::string_view(edited.get(), static_cast<std::size_t>(size)));
+    if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
+
+    const std::string subject = job.target ? job.targetText : job.original;
     if (job.verbose)
         for (const TChange& change : patch.changes)
-            outcome.lines.push_back(change.name + ": " + change.before + " -> " + change.after);
+            outcome.messages.push_back({subject, change.name + ": " + change.before + " -> " + change.after});
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";
-    if (job.dryRun || !job.target) {
-        outcome.lines.push_back(Line(job.original, count + " (dry run: nothing written)"));
-        outcome.ok = true;
+    outcome.ok = true;
+    if (!job.target) {
+        outcome.messages.push_back({subject, count + " (dry run: nothing written)"});
         return outcome;
     }
     if (patch.valuesChanged == 0 && !job.writeUnchanged) {
-        outcome.lines.push_back(Line(job.original, count + ": nothing written"));
-        outcome.ok = true;
+        outcome.messages.push_back({job.original, count + ": nothing written"});
         return outcome;
     }
-    std::error_code ec;
-    if (job.makeFolder) std::filesystem::create_directories(job.target->parent_path(), ec);
+    outcome.ok = false;
+    std::string error;
+    static cli::TFolderMaker folders;
+    if (job.makeFolder && !folders.Make(job.target->parent_path(), error))
+        return fail(job.targetText, "cannot write: " + error);
     TAtomicFile file(*job.target, job.sync);
-    if (!file.Open() || !file.Write(patch.bytes) || !file.Commit()) {
-        outcome.lines.push_back(Line(job.targetText, "cannot write: " + file.Error()));
-        return outcome;
-    }
+    // The file's own error says "cannot write" or "cannot replace".
+    if (!file.Open() || !file.Write(patch.bytes) || !file.Commit()) return fail(job.targetText, file.Error());
     if (deferred != nullptr && job.sync == TAtomicSync::Deferred && !file.IsDirect()) deferred->Add(file.Destination());
-    outcome.written = true;
+    written = true;
     outcome.ok = true;
-    outcome.lines.push_back(Line(job.targetText, count));
+    outcome.messages.push_back({subject, count});
     return outcome;
 }
 
 } // namespace
 
-TPatchOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, TDiskSync* deferred)
+cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool* written,
+                           TDiskSync* deferred)
 {
+    bool wrote = false;
+    cli::TOutcome outcome;
     try {
-        return Apply(job, dictionary, deferred);
+        outcome = Apply(job, dictionary, wrote, deferred);
     } catch (const std::bad_alloc&) {
-        return TPatchOutcome{false, false, {Line(job.original, "out of memory")}};
+        outcome = cli::TOutcome{false, {{job.original, "out of memory"}}};
     } catch (const std::exception& error) {
-        return TPatchOutcome{false, false, {Line(job.original, error.what())}};
+        outcome = cli::TOutcome{false, {{job.original, error.what()}}};
     }
+    if (written != nullptr) *written = wrote;
+    return outcome;
 }
 
 } // namespace patch

@@ -1,14 +1,14 @@
 #pragma once
 
 // One edit applied to one file: the original loaded, the edit read and checked, and the
-// patched file written atomically, with the lines to report kept in order.
+// patched file written atomically, with what there is to say kept in order.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "Outcome.h"
 #include "common/AtomicFile.h"
 
 class TRGDDic;
@@ -20,21 +20,16 @@ struct TPatchJob {
     std::string edited;
     std::optional<std::filesystem::path> target; // none: nothing is written (a dry run)
     std::string targetText;
-    bool dryRun = false;
     bool verbose = false;
     bool writeUnchanged = true; // write the target even when nothing changed
     bool makeFolder = false;    // make the target's folder as needed
     TAtomicSync sync = TAtomicSync::PerFile;
 };
 
-struct TPatchOutcome {
-    bool ok = false;
-    bool written = false;
-    std::vector<std::string> lines; // whole lines for standard error, in order
-};
-
-// Never throws; a failure of any kind is a refusal with its line.
-TPatchOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary,
-                           TDiskSync* deferred = nullptr);
+// The outcome's messages: a refusal or failure as one line about the file concerned;
+// with verbose, one line per change; then "N values changed". written tells whether the
+// target was written. Never throws.
+cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary,
+                           bool* written = nullptr, TDiskSync* deferred = nullptr);
 
 } // namespace patch

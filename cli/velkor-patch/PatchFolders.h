@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "PatchOptions.h"
+#include "Progress.h"
 
 class TRGDDic;
 
 namespace patch {
 
 // Runs --edits EDITS --out-dir OUT GAME; true when every edit was applied.
-bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary);
+bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary,
+                cli::TReporter& reporter);
 
 } // namespace patch

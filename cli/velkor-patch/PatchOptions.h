@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace patch {
@@ -32,7 +31,7 @@ struct TPatchOptions {
 
 // Reads the command line (without the program's name); on wrong usage returns none and
 // sets error to what is wrong.
-std::optional<TPatchOptions> ParsePatchArguments(const std::vector<std::string_view>& args, std::string& error);
+std::optional<TPatchOptions> ParsePatchArguments(const std::vector<std::string>& args, std::string& error);
 
 // The text of --help.
 std::string PatchHelp();

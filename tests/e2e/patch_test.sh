@@ -124,7 +124,57 @@ inplace)
   cp "$examples/nested.rgd" game.rgd
   run "${dic[@]}" game.rgd game.txt -o missing/out.rgd
   expect_rc "unwritable" 1
-  expect_stderr "unwritable" "velkor-patch: missing/out.rgd: cannot write"
+  expect_stderr "unwritable" "velkor-patch: missing/out.rgd: cannot create a file there"
+  ;;
+
+folders)
+  # A game folder, its edits (a listing, a JSON document, an unchanged listing, a refused
+  # one), and the folder to ship: only the files that changed, mirrored.
+  mkdir -p game/units/sub edits/units/sub
+  cp "$examples/nested.rgd" game/units/sub/walker.rgd
+  cp "$examples/values.rgd" game/units/values.rgd
+  cp "$examples/plain.rgd" game/plain.rgd
+  cp "$examples/nested.rgd" game/refused.rgd
+  cp "$examples/nested.rgd" game/untouched.rgd
+  sed 's/"Heavy walker"/"Tank"/' game.txt >edits/units/sub/walker.txt
+  dump --format json game/units/values.rgd | sed 's/"value":2.5}/"value":3.5}/' >edits/units/values.json
+  dump game/plain.rgd >edits/plain.txt
+  sed 's/"Heavy walker"/"Heavy walkers"/' game.txt >edits/refused.txt
+  for jobs in 1 4; do
+    mkdir "ship$jobs"
+    run "${dic[@]}" -j "$jobs" --edits edits --out-dir "ship$jobs" game
+    expect_rc "folders -j $jobs" 1
+    mv err.txt "err$jobs.txt"
+  done
+  sed 's/ship4/ship1/' err4.txt >err4as1.txt
+  expect_same "messages whatever -j is" err1.txt err4as1.txt
+  cp err1.txt err.txt
+  expect_stderr "folders" "velkor-patch: ship1/units/sub/walker.rgd: 1 values changed"
+  expect_stderr "folders" "velkor-patch: ship1/units/values.rgd: 1 values changed"
+  expect_stderr "folders" "velkor-patch: game/plain.rgd: 0 values changed: nothing written"
+  expect_stderr "folders" "velkor-patch: edits/refused.txt: line 17: GameData[\"display_name\"]: the new text has 13"
+  check "messages in input order: $(cat err.txt)" test "$(cut -d: -f2 err.txt | tr -d '\n')" = \
+    " game/plain.rgd edits/refused.txt ship1/units/sub/walker.rgd ship1/units/values.rgd"
+  check "only what changed is shipped: $(cd ship1 && find . -type f | sort | tr '\n' ' ')" \
+    test "$(cd ship1 && find . -type f | sort | tr '\n' ' ')" = "./units/sub/walker.rgd ./units/values.rgd "
+  dump ship1/units/sub/walker.rgd | grep -qF 'GameData["display_name"] = "Tank"' || fail "folders: walker not patched"
+  dump ship1/units/values.rgd | grep -qF 'GameData["ratio"] = 3.500000' || fail "folders: values not patched"
+  expect_same "the game folder is untouched" game/units/sub/walker.rgd "$examples/nested.rgd"
+  # Without the refused edit every edit applies; an edit without its game file fails the run.
+  rm edits/refused.txt
+  mkdir ship
+  run "${dic[@]}" --edits edits --out-dir ship game
+  expect_rc "folders, all applied" 0
+  touch edits/units/missing.txt
+  run "${dic[@]}" --dry-run --edits edits --out-dir ship game
+  expect_rc "edit without a game file" 1
+  expect_stderr "edit without a game file" "edits/units/missing.*: no game file game/units/missing.rgd for this edit"
+  # Both a listing and a JSON document for one file: which one is meant is not known.
+  rm edits/units/missing.txt
+  dump --format json game/plain.rgd >edits/plain.json
+  run "${dic[@]}" --dry-run --edits edits --out-dir ship game
+  expect_rc "two edits of one file" 1
+  expect_stderr "two edits of one file" "not patched: both edits/plain.txt and edits/plain.json edit it"
   ;;
 
 usage)

@@ -68,14 +68,14 @@ protected:
         json_ = json.text;
     }
 
-    patch::TPatchOutcome Patch(const std::string& edited, bool inPlace = false)
+    cli::TOutcome Patch(const std::string& edited, bool& written, bool inPlace = false)
     {
         patch::TPatchJob job;
         job.original = original_;
         job.edited = dir_.Write("edited", edited);
         job.target = inPlace ? fs::path(original_) : dir_.Path() / "out.rgd";
         job.targetText = job.target->string();
-        return patch::PatchOneFile(job, dictionary_);
+        return patch::PatchOneFile(job, dictionary_, &written);
     }
 
     TempDir dir_;
@@ -203,13 +203,16 @@ TEST_F(PatchRefusal, EachKindLeavesNothingBehind)
         std::string edited = c.json ? json_ : listing_;
         c.edit(edited);
         for (const bool inPlace : {false, true}) {
-            const patch::TPatchOutcome outcome = Patch(edited, inPlace);
+            bool written = true;
+            const cli::TOutcome outcome = Patch(edited, written, inPlace);
             EXPECT_FALSE(outcome.ok);
-            EXPECT_FALSE(outcome.written);
-            ASSERT_EQ(outcome.lines.size(), 1u);
-            EXPECT_NE(outcome.lines[0].find(c.said), std::string::npos) << outcome.lines[0];
-            EXPECT_EQ(outcome.lines[0].find('\n'), std::string::npos);
-            EXPECT_TRUE(outcome.lines[0].ends_with("; nothing written")) << outcome.lines[0];
+            EXPECT_FALSE(written);
+            ASSERT_EQ(outcome.messages.size(), 1u);
+            const std::string& text = outcome.messages[0].text;
+            EXPECT_EQ(outcome.messages[0].subject, dir_.File("edited"));
+            EXPECT_NE(text.find(c.said), std::string::npos) << text;
+            EXPECT_EQ(text.find('\n'), std::string::npos);
+            EXPECT_TRUE(text.ends_with("; nothing written")) << text;
             EXPECT_FALSE(fs::exists(dir_.Path() / "out.rgd"));
             EXPECT_EQ(TempDir::Read(original_), before);
         }
@@ -277,11 +280,16 @@ TEST_F(PatchRefusal, AcceptedEditsOfTheSameFile)
         job.target = dir_.Path() / "out.rgd";
         job.targetText = "out.rgd";
         job.verbose = true;
-        const patch::TPatchOutcome outcome = patch::PatchOneFile(job, dictionary_);
-        ASSERT_TRUE(outcome.ok) << (outcome.lines.empty() ? "" : outcome.lines.back());
+        const cli::TOutcome outcome = patch::PatchOneFile(job, dictionary_);
+        ASSERT_TRUE(outcome.ok) << (outcome.messages.empty() ? "" : outcome.messages.back().text);
         std::vector<std::string> expected = c.lines;
-        expected.push_back("velkor-patch: out.rgd: " + std::to_string(c.values) + " values changed");
-        EXPECT_EQ(outcome.lines, expected);
+        expected.push_back(std::to_string(c.values) + " values changed");
+        std::vector<std::string> said;
+        for (const cli::TNotice& notice : outcome.messages) {
+            EXPECT_EQ(notice.subject, "out.rgd");
+            said.push_back(notice.text);
+        }
+        EXPECT_EQ(said, expected);
         // The output lists as edited, floats in the listing's own form.
         TRGDFile out(std::shared_ptr<const TRGDDic>{dictionary_});
         out.fileName = (dir_.Path() / "out.rgd").string();
