@@ -21,7 +21,9 @@ bool IsDigit(char c)
 
 } // namespace
 
-TJsonReader::TJsonReader(std::string_view text) : input_(text) {}
+TJsonReader::TJsonReader(std::string_view text) : own_(std::in_place, text), input_(*own_) {}
+
+TJsonReader::TJsonReader(TTextStream& input) : input_(input) {}
 
 TJsonReader::Token TJsonReader::Fail(std::string why)
 {
@@ -32,14 +34,14 @@ TJsonReader::Token TJsonReader::Fail(std::string why)
 
 void TJsonReader::SkipSpace()
 {
-    while (at_ < input_.size()) {
-        const char c = input_[at_];
+    while (input_.Have(1)) {
+        const char c = input_.Ahead(0);
         if (c == '\n') {
             ++line_;
         } else if (c != ' ' && c != '\t' && c != '\r') {
             return;
         }
-        ++at_;
+        input_.Skip(1);
     }
 }
 
@@ -53,24 +55,29 @@ TJsonReader::Token TJsonReader::AfterValue(Token token)
 TJsonReader::Token TJsonReader::Next()
 {
     if (failed_) return Token::Error;
+    if (!started_) {
+        started_ = true;
+        if (input_.Have(3) && input_.Ahead(0) == '\xEF' && input_.Ahead(1) == '\xBB' && input_.Ahead(2) == '\xBF')
+            input_.Skip(3);
+    }
     SkipSpace();
     tokenLine_ = line_;
     if (done_) {
-        if (at_ != input_.size()) return Fail("text after the end of the document");
+        if (input_.Have(1)) return Fail("text after the end of the document");
         return Token::End;
     }
-    if (at_ >= input_.size()) return Fail("the document ends early");
-    const char c = input_[at_];
+    if (!input_.Have(1)) return Fail("the document ends early");
+    const char c = input_.Ahead(0);
 
     switch (expect_) {
     case Expect::Colon:
         if (c != ':') return Fail("':' expected after a member's name");
-        ++at_;
+        input_.Skip(1);
         expect_ = Expect::Value;
         return Next();
     case Expect::CommaOrEnd:
         if (c == ',') {
-            ++at_;
+            input_.Skip(1);
             expect_ = stack_.back() == '{' ? Expect::Name : Expect::Value;
             return Next();
         }
@@ -78,7 +85,7 @@ TJsonReader::Token TJsonReader::Next()
     case Expect::NameOrEnd:
     case Expect::ValueOrEnd:
         if (c == (stack_.back() == '{' ? '}' : ']')) {
-            ++at_;
+            input_.Skip(1);
             const char closed = stack_.back();
             stack_.pop_back();
             return AfterValue(closed == '{' ? Token::ObjectEnd : Token::ArrayEnd);
@@ -101,12 +108,12 @@ TJsonReader::Token TJsonReader::Next()
     // A value.
     switch (c) {
     case '{':
-        ++at_;
+        input_.Skip(1);
         stack_.push_back('{');
         expect_ = Expect::NameOrEnd;
         return Token::ObjectStart;
     case '[':
-        ++at_;
+        input_.Skip(1);
         stack_.push_back('[');
         expect_ = Expect::ValueOrEnd;
         return Token::ArrayStart;
@@ -118,8 +125,10 @@ TJsonReader::Token TJsonReader::Next()
     }
     for (const auto& [word, token] :
          {std::pair{std::string_view("true"), Token::True}, {"false", Token::False}, {"null", Token::Null}}) {
-        if (input_.substr(at_, word.size()) == word) {
-            at_ += word.size();
+        if (c == word.front()) {
+            for (std::size_t i = 0; i < word.size(); ++i)
+                if (!input_.Have(i + 1) || input_.Ahead(i) != word[i]) return Fail("a value expected");
+            input_.Skip(word.size());
             return AfterValue(token);
         }
     }
@@ -130,54 +139,57 @@ TJsonReader::Token TJsonReader::Next()
     return Fail("a value expected");
 }
 
-// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, its text kept in number_.
 bool TJsonReader::ReadNumber()
 {
-    const std::size_t start = at_;
-    auto digits = [this] {
-        const std::size_t from = at_;
-        while (at_ < input_.size() && IsDigit(input_[at_])) ++at_;
-        return at_ - from;
+    number_.clear();
+    auto next = [this](char c) {
+        if (!input_.Have(1) || input_.Ahead(0) != c) return false;
+        number_.push_back(c);
+        input_.Skip(1);
+        return true;
     };
-    if (input_[at_] == '-') ++at_;
-    if (at_ < input_.size() && input_[at_] == '0') {
-        ++at_;
-    } else if (digits() == 0) {
+    auto digits = [this] {
+        std::size_t count = 0;
+        while (input_.Have(1) && IsDigit(input_.Ahead(0))) {
+            number_.push_back(input_.Ahead(0));
+            input_.Skip(1);
+            ++count;
+        }
+        return count;
+    };
+    next('-');
+    if (!next('0') && digits() == 0) {
         Fail("a number's digits expected");
         return false;
     }
-    if (at_ < input_.size() && input_[at_] == '.') {
-        ++at_;
-        if (digits() == 0) {
-            Fail("digits expected after a number's '.'");
-            return false;
-        }
+    if (next('.') && digits() == 0) {
+        Fail("digits expected after a number's '.'");
+        return false;
     }
-    if (at_ < input_.size() && (input_[at_] == 'e' || input_[at_] == 'E')) {
-        ++at_;
-        if (at_ < input_.size() && (input_[at_] == '+' || input_[at_] == '-')) ++at_;
+    if (next('e') || next('E')) {
+        if (!next('+')) next('-');
         if (digits() == 0) {
             Fail("digits expected in a number's exponent");
             return false;
         }
     }
-    number_ = input_.substr(start, at_ - start);
     return true;
 }
 
-// A string at at_ (its opening quote), decoded into text_.
+// A string at the opening quote, decoded into text_.
 bool TJsonReader::ReadString()
 {
     text_.clear();
-    ++at_;
+    input_.Skip(1);
     while (true) {
-        if (at_ >= input_.size()) {
+        if (!input_.Have(1)) {
             Fail("a string is not closed");
             return false;
         }
-        const auto c = static_cast<unsigned char>(input_[at_]);
+        const auto c = static_cast<unsigned char>(input_.Ahead(0));
         if (c == '"') {
-            ++at_;
+            input_.Skip(1);
             return true;
         }
         if (c < 0x20) {
@@ -185,12 +197,12 @@ bool TJsonReader::ReadString()
             return false;
         }
         if (c == '\\') {
-            if (at_ + 1 >= input_.size()) {
+            if (!input_.Have(2)) {
                 Fail("a string is not closed");
                 return false;
             }
-            const char e = input_[at_ + 1];
-            at_ += 2;
+            const char e = input_.Ahead(1);
+            input_.Skip(2);
             switch (e) {
             case '"':
             case '\\':
@@ -213,20 +225,20 @@ bool TJsonReader::ReadString()
                 text_.push_back(u'\t');
                 break;
             case 'u': {
-                if (at_ + 4 > input_.size()) {
+                if (!input_.Have(4)) {
                     Fail("four hexadecimal digits expected after \\u");
                     return false;
                 }
                 unsigned unit = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int digit = HexValue(input_[at_ + static_cast<std::size_t>(i)]);
+                    const int digit = HexValue(input_.Ahead(static_cast<std::size_t>(i)));
                     if (digit < 0) {
                         Fail("four hexadecimal digits expected after \\u");
                         return false;
                     }
                     unit = unit << 4 | static_cast<unsigned>(digit);
                 }
-                at_ += 4;
+                input_.Skip(4);
                 text_.push_back(static_cast<char16_t>(unit));
                 break;
             }
@@ -238,7 +250,7 @@ bool TJsonReader::ReadString()
         }
         if (c < 0x80) {
             text_.push_back(static_cast<char16_t>(c));
-            ++at_;
+            input_.Skip(1);
             continue;
         }
         // UTF-8: the shortest form only, no surrogates, nothing above U+10FFFF.
@@ -261,12 +273,12 @@ bool TJsonReader::ReadString()
             Fail("the text is not UTF-8");
             return false;
         }
-        if (at_ + static_cast<std::size_t>(extra) >= input_.size()) {
+        if (!input_.Have(static_cast<std::size_t>(extra) + 1)) {
             Fail("the text is not UTF-8");
             return false;
         }
         for (int i = 1; i <= extra; ++i) {
-            const auto next = static_cast<unsigned char>(input_[at_ + static_cast<std::size_t>(i)]);
+            const auto next = static_cast<unsigned char>(input_.Ahead(static_cast<std::size_t>(i)));
             if ((next & 0xC0) != 0x80) {
                 Fail("the text is not UTF-8");
                 return false;
@@ -277,7 +289,7 @@ bool TJsonReader::ReadString()
             Fail("the text is not UTF-8");
             return false;
         }
-        at_ += static_cast<std::size_t>(extra) + 1;
+        input_.Skip(static_cast<std::size_t>(extra) + 1);
         if (code >= 0x10000) {
             code -= 0x10000;
             text_.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));

@@ -6,9 +6,12 @@
 // JSON grammar and handed out as their text.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "EditValues.h"
 
 namespace patch {
 
@@ -30,6 +33,8 @@ public:
     };
 
     explicit TJsonReader(std::string_view text);
+    // Reads from the stream's next byte on (a UTF-8 byte order mark there is skipped).
+    explicit TJsonReader(TTextStream& input);
 
     // The next token. After End or Error every call gives the same again.
     Token Next();
@@ -52,8 +57,9 @@ private:
     bool ReadNumber();
     Token AfterValue(Token token);
 
-    std::string_view input_;
-    std::size_t at_ = 0;
+    std::optional<TTextStream> own_;
+    TTextStream& input_;
+    bool started_ = false;
     std::size_t line_ = 1;
     std::size_t tokenLine_ = 1;
     std::vector<char> stack_; // '{' or '['
@@ -61,7 +67,7 @@ private:
     bool done_ = false;
     bool failed_ = false;
     std::u16string text_;
-    std::string_view number_;
+    std::string number_;
     std::string error_;
 };
 

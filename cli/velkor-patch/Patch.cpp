@@ -281,13 +281,12 @@ private:
     }
 };
 
-// An edited listing.
+// An edited listing, read line by line beside the walk.
 class TListingReader : public TReader {
 public:
-    TListingReader(const TRGDFile& original, std::string_view edited)
-        : TReader(original, TEditFormat::Listing), lines_(SplitLines(edited))
+    TListingReader(const TRGDFile& original, TTextStream& edited)
+        : TReader(original, TEditFormat::Listing), input_(edited)
     {
-        crlfOnly_ = edited.find("\r\n") == std::string_view::npos && edited.find('\n') != std::string_view::npos;
     }
 
     bool Read()
@@ -306,13 +305,19 @@ public:
                 return false;
             }
         }
-        if (next_ < lines_.size())
-            return Refuse(LineWhere(next_ + 1),
-                          "'" + Shown(lines_[next_]) + "' comes after the listing's last line: lines cannot be added");
+        bool tooLong = false;
+        if (input_.NextLine(physical_, kHeaderLineLimit, tooLong))
+            return Refuse(LineWhere(lines_ + 1),
+                          "'" + Shown(physical_) + "' comes after the listing's last line: lines cannot be added");
         return true;
     }
 
 private:
+    // The most a header line can be: far more than any, and little enough to hold.
+    static constexpr std::size_t kHeaderLineLimit = 4096;
+    // What a value's text may exceed its original line by (a float with many digits).
+    static constexpr std::size_t kLineSlack = 65536;
+
     bool Header()
     {
         std::vector<std::string> header{"-- ***Header start***", "\t-- HDL 0000000D # Number of entries below"};
@@ -322,38 +327,52 @@ private:
             header.push_back(std::move(line));
         }
         header.emplace_back("-- ***Header end***");
-        if (lines_.front() != header.front()) {
-            if (crlfOnly_) return Refuse("line 1", "the lines end in LF alone; a listing's lines end in CR LF");
-            return Refuse("line 1", "not a listing as velkor-dump writes it, nor a JSON document");
-        }
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (i >= lines_.size()) return Refuse(LineWhere(i + 1), "the edit ends inside the header block");
-            if (lines_[i] != header[i])
-                return Refuse(LineWhere(i + 1), "'" + Shown(lines_[i]) + "' where the listing has '" +
+            bool tooLong = false;
+            if (!input_.NextLine(physical_, kHeaderLineLimit, tooLong))
+                return Refuse(LineWhere(i + 1), "the edit ends inside the header block");
+            ++lines_;
+            if (i == 0 && physical_ != header[0]) {
+                if (physical_.find('\n') != std::string::npos)
+                    return Refuse("line 1", "the lines end in LF alone; a listing's lines end in CR LF");
+                return Refuse("line 1", "not a listing as velkor-dump writes it, nor a JSON document");
+            }
+            if (physical_ != header[i])
+                return Refuse(LineWhere(i + 1), "'" + Shown(physical_) + "' where the listing has '" +
                                                     Shown(header[i]) + "': the header cannot change");
         }
-        next_ = header.size();
         return true;
     }
 
     // The next logical line, as many physical lines as the original line spans (a value
-    // may hold CR LF); none when the edit has ended.
+    // may hold CR LF); none when the edit has ended or refused.
     std::optional<std::string_view> Take(std::string_view original)
     {
         std::size_t count = 1;
         for (std::size_t at = original.find("\r\n"); at != std::string_view::npos; at = original.find("\r\n", at + 2))
             ++count;
-        if (next_ + count > lines_.size()) return std::nullopt;
-        const std::string_view first = lines_[next_];
-        const std::string_view last = lines_[next_ + count - 1];
-        line_ = next_ + 1;
-        next_ += count;
-        return std::string_view(first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data()));
+        line_.clear();
+        lineNumber_ = lines_ + 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            bool tooLong = false;
+            if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
+                Ended(original);
+                return std::nullopt;
+            }
+            ++lines_;
+            if (tooLong) {
+                Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
+                return std::nullopt;
+            }
+            if (i > 0) line_ += "\r\n";
+            line_ += physical_;
+        }
+        return std::string_view(line_);
     }
 
     bool Ended(std::string_view name)
     {
-        return Refuse(LineWhere(std::min(next_, lines_.size()) + 1),
+        return Refuse(LineWhere(lines_ + 1),
                       "the edit ends where the listing goes on with " + Shown(name) + ": lines cannot be removed");
     }
 
@@ -363,9 +382,9 @@ private:
         if (edited.size() >= name.size() + 3 && edited.substr(0, name.size()) == name &&
             edited.substr(name.size(), 3) == " = ")
             return true;
-        return Refuse(LineWhere(line_), "'" + Shown(edited) + "' where the listing has '" + Shown(original) +
-                                            "': names, lines and their order cannot change (and the dictionary "
-                                            "must be the one the edit was made with)");
+        return Refuse(LineWhere(lineNumber_), "'" + Shown(edited) + "' where the listing has '" + Shown(original) +
+                                                  "': names, lines and their order cannot change (and the dictionary "
+                                                  "must be the one the edit was made with)");
     }
 
     bool Reference(const TStep& step, const TClaim& claim)
@@ -379,14 +398,14 @@ private:
         if (!SameName(*edited, step.name, original)) return false;
         std::string_view value = edited->substr(step.name.size() + 3);
         if (!value.starts_with("Reference([[") || !value.ends_with("]])") || value.size() < 15)
-            return Refuse(LineWhere(line_),
+            return Refuse(LineWhere(lineNumber_),
                           "'" + Shown(*edited) + "': only the text between [[ and ]] of a reference line can change");
         value = value.substr(12, value.size() - 15);
         const std::string name(step.name);
         if (claim.record == nullptr)
-            return Refuse(LineWhere(line_),
+            return Refuse(LineWhere(lineNumber_),
                           name + ": the table has no reference string in the file to hold '" + Shown(value) + "'");
-        return StringChange(claim, value, LineWhere(line_), name, before, ReferenceText(value));
+        return StringChange(claim, value, LineWhere(lineNumber_), name, before, ReferenceText(value));
     }
 
     bool Value(const TStep& step, const TClaim& claim)
@@ -398,12 +417,12 @@ private:
         if (!edited) return Ended(original);
         if (*edited == original) return true;
         if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
-            return Refuse(LineWhere(line_),
+            return Refuse(LineWhere(lineNumber_),
                           "'" + Shown(*edited) + "': a line ends in LF alone, and a listing's lines end in CR LF");
         if (!SameName(*edited, step.name, original)) return false;
         const std::string_view value = edited->substr(step.name.size() + 3);
         const std::string name(step.name);
-        const std::string where = LineWhere(line_);
+        const std::string where = LineWhere(lineNumber_);
         std::string why;
         switch (record.TypeCode()) {
         case rdtFloat: {
@@ -431,17 +450,18 @@ private:
         }
     }
 
-    std::vector<std::string_view> lines_;
-    std::size_t next_ = 0; // the next physical line to read
-    std::size_t line_ = 0; // the line being read, from 1
-    bool crlfOnly_ = false;
+    TTextStream& input_;
+    std::string physical_;       // the last physical line read
+    std::string line_;           // the logical line being read
+    std::size_t lines_ = 0;      // physical lines read
+    std::size_t lineNumber_ = 0; // where the logical line begins, from 1
 };
 
 // An edited JSON document, read beside the walk: every table, entry and member is matched
 // to the original as it comes. Members may come in any order.
 class TJsonDocReader : public TReader {
 public:
-    TJsonDocReader(const TRGDFile& original, std::string_view edited)
+    TJsonDocReader(const TRGDFile& original, TTextStream& edited)
         : TReader(original, TEditFormat::Json), json_(edited), steps_(*original.RootTable())
     {
     }
@@ -952,6 +972,12 @@ bool Verify(const TRGDFile& original, TEditFormat format, const std::vector<TCha
 } // namespace
 
 TPatch PlanPatch(const TRGDFile& original, std::string_view edited)
+{
+    TTextStream stream(edited);
+    return PlanPatch(original, stream);
+}
+
+TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
 {
     TPatch patch;
     patch.format = DetectFormat(edited);

@@ -47,5 +47,7 @@ struct TPatch {
 
 // Plans, applies in memory and checks the edit of the loaded file (loaded with rcOk).
 TPatch PlanPatch(const TRGDFile& original, std::string_view edited);
+// The same, reading the edit from a stream.
+TPatch PlanPatch(const TRGDFile& original, TTextStream& edited);
 
 } // namespace patch

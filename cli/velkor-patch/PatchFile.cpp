@@ -1,6 +1,8 @@
 #include "PatchFile.h"
 
+#include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "Patch.h"
@@ -52,10 +54,12 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
         }
     }
     if (status != rcOk) return fail(job.original, LoadFailure(status));
-    std::int32_t size = 0;
-    const auto edited = ReadWholeFile(job.edited, size);
+    // The edit is read a block at a time: it may be many times the size of the file.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> edited(std::fopen(job.edited.c_str(), "rb"), &std::fclose);
     if (!edited) return fail(job.edited, "cannot be read");
-    const TPatch patch = PlanPatch(original, std::string_view(edited.get(), static_cast<std::size_t>(size)));
+    TTextStream stream([file = edited.get()](char* to, std::size_t size) { return std::fread(to, 1, size, file); });
+    const TPatch patch = PlanPatch(original, stream);
+    if (std::ferror(edited.get()) != 0) return fail(job.edited, "cannot be read");
     if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
 
     const std::string subject = job.target ? job.targetText : job.original;
