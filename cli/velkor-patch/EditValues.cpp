@@ -76,7 +76,7 @@ TTextStream::TTextStream(std::string_view text)
 {
 }
 
-bool TTextStream::Have(std::size_t n)
+bool TTextStream::Fill(std::size_t n)
 {
     while (buffer_.size() - at_ < n && !ended_) {
         buffer_.erase(0, at_);

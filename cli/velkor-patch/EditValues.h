@@ -27,8 +27,9 @@ public:
     explicit TTextStream(TRead read);
     explicit TTextStream(std::string_view text);
 
-    // Whether at least n bytes lie ahead.
-    bool Have(std::size_t n);
+    // Whether at least n bytes lie ahead. Asked for nearly every byte, so the answer from
+    // the block at hand is inline.
+    bool Have(std::size_t n) { return buffer_.size() - at_ >= n || Fill(n); }
     // The k-th byte ahead (k below what Have said lies ahead).
     const char& Ahead(std::size_t k) const { return buffer_[at_ + k]; }
     void Skip(std::size_t n) { at_ += n; }
@@ -38,6 +39,8 @@ public:
     bool NextLine(std::string& line, std::size_t limit, bool& tooLong);
 
 private:
+    bool Fill(std::size_t n);
+
     TRead read_;
     std::string buffer_;
     std::size_t at_ = 0;

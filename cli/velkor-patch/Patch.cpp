@@ -99,34 +99,39 @@ private:
 // Texts
 
 // A value as the listing writes it after "NAME = ".
-std::string ListingValue(const TRGDRecord& record)
+void AppendListingValue(std::string& out, const TRGDRecord& record)
 {
-    std::string out;
     switch (record.TypeCode()) {
     case rdtFloat:
         rgdtext::AppendFloat(out, *record.WordValue());
         break;
     case rdtBool:
-        out = *record.WordValue() != 0 ? "true" : "false";
+        out += *record.WordValue() != 0 ? "true" : "false";
         break;
     case rdtString:
-        out = '"';
+        out += '"';
         out += *record.StringValue();
         out += '"';
         break;
     case rdtWString: {
         const std::u16string units = *record.WStringValue();
-        out = WideToAnsi(units.data(), units.size());
+        out += WideToAnsi(units.data(), units.size());
         break;
     }
     default:
-        out = "0x";
+        out += "0x";
         rgdtext::AppendHex8(out, record.KeyHash());
         out += " (type ";
         rgdtext::AppendInt(out, record.TypeCode());
         out += ") !!!UNKNOWN!!!";
         break;
     }
+}
+
+std::string ListingValue(const TRGDRecord& record)
+{
+    std::string out;
+    AppendListingValue(out, record);
     return out;
 }
 
@@ -353,6 +358,19 @@ private:
             ++count;
         line_.clear();
         lineNumber_ = lines_ + 1;
+        if (count == 1) { // the line itself, without a copy
+            bool tooLong = false;
+            if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
+                Ended(original);
+                return std::nullopt;
+            }
+            ++lines_;
+            if (tooLong) {
+                Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
+                return std::nullopt;
+            }
+            return std::string_view(physical_);
+        }
         for (std::size_t i = 0; i < count; ++i) {
             bool tooLong = false;
             if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
@@ -411,11 +429,16 @@ private:
     bool Value(const TStep& step, const TClaim& claim)
     {
         const TRGDRecord& record = *claim.record;
-        const std::string before = ListingValue(record);
-        const std::string original = std::string(step.name) + " = " + before;
-        const auto edited = Take(original);
-        if (!edited) return Ended(original);
-        if (*edited == original) return true;
+        // The line as the listing has it, in a buffer of its own: most lines are unchanged.
+        listed_.assign(step.name);
+        listed_ += " = ";
+        const std::size_t valueAt = listed_.size();
+        AppendListingValue(listed_, record);
+        const auto edited = Take(listed_);
+        if (!edited) return Ended(listed_);
+        if (*edited == listed_) return true;
+        const std::string original = listed_;
+        const std::string before = original.substr(valueAt);
         if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
             return Refuse(LineWhere(lineNumber_),
                           "'" + Shown(*edited) + "': a line ends in LF alone, and a listing's lines end in CR LF");
@@ -452,7 +475,8 @@ private:
 
     TTextStream& input_;
     std::string physical_;       // the last physical line read
-    std::string line_;           // the logical line being read
+    std::string line_;           // the logical line being read, when it spans several
+    std::string listed_;       // the line as the listing has it
     std::size_t lines_ = 0;      // physical lines read
     std::size_t lineNumber_ = 0; // where the logical line begins, from 1
 };
