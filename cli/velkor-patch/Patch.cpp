@@ -168,6 +168,15 @@ std::string Shown(std::string_view text)
     return out;
 }
 
+// Whether UTF-16 text is the 8-bit text read through Windows-1252, without making either.
+bool SameText(std::u16string_view units, std::string_view text)
+{
+    if (units.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (units[i] != Cp1252ToUnicode(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
 // Whether the text holds an LF without a CR before it.
 bool HasBareLineFeed(std::string_view text)
 {
@@ -628,7 +637,7 @@ private:
         std::string word = "0x";
         rgdtext::AppendHex8(word, rgdtext::ReadU32(original_.Buffer() + 4 * frame.words));
         ++frame.words;
-        if (json_.Text() != FromCp1252(word))
+        if (!SameText(json_.Text(), word))
             return Refuse(Where(), "header word " + std::to_string(frame.words) + " is " + word +
                                        " and the header cannot change");
         return true;
@@ -706,7 +715,7 @@ private:
         case 0: { // key
             std::string key = "0x";
             rgdtext::AppendHex8(key, record.KeyHash());
-            if (token != T::String || json_.Text() != FromCp1252(key))
+            if (token != T::String || !SameText(json_.Text(), key))
                 return Refuse(where, frame.name + ": the key is " + key + " and cannot change");
             return true;
         }
@@ -717,8 +726,7 @@ private:
             if (token == T::Null) {
                 same = !name;
             } else if (token == T::String && name) {
-                std::string why;
-                same = ToCp1252(json_.Text(), why) == std::optional<std::string>(std::string(*name));
+                same = SameText(json_.Text(), *name);
             }
             if (!same)
                 return Refuse(where, frame.name +
@@ -731,7 +739,7 @@ private:
             const bool named = record.TypeCode() == rdtFloat || record.TypeCode() == rdtBool ||
                                record.TypeCode() == rdtString || record.TypeCode() == rdtWString ||
                                record.TypeCode() == rdtTable;
-            const bool same = named ? token == T::String && json_.Text() == FromCp1252(type)
+            const bool same = named ? token == T::String && SameText(json_.Text(), type)
                                     : token == T::Number && json_.NumberText() == type;
             if (!same) return Refuse(where, frame.name + ": the type is " + type + " and cannot change");
             return true;
