@@ -26,7 +26,7 @@
 namespace {
 
 // A named file with every kind of value, a reference text, a shared float and an unknown
-// entry; and the shared-strings shape, whose tables many paths reach.
+// entry; and a table that three paths reach, with an unknown entry in it.
 std::string Named()
 {
     rgdwriter::Table weapon;
@@ -53,7 +53,7 @@ std::vector<Original>& Originals()
         if (dictionary->LoadFromFile(dictionaryPath) != rcOk) std::abort();
         std::vector<Original> made;
         int n = 0;
-        for (const std::string& bytes : {Named(), rgdshapes::SharedStrings()}) {
+        for (const std::string& bytes : {Named(), rgdshapes::UnknownInShared()}) {
             const std::string path = FuzzPath("velkor-fuzz-patch-" + std::to_string(n++) + ".rgd");
             WriteFuzzFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
             auto file = std::make_unique<TRGDFile>(std::shared_ptr<const TRGDDic>(dictionary));

@@ -67,22 +67,24 @@ check_window_resources() {
 # The one version of the project, as CMake configured it.
 project_version() { sed -n 's/^#define VELKOR_VERSION "\(.*\)"$/\1/p' "$1/generated/VelkorVersion.h"; }
 
-echo "--- 32-bit: velkor.exe, velkor-dump.exe"
+echo "--- 32-bit: velkor.exe, velkor-dump.exe, velkor-patch.exe"
 cmake -S . -B build-win32 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-i686.cmake" \
   -DVELKOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-win32 --target velkor velkor-dump
+cmake --build build-win32 --target velkor velkor-dump velkor-patch
 check_self_contained build-win32/bin/velkor.exe pei-i386 "Windows GUI"
 check_window_resources build-win32/bin/velkor.exe "$(project_version build-win32)"
 check_self_contained build-win32/bin/velkor-dump.exe pei-i386 "Windows CUI"
+check_self_contained build-win32/bin/velkor-patch.exe pei-i386 "Windows CUI"
 
-echo "--- 64-bit: core, tests, velkor.exe, velkor-dump.exe"
+echo "--- 64-bit: core, tests, velkor.exe, velkor-dump.exe, velkor-patch.exe"
 cmake -S . -B build-win64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DVELKOR_BUILD_TESTS=ON >/dev/null
 # Only what the tests run: no example or benchmark generators.
-cmake --build build-win64 --target velkor velkor-dump velkor-gtests window-probe
+cmake --build build-win64 --target velkor velkor-dump velkor-patch velkor-gtests window-probe
 check_self_contained build-win64/bin/velkor.exe pei-x86-64 "Windows GUI"
 check_window_resources build-win64/bin/velkor.exe "$(project_version build-win64)"
 check_self_contained build-win64/bin/velkor-dump.exe pei-x86-64 "Windows CUI"
+check_self_contained build-win64/bin/velkor-patch.exe pei-x86-64 "Windows CUI"
 
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64="$(command -v wine64)"
