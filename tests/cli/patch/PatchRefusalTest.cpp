@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../core/gamedata/GameDataFixture.h"
+#include "Patch.h"
 #include "PatchFile.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
@@ -304,6 +305,48 @@ TEST_F(PatchRefusal, AcceptedEditsOfTheSameFile)
             }
             EXPECT_EQ(text.text, canonical);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A string that runs to the end of the file without its terminator has room up to the end:
+// a shorter text ends with a NUL there, a longer one is refused, and nothing is ever
+// written past the end.
+TEST(PatchAtTheEnd, StringWithoutTerminator)
+{
+    Table root;
+    root.Float(0x11, 1.0f).Value(0x33, rdtString, "abc"); // no NUL: the file ends with "abc"
+    const std::string bytes = rgdwriter::File(root);
+    gdtest::Loaded loaded(bytes, gdtest::Names{{0x11, "health"}, {0x33, "name"}});
+    ASSERT_EQ(loaded.status, rcOk);
+    const std::string listing = [&] {
+        TJoinedText text;
+        loaded.File().ToStrings(&text);
+        return text.text;
+    }();
+    ASSERT_TRUE(listing.ends_with("GameData[\"name\"] = \"abc\""));
+    struct Case {
+        const char* text;
+        bool ok;
+        std::string tail; // the file's last bytes after the patch
+    };
+    for (const Case& c : {Case{"\"ab\"", true, std::string("ab\0", 3)}, Case{"\"abc\"", true, "abc"},
+                          Case{"\"xyz\"", true, "xyz"}, Case{"\"abcd\"", false, ""}}) {
+        SCOPED_TRACE(c.text);
+        std::string edited = listing;
+        Replace(edited, "\"abc\"", c.text);
+        const patch::TPatch result = patch::PlanPatch(loaded.File(), edited);
+        ASSERT_EQ(result.ok, c.ok) << result.refusal;
+        if (!c.ok) {
+            EXPECT_NE(result.refusal.find("the file holds room for 3"), std::string::npos) << result.refusal;
+            continue;
+        }
+        ASSERT_EQ(result.bytes.size(), bytes.size());
+        EXPECT_EQ(result.bytes.substr(0, bytes.size() - 3), bytes.substr(0, bytes.size() - 3));
+        EXPECT_EQ(result.bytes.substr(bytes.size() - 3), c.tail);
     }
 }
 
