@@ -71,6 +71,7 @@ bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDi
             const fs::path edit = editsDir / fs::path(stem).concat(extension);
             if (fs::is_regular_file(edit, ec)) found.push_back(edit);
         }
+        if (found.empty()) continue; // gone since the folder was read
         TPatchJob patch;
         patch.original = job.input;
         patch.edited = cli::PathText(found.front());
