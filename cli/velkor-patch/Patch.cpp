@@ -485,7 +485,7 @@ private:
     TTextStream& input_;
     std::string physical_;       // the last physical line read
     std::string line_;           // the logical line being read, when it spans several
-    std::string listed_;       // the line as the listing has it
+    std::string listed_;         // the line as the listing has it
     std::size_t lines_ = 0;      // physical lines read
     std::size_t lineNumber_ = 0; // where the logical line begins, from 1
 };
@@ -591,7 +591,7 @@ private:
             if (Next() != T::ObjectStart) return Expected("the GameData table");
             {
                 TStep step;
-                Step(step);
+                if (!Step(step)) return Refuse(Where(), "the document goes on after the file's last entry");
                 Frame table{Frame::Table};
                 table.table = step.table;
                 table.claim = claim_;
@@ -648,7 +648,7 @@ private:
         using T = TJsonReader::Token;
         TStep step;
         if (token == T::ArrayEnd) {
-            Step(step);
+            if (!Step(step)) return Refuse(Where(), "the document goes on after the file's last entry");
             if (step.kind != TStep::Close)
                 return Refuse(Where(), "the entries of " + frame.name + " end where the file goes on with " +
                                            std::string(step.name) + ": entries cannot be removed");
@@ -656,7 +656,7 @@ private:
             return true;
         }
         if (token != T::ObjectStart) return Expected("an entry");
-        Step(step);
+        if (!Step(step)) return Refuse(Where(), "the document goes on after the file's last entry");
         if (step.kind == TStep::Close)
             return Refuse(Where(), frame.name + " has no more entries: entries cannot be added");
         Frame entry{Frame::Entry};
