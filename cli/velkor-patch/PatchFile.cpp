@@ -1,8 +1,7 @@
 #include "PatchFile.h"
 
-#include <cstdio>
 #include <exception>
-#include <memory>
+#include <fstream>
 #include <new>
 
 #include "Patch.h"
@@ -54,12 +53,16 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
         }
     }
     if (status != rcOk) return fail(job.original, LoadFailure(status));
-    // The edit is read a block at a time: it may be many times the size of the file.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> edited(std::fopen(job.edited.c_str(), "rb"), &std::fclose);
+    // The edit is read a block at a time: it may be many times the size of the file. Its
+    // name is path text, as the command line and the folder walk give it.
+    std::ifstream edited(cli::PathFromText(job.edited), std::ios::binary);
     if (!edited) return fail(job.edited, "cannot be read");
-    TTextStream stream([file = edited.get()](char* to, std::size_t size) { return std::fread(to, 1, size, file); });
+    TTextStream stream([&edited](char* to, std::size_t size) {
+        edited.read(to, static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(edited.gcount());
+    });
     const TPatch patch = PlanPatch(original, stream);
-    if (std::ferror(edited.get()) != 0) return fail(job.edited, "cannot be read");
+    if (edited.bad()) return fail(job.edited, "cannot be read");
     if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
 
     const std::string subject = job.target ? job.targetText : job.original;
