@@ -11,27 +11,33 @@ out=build-fuzz
 
 CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BUILD_FUZZ=ON \
   -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_TESTS=OFF -DVELKOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out" --target fuzz_dictionary fuzz_rgdfile fuzz_make_seeds
+cmake --build "$out" --target fuzz_dictionary fuzz_rgdfile fuzz_patch fuzz_make_seeds
 
-mkdir -p "$out"/seeds/rgd "$out"/seeds/dic "$out"/corpus/rgd "$out"/corpus/dic "$out"/findings
+mkdir -p "$out"/seeds/rgd "$out"/seeds/dic "$out"/seeds/patch "$out"/corpus/rgd "$out"/corpus/dic \
+  "$out"/corpus/patch "$out"/findings
 "$out"/bin/fuzz_make_seeds "$out"/seeds/rgd "$out"/seeds/dic
 cp examples/*.rgd "$out"/seeds/rgd/ 2>/dev/null || true
 cp examples/RGD_DIC.TXT "$out"/seeds/dic/ 2>/dev/null || true
+# The patch harness writes the listings and JSON documents of its own files as its seeds.
+VELKOR_FUZZ_PATCH_SEEDS="$out"/seeds/patch "$out"/bin/fuzz_patch -runs=0 "$out"/seeds/patch >/dev/null 2>&1 || true
 
 run() {
-  local harness="$1" kind="$2"
+  local harness="$1" kind="$2" dict=()
+  [ -f "fuzz/$kind.dict" ] && dict=(-dict="fuzz/$kind.dict")
   "$out/bin/$harness" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
-    -dict="fuzz/$kind.dict" -artifact_prefix="$out/findings/$harness-" \
+    "${dict[@]}" -artifact_prefix="$out/findings/$harness-" \
     "$out/corpus/$kind" "$out/seeds/$kind" >"$out/$harness.log" 2>&1
 }
 
 status=0
 run fuzz_dictionary dic & dic_pid=$!
 run fuzz_rgdfile rgd & rgd_pid=$!
+run fuzz_patch patch & patch_pid=$!
 wait $dic_pid || status=1
 wait $rgd_pid || status=1
+wait $patch_pid || status=1
 
-for harness in fuzz_dictionary fuzz_rgdfile; do
+for harness in fuzz_dictionary fuzz_rgdfile fuzz_patch; do
   echo "--- $harness"
   grep -E '^(stat::|#[0-9]+ *DONE)|ERROR|SUMMARY|Test unit written' "$out/$harness.log" || tail -n 20 "$out/$harness.log"
 done

@@ -13,23 +13,29 @@ root="$PWD"
 source scripts/lib/builds.sh
 source scripts/lib/pe.sh
 
-echo "--- 32-bit: velkor.exe, velkor-dump.exe"
+echo "--- 32-bit: velkor.exe, velkor-dump.exe, velkor-patch.exe"
 configure_win32
-cmake --build build-win32 --target velkor velkor-dump
+cmake --build build-win32 --target velkor velkor-dump velkor-patch
 version="$(project_version build-win32)"
 check_self_contained build-win32/bin/velkor.exe pei-i386 "Windows GUI"
 check_icon build-win32/bin/velkor.exe
 check_self_contained build-win32/bin/velkor-dump.exe pei-i386 "Windows CUI"
-for exe in build-win32/bin/velkor.exe build-win32/bin/velkor-dump.exe; do check_version_record "$exe" "$version"; done
+check_self_contained build-win32/bin/velkor-patch.exe pei-i386 "Windows CUI"
+for exe in build-win32/bin/velkor.exe build-win32/bin/velkor-dump.exe build-win32/bin/velkor-patch.exe; do
+  check_version_record "$exe" "$version"
+done
 
-echo "--- 64-bit: core, tests, velkor.exe, velkor-dump.exe"
+echo "--- 64-bit: core, tests, velkor.exe, velkor-dump.exe, velkor-patch.exe"
 configure_win64
 # Only what the tests run: no example or benchmark generators.
-cmake --build build-win64 --target velkor velkor-dump velkor-gtests window-probe
+cmake --build build-win64 --target velkor velkor-dump velkor-patch velkor-gtests window-probe
 check_self_contained build-win64/bin/velkor.exe pei-x86-64 "Windows GUI"
 check_icon build-win64/bin/velkor.exe
 check_self_contained build-win64/bin/velkor-dump.exe pei-x86-64 "Windows CUI"
-for exe in build-win64/bin/velkor.exe build-win64/bin/velkor-dump.exe; do check_version_record "$exe" "$version"; done
+check_self_contained build-win64/bin/velkor-patch.exe pei-x86-64 "Windows CUI"
+for exe in build-win64/bin/velkor.exe build-win64/bin/velkor-dump.exe build-win64/bin/velkor-patch.exe; do
+  check_version_record "$exe" "$version"
+done
 
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"

@@ -1,0 +1,79 @@
+#pragma once
+
+// The pieces of an edited listing or JSON document read as the file's values: the
+// listing's lines, floats, booleans and strings.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace patch {
+
+enum class TEditFormat { Listing, Json };
+
+// A JSON document when the first character that is not white space is '{' (after a UTF-8
+// byte order mark, if any); otherwise a listing.
+TEditFormat DetectFormat(std::string_view edited);
+
+// The edited text, read a block at a time from a file (or taken from memory), so that an
+// edit of any size costs a block of memory and the line or token being read.
+class TTextStream {
+public:
+    // Fills up to size bytes at to; 0 at the end.
+    using TRead = std::function<std::size_t(char* to, std::size_t size)>;
+    explicit TTextStream(TRead read);
+    explicit TTextStream(std::string_view text);
+
+    // Whether at least n bytes lie ahead. Asked for nearly every byte, so the answer from
+    // the block at hand is inline.
+    bool Have(std::size_t n) { return buffer_.size() - at_ >= n || Fill(n); }
+    // The k-th byte ahead (k below what Have said lies ahead).
+    const char& Ahead(std::size_t k) const { return buffer_[at_ + k]; }
+    void Skip(std::size_t n) { at_ += n; }
+
+    // The next line of a listing (see SplitLines) into line; false when there is none.
+    // A line longer than limit is cut there, with tooLong set.
+    bool NextLine(std::string& line, std::size_t limit, bool& tooLong);
+
+private:
+    bool Fill(std::size_t n);
+
+    TRead read_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+    bool ended_ = false;
+    bool lineBreakBefore_ = false; // the last line ended with CR LF
+    bool linesDone_ = false;
+};
+
+// The same for a stream, looking ahead without taking anything from it.
+TEditFormat DetectFormat(TTextStream& edited);
+
+// The lines of a listing as velkor-dump and the window's Save TXT write it: CR LF between
+// lines and nothing after the last; one CR LF after the last line, as editors like to add,
+// is taken as no line of its own.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// A float line's value: the float nearest a decimal text (an optional sign, digits with an
+// optional fraction and exponent), or +INF, -INF, +NAN, -NAN. The bits, or none with why.
+std::optional<std::uint32_t> ParseListingFloat(std::string_view text, std::string& why);
+// A JSON number as the nearest float, or the strings "inf", "-inf", "nan" (given as text).
+std::optional<std::uint32_t> ParseJsonFloat(std::string_view number, std::string& why);
+// The bits of the float's NaN, given its sign.
+std::uint32_t QuietNan(bool negative);
+
+// UTF-16 to Windows-1252 bytes; none when a character has no byte there (why names it).
+std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why);
+// Windows-1252 bytes to UTF-16, each byte one unit.
+std::u16string FromCp1252(std::string_view text);
+
+// UTF-16 units as the file holds them, two little-endian bytes each.
+std::string UnitBytes(std::u16string_view units);
+
+// A string that the file shows as JSON does: unpaired surrogates become U+FFFD.
+std::u16string AsJsonShowsIt(std::u16string_view units);
+
+} // namespace patch

@@ -1,0 +1,115 @@
+#include "PatchFile.h"
+
+#include <exception>
+#include <fstream>
+#include <new>
+
+#include "Patch.h"
+#include "Walk.h"
+#include "common/Common.h"
+#include "gamedata/RgdCommon.h"
+#include "gamedata/RgdFile.h"
+
+namespace patch {
+
+namespace {
+
+std::string LoadFailure(TStatus status)
+{
+    switch (status) {
+    case rcBadFormat:
+        return kMsgBadFormat;
+    case rcUnsupported:
+        return kMsgUnsupported;
+    case rcReadFailed:
+        return "cannot be read";
+    case rcNoMemory:
+        return "out of memory";
+    default:
+        return "cannot be loaded (status " + std::to_string(status) + ")";
+    }
+}
+
+cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool& written,
+                    TDiskSync* deferred)
+{
+    cli::TOutcome outcome;
+    auto fail = [&outcome](const std::string& subject, const std::string& text) {
+        outcome.messages.push_back({subject, text});
+        return outcome;
+    };
+    TRGDFile original(dictionary);
+    original.fileName = job.original;
+    TStatus status = rcOk;
+    {
+        // The data classes' warnings (an unknown type) belong to this file.
+        const cli::TMessageCapture capture(outcome, job.original);
+        try {
+            status = original.Load();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            status = rcBadFormat; // an entry count the list cannot hold
+        }
+    }
+    if (status != rcOk) return fail(job.original, LoadFailure(status));
+    // The edit is read a block at a time: it may be many times the size of the file. Its
+    // name is path text, as the command line and the folder walk give it.
+    std::ifstream edited(cli::PathFromText(job.edited), std::ios::binary);
+    if (!edited) return fail(job.edited, "cannot be read");
+    TTextStream stream([&edited](char* to, std::size_t size) {
+        edited.read(to, static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(edited.gcount());
+    });
+    const TPatch patch = PlanPatch(original, stream);
+    if (edited.bad()) return fail(job.edited, "cannot be read");
+    if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
+
+    const std::string subject = job.target ? job.targetText : job.original;
+    if (job.verbose)
+        for (const TChange& change : patch.changes)
+            outcome.messages.push_back({subject, change.name + ": " + change.before + " -> " + change.after});
+    const std::string count = std::to_string(patch.valuesChanged) + " values changed";
+    outcome.ok = true;
+    if (!job.target) {
+        outcome.messages.push_back({subject, count + " (dry run: nothing written)"});
+        return outcome;
+    }
+    if (patch.valuesChanged == 0 && !job.writeUnchanged) {
+        outcome.messages.push_back({job.original, count + ": nothing written"});
+        return outcome;
+    }
+    outcome.ok = false;
+    std::string error;
+    static cli::TFolderMaker folders;
+    if (job.makeFolder && !folders.Make(job.target->parent_path(), error))
+        return fail(job.targetText, "cannot write: " + error);
+    TAtomicFile file(*job.target, job.sync);
+    // The file's own error says "cannot write" or "cannot replace".
+    if (!file.Open() || !file.Write(patch.bytes) || !file.Commit()) return fail(job.targetText, file.Error());
+    if (deferred != nullptr && job.sync == TAtomicSync::Deferred && !file.IsDirect()) deferred->Add(file.Destination());
+    written = true;
+    outcome.ok = true;
+    outcome.messages.push_back({subject, count});
+    return outcome;
+}
+
+} // namespace
+
+cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool* written,
+                           TDiskSync* deferred)
+{
+    bool wrote = false;
+    cli::TOutcome outcome;
+    try {
+        outcome = Apply(job, dictionary, wrote, deferred);
+    } catch (const std::bad_alloc&) {
+        outcome = cli::TOutcome{false, {{job.original, "out of memory"}}};
+    } catch (const std::exception& error) {
+        outcome = cli::TOutcome{false, {{job.original, error.what()}}};
+    }
+    if (written != nullptr) *written = wrote;
+    return outcome;
+}
+
+} // namespace patch

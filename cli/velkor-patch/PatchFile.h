@@ -1,0 +1,35 @@
+#pragma once
+
+// One edit applied to one file: the original loaded, the edit read and checked, and the
+// patched file written atomically, with what there is to say kept in order.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Outcome.h"
+#include "common/AtomicFile.h"
+
+class TRGDDic;
+
+namespace patch {
+
+struct TPatchJob {
+    std::string original; // as shown in messages and as read
+    std::string edited;
+    std::optional<std::filesystem::path> target; // none: nothing is written (a dry run)
+    std::string targetText;
+    bool verbose = false;
+    bool writeUnchanged = true; // write the target even when nothing changed
+    bool makeFolder = false;    // make the target's folder as needed
+    TAtomicSync sync = TAtomicSync::PerFile;
+};
+
+// The outcome's messages: a refusal or failure as one line about the file concerned;
+// with verbose, one line per change; then "N values changed". written tells whether the
+// target was written. Never throws.
+cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary,
+                           bool* written = nullptr, TDiskSync* deferred = nullptr);
+
+} // namespace patch

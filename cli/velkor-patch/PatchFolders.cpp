@@ -1,0 +1,124 @@
+#include "PatchFolders.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PatchFile.h"
+#include "Pool.h"
+#include "Walk.h"
+
+namespace patch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEditExtensions[] = {".txt", ".json"};
+
+// The edits below the folder, by their path below it without the extension; a folder that
+// cannot be read is a notice.
+std::set<fs::path> EditsIn(const fs::path& folder, std::vector<cli::TNotice>& notices, bool& failed)
+{
+    std::set<fs::path> edits;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError)) continue;
+        const fs::path relative = it->path().lexically_relative(folder);
+        for (const char* extension : kEditExtensions)
+            if (relative.extension() == extension) edits.insert(fs::path(relative).replace_extension());
+    }
+    if (ec) {
+        notices.push_back({cli::PathText(folder), "cannot be read: " + ec.message()});
+        failed = true;
+    }
+    return edits;
+}
+
+} // namespace
+
+bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary,
+                cli::TReporter& reporter)
+{
+    const fs::path editsDir = cli::PathFromText(*options.edits);
+    const fs::path outDir = cli::PathFromText(*options.outDir);
+    std::error_code ec;
+    for (const auto& [text, path] : {std::pair{*options.edits, editsDir},
+                                     {*options.outDir, outDir},
+                                     {options.game, cli::PathFromText(options.game)}})
+        if (!fs::is_directory(path, ec)) {
+            reporter.Message(text, "no such folder");
+            return false;
+        }
+    const bool progress = !options.quiet && cli::StderrIsTerminal();
+    cli::TPlan plan = cli::PlanBatch({options.game}, *options.outDir, ".rgd", progress);
+    std::vector<cli::TNotice> notices = plan.notices;
+    bool failed = plan.failed;
+    std::set<fs::path> edits = EditsIn(editsDir, notices, failed);
+
+    // Each game file with an edit, the edit found beside its relative path; a game file
+    // with both a listing and a JSON document is refused, which one was meant is not known.
+    std::vector<cli::TJob> jobs;
+    std::vector<TPatchJob> patches;
+    for (cli::TJob& job : plan.jobs) {
+        const fs::path stem = fs::path(job.relative).replace_extension();
+        if (edits.erase(stem) == 0) continue;
+        std::vector<fs::path> found;
+        for (const char* extension : kEditExtensions) {
+            const fs::path edit = editsDir / fs::path(stem).concat(extension);
+            if (fs::is_regular_file(edit, ec)) found.push_back(edit);
+        }
+        if (found.empty()) continue; // gone since the folder was read
+        TPatchJob patch;
+        patch.original = job.input;
+        patch.edited = cli::PathText(found.front());
+        if (found.size() > 1 && !job.refusal)
+            job.refusal =
+                "not patched: both " + cli::PathText(found[0]) + " and " + cli::PathText(found[1]) + " edit it";
+        if (job.target) {
+            patch.target = *job.target;
+            patch.targetText = job.targetText;
+        }
+        patch.verbose = options.verbose;
+        patch.writeUnchanged = false;
+        patch.makeFolder = true;
+        patch.sync = TAtomicSync::Deferred;
+        if (options.dryRun) patch.target.reset();
+        jobs.push_back(std::move(job));
+        patches.push_back(std::move(patch));
+    }
+    // Edits without a game file: a name mistyped or a file moved.
+    for (const fs::path& stem : edits) {
+        notices.push_back(
+            {cli::PathText(editsDir / stem) + ".*",
+             "no game file " + cli::PathText(cli::PathFromText(options.game) / stem) + ".rgd for this edit"});
+        failed = true;
+    }
+    for (const auto& notice : notices) reporter.Message(notice.subject, notice.text);
+    if (progress) {
+        std::uint64_t bytes = 0;
+        for (const auto& job : jobs) bytes += job.inputBytes;
+        reporter.EnableProgress(jobs.size(), bytes);
+        reporter.Progress(0, 0, true);
+    }
+    TDiskSync written;
+    auto makeWorker = [&]() -> cli::TWorker {
+        return [&](const cli::TJob& job) {
+            const std::size_t index = static_cast<std::size_t>(&job - jobs.data());
+            return PatchOneFile(patches[index], dictionary, nullptr, &written);
+        };
+    };
+    bool ok = cli::RunJobs(jobs, cli::ThreadsFor(options.jobs, jobs.size()), makeWorker, reporter, "patched");
+    std::string error;
+    if (!written.SyncAll(error)) {
+        reporter.Message("output", error);
+        ok = false;
+    }
+    reporter.WipeProgress();
+    return ok && !failed;
+}
+
+} // namespace patch

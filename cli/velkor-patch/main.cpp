@@ -1,0 +1,96 @@
+// velkor-patch: writes the values changed in a listing or JSON document of a game-data
+// file back into the file, never changing its layout.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "CommandLine.h"
+#include "PatchFile.h"
+#include "PatchFolders.h"
+#include "PatchOptions.h"
+#include "Progress.h"
+#include "Walk.h"
+#include "common/Common.h"
+#include "dictionary/RgdDic.h"
+#include "gamedata/RgdCommon.h"
+#include "platform/ExePath.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+using namespace patch;
+
+// The one dictionary of the run, shared read-only by every file; none when it cannot be
+// loaded, after the warning.
+std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path, cli::TReporter& reporter)
+{
+    auto dictionary = std::make_shared<TRGDDic>();
+    if (dictionary->LoadFromFile(path) == rcOk) return dictionary;
+    reporter.Message(path, kMsgNoDictionary);
+    return nullptr;
+}
+
+int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary, cli::TReporter& reporter)
+{
+    TPatchJob job;
+    job.original = options.original;
+    job.edited = options.edited;
+    job.verbose = options.verbose;
+    if (!options.dryRun && options.inPlace) {
+        job.targetText = options.original;
+        job.target = cli::PathFromText(options.original);
+        job.writeUnchanged = false;
+    } else if (!options.dryRun) {
+        job.targetText = *options.output;
+        job.target = cli::PathFromText(*options.output);
+        // The original is replaced only when --in-place asks for it, and the edit never.
+        const cli::TInputSet inputs({cli::PathFromText(options.original), cli::PathFromText(options.edited)});
+        if (inputs.Holds(*job.target)) {
+            reporter.Message(job.targetText, "is an input of this run; --in-place replaces the original");
+            return cli::kExitUsage;
+        }
+    }
+    const cli::TOutcome outcome = PatchOneFile(job, dictionary);
+    for (const auto& message : outcome.messages) reporter.Message(message.subject, message.text);
+    return outcome.ok ? cli::kExitOk : cli::kExitFailed;
+}
+
+int Run(const TPatchOptions& options)
+{
+    cli::TReporter reporter(kProgram);
+    ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
+        if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
+    });
+    const auto dictionary =
+        LoadDictionary(options.dictionary.value_or(DirectoryOf(ExecutablePath()) + kDictionaryFileName), reporter);
+    if (options.edits) return RunFolders(options, dictionary, reporter) ? cli::kExitOk : cli::kExitFailed;
+    return RunOne(options, dictionary, reporter);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string usage;
+    const auto options = ParsePatchArguments(cli::ProgramArguments(argc, argv), usage);
+    if (!options) return cli::UsageError(kProgram, usage);
+    if (options->help) {
+        std::fputs(PatchHelp().c_str(), stdout);
+        return cli::kExitOk;
+    }
+    if (options->version) {
+        cli::PrintVersion(kProgram);
+        return cli::kExitOk;
+    }
+    try {
+        return Run(*options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    }
+    return cli::kExitFailed;
+}

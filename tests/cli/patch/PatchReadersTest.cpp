@@ -1,0 +1,157 @@
+// The readers of an edit: the JSON tokens, the listing's lines, and the values as typed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EditValues.h"
+#include "JsonReader.h"
+
+namespace {
+
+using patch::TJsonReader;
+using Token = TJsonReader::Token;
+
+// Reads a whole document: the tokens up to End, or none at the first Error.
+std::optional<std::vector<Token>> Tokens(std::string_view text, std::string* error = nullptr)
+{
+    TJsonReader reader(text);
+    std::vector<Token> tokens;
+    for (;;) {
+        const Token token = reader.Next();
+        if (token == Token::Error) {
+            if (error != nullptr) *error = reader.Error();
+            EXPECT_EQ(reader.Next(), Token::Error); // it stays stopped
+            return std::nullopt;
+        }
+        if (token == Token::End) return tokens;
+        tokens.push_back(token);
+    }
+}
+
+TEST(PatchJsonReader, GrammarAndStrings)
+{
+    using T = Token;
+    EXPECT_EQ(*Tokens(" {\"a\" : [1, -0.5e+3, true, false, null, \"x\"], \"b\":{}} \n"),
+              (std::vector<T>{T::ObjectStart, T::Name, T::ArrayStart, T::Number, T::Number, T::True, T::False, T::Null,
+                              T::String, T::ArrayEnd, T::Name, T::ObjectStart, T::ObjectEnd, T::ObjectEnd}));
+    TJsonReader reader("\"a\\u00e9\\ud83d\\ude00\xC3\xA9\xF0\x9F\x98\x80\\n\\\"\"");
+    ASSERT_EQ(reader.Next(), T::String);
+    EXPECT_EQ(reader.Text(), u"a\u00e9\U0001F600\u00e9\U0001F600\n\"");
+    TJsonReader lines("{\n\"a\":\n\n1}");
+    for (const std::size_t line : {1u, 2u, 4u, 4u}) {
+        lines.Next();
+        EXPECT_EQ(lines.Line(), line);
+    }
+
+    const std::vector<std::string> bad{
+        "",
+        "{",
+        "[1,]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{1:2}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[1e]",
+        "[-]",
+        "[+1]",
+        "[tru]",
+        "[\"a]",
+        "[\"\\x\"]",
+        "[\"\\u12\"]",
+        "[\"\t\"]",
+        "[\"\xC0\xAF\"]",
+        "[\"\xED\xA0\x80\"]",
+        "[\"\xF4\x90\x80\x80\"]",
+        "[\"\xE9\"]",
+        "{} {}",
+        "[1]]",
+        "]",
+        "{\"a\":1]",
+        "[NaN]",
+        std::string(2000000, '['),
+        std::string(2000000, '{'),
+        std::string(1000000, '[') + std::string(999999, ']'),
+    };
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text.substr(0, 20));
+        std::string error;
+        EXPECT_FALSE(Tokens(text, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    // Deep but whole: read to the end without recursing.
+    EXPECT_EQ(Tokens(std::string(1000000, '[') + std::string(1000000, ']'))->size(), 2000000u);
+}
+
+TEST(PatchValues, FloatsAsTyped)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> bits;
+    };
+    const std::vector<Case> listing{
+        {"3.25", 0x40500000u},      {"3.250000", 0x40500000u},
+        {"+3.25", 0x40500000u},     {"-3.25", 0xC0500000u},
+        {"325e-2", 0x40500000u},    {"0.1", 0x3DCCCCCDu},
+        {"-0.000000", 0x80000000u}, {"1.", 0x3F800000u},
+        {".5", 0x3F000000u},        {"+INF", 0x7F800000u},
+        {"-INF", 0xFF800000u},      {"+NAN", 0x7FC00000u},
+        {"-NAN", 0xFFC00000u},      {"340282346638528859811704183484516925440.000000", 0x7F7FFFFFu},
+        {"16777217", 0x4B800000u}, // the nearest float, ties to even
+        {"", std::nullopt},         {"abc", std::nullopt},
+        {"1,5", std::nullopt},      {"1.5 ", std::nullopt},
+        {" 1.5", std::nullopt},     {"inf", std::nullopt},
+        {"INF", std::nullopt},      {"0x10", std::nullopt},
+        {"1e", std::nullopt},       {"--1", std::nullopt},
+        {".", std::nullopt},        {"1e39", std::nullopt},
+    };
+    for (const Case& c : listing) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        EXPECT_EQ(patch::ParseListingFloat(c.text, why), c.bits);
+        if (!c.bits) {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+    const std::vector<Case> json{{"2.5", 0x40200000u},   {"-0.0", 0x80000000u},         {"1e-45", 0x00000001u},
+                                 {"5", 0x40A00000u},     {"3.4028235e38", 0x7F7FFFFFu}, {"1e39", std::nullopt},
+                                 {"-1e39", std::nullopt}};
+    for (const Case& c : json) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        EXPECT_EQ(patch::ParseJsonFloat(c.text, why), c.bits);
+    }
+}
+
+TEST(PatchValues, LinesFormatAndText)
+{
+    using V = std::vector<std::string_view>;
+    EXPECT_EQ(patch::SplitLines("a\r\nb"), (V{"a", "b"}));
+    EXPECT_EQ(patch::SplitLines("a\r\nb\r\n"), (V{"a", "b"}));         // one final line end is no line
+    EXPECT_EQ(patch::SplitLines("a\r\nb\r\n\r\n"), (V{"a", "b", ""})); // two are
+    EXPECT_EQ(patch::SplitLines("a\rb\nc"), (V{"a\rb\nc"}));           // CR or LF alone belong to the line
+    for (const auto& [text, json] : std::vector<std::pair<std::string, bool>>{{"{}", true},
+                                                                              {" \r\n\t{", true},
+                                                                              {"\xEF\xBB\xBF{", true},
+                                                                              {"-- ***Header start***", false},
+                                                                              {"", false},
+                                                                              {"x{", false}}) {
+        EXPECT_EQ(patch::DetectFormat(text) == patch::TEditFormat::Json, json) << text;
+    }
+    std::string why;
+    EXPECT_EQ(patch::ToCp1252(u"Caf\u00e9 \u20ac\u0081", why), std::optional<std::string>("Caf\xE9 \x80\x81"));
+    EXPECT_FALSE(patch::ToCp1252(u"\u4e00", why));
+    EXPECT_NE(why.find("U+4E00"), std::string::npos);
+    EXPECT_EQ(patch::FromCp1252("Caf\xE9 \x80\x81"), u"Caf\u00e9 \u20ac\u0081");
+    EXPECT_EQ(patch::AsJsonShowsIt(u"a\xD800"
+                                   u"b\xD83D\xDE00\xDC00"),
+              u"a\xFFFD"
+              u"b\xD83D\xDE00\xFFFD");
+}
+
+} // namespace
