@@ -268,6 +268,16 @@ void TRGDDic::Clear()
 
 TStatus TRGDDic::LoadFromFile(const std::string& fileName)
 {
+    return Load(fileName, nullptr);
+}
+
+TStatus TRGDDic::LoadFromFile(const std::string& fileName, std::string& bytes)
+{
+    return Load(fileName, &bytes);
+}
+
+TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes)
+{
     Clear();
     if (!FileExists(fileName)) return rcNoSuchFile;
     const std::int32_t fileSize = FileSizeOf(fileName);
@@ -287,6 +297,7 @@ TStatus TRGDDic::LoadFromFile(const std::string& fileName)
     std::unique_ptr<char[]> buffer = ReadWholeFile(fileName, length);
     if (!buffer) return rcNoMemory;
     const std::string_view data(buffer.get(), static_cast<std::size_t>(std::max(length, 0)));
+    if (bytes != nullptr) bytes->assign(data); // before the scan gathers names over them
 
     // The names are gathered at the front of the buffer as the scan goes: each name and
     // its NUL are shorter than the line they come from, so they are always written over

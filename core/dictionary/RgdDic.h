@@ -49,6 +49,8 @@ public:
 
     // Clears, then reads and parses the file: rcOk, rcNoSuchFile, rcBadFormat or rcNoMemory.
     TStatus LoadFromFile(const std::string& fileName);
+    // The same, and on rcOk bytes holds the file's bytes exactly as they were parsed.
+    TStatus LoadFromFile(const std::string& fileName, std::string& bytes);
 
     void Clear();
 
@@ -81,6 +83,8 @@ public:
     std::string_view NameAt(std::int32_t index) const;
 
 private:
+    TStatus Load(const std::string& fileName, std::string* bytes);
+
     // One accepted entry: its hash and where its name starts in names_.
     struct TSlot {
         std::uint32_t hash;

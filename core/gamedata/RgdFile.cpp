@@ -1,6 +1,8 @@
 #include "gamedata/RgdFile.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -34,18 +36,61 @@ void AppendPrintable(std::string& out, std::string_view text)
     }
 }
 
+// The dictionary is read from its file for every document, and with hundreds of thousands
+// of names parsing it is most of the time a document takes to open. So the last dictionary
+// parsed stays loaded together with the bytes it was parsed from: while the file still holds
+// exactly those bytes, the next document shares it, which is what parsing them again would
+// give. Reading and comparing the bytes costs a small part of parsing them.
+class TDictionaryCache {
+public:
+    std::shared_ptr<const TRGDDic> Load(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (dictionary_ && path == path_ && SameBytes(path)) return dictionary_;
+        dictionary_.reset();
+        bytes_.clear();
+        std::shared_ptr<TRGDDic> dictionary(new (std::nothrow) TRGDDic);
+        if (!dictionary || dictionary->LoadFromFile(path, bytes_) != rcOk) {
+            bytes_.clear();
+            return nullptr;
+        }
+        path_ = path;
+        dictionary_ = std::move(dictionary);
+        return dictionary_;
+    }
+
+private:
+    bool SameBytes(const std::string& path) const
+    {
+        std::int32_t size = 0;
+        const std::unique_ptr<char[]> now = ReadWholeFile(path, size);
+        return now && static_cast<std::size_t>(size) == bytes_.size() &&
+               std::memcmp(now.get(), bytes_.data(), bytes_.size()) == 0;
+    }
+
+    std::mutex mutex_;
+    std::string path_;
+    std::string bytes_;
+    std::shared_ptr<const TRGDDic> dictionary_;
+};
+
 } // namespace
+
+std::shared_ptr<const TRGDDic> TRGDFile::LoadDictionary(const std::string& path)
+{
+    static TDictionaryCache cache;
+    try {
+        return cache.Load(path);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 TRGDFile::TRGDFile() : TRGDFile(DirectoryOf(ExecutablePath()) + kDictionaryFileName) {}
 
-TRGDFile::TRGDFile(const std::string& dictionaryPath)
+TRGDFile::TRGDFile(const std::string& dictionaryPath) : dictionary_(LoadDictionary(dictionaryPath))
 {
-    std::unique_ptr<TRGDDic> dictionary(new (std::nothrow) TRGDDic);
-    if (dictionary && dictionary->LoadFromFile(dictionaryPath) != rcOk) {
-        ShowMessageBox(kMsgNoDictionary, kCaptionWarning);
-        dictionary.reset();
-    }
-    dictionary_ = std::move(dictionary);
+    if (!dictionary_) ShowMessageBox(kMsgNoDictionary, kCaptionWarning);
 }
 
 TRGDFile::TRGDFile(std::shared_ptr<const TRGDDic> dictionary) : dictionary_(std::move(dictionary)) {}

@@ -57,6 +57,10 @@ public:
     // warning of its own. Naming keys only reads the dictionary, so documents on several
     // threads may share one.
     explicit TRGDFile(std::shared_ptr<const TRGDDic> dictionary);
+    // The dictionary in the file at path, or none when it cannot be loaded (no warning).
+    // While the file holds the same bytes as at the last call, the same dictionary is
+    // given again without parsing them anew.
+    static std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path);
     ~TRGDFile();
     TRGDFile(const TRGDFile&) = delete;
     TRGDFile& operator=(const TRGDFile&) = delete;

@@ -39,7 +39,7 @@ folder="velkor-$version-win$bits"
 dir="$work/$folder"
 files="$(cd "$dir" && LC_ALL=C ls -A | tr '\n' ' ')"
 echo "$folder: $files"
-for file in velkor.exe velkor-dump.exe RGD_DIC.TXT README.txt LICENSE.txt; do
+for file in velkor.exe velkor-dump.exe velkor-patch.exe RGD_DIC.TXT README.txt LICENSE.txt; do
   [ -f "$dir/$file" ] || fail "no $file in the zip"
 done
 for file in "$dir"/*; do

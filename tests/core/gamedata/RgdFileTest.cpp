@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,38 @@ TEST(RgdFileConstruction, DictionaryPathLoadsOrWarnsOnce)
         EXPECT_EQ(file.Dictionary(), nullptr) << path;
         ExpectEmpty(file);
     }
+}
+
+// Every document reads the dictionary's file; while the file holds the same bytes, the
+// dictionary parsed from them before is shared, and any change of the bytes (even one that
+// keeps the size), a file gone or another path parses anew.
+TEST(RgdFileConstruction, DictionaryIsParsedAgainOnlyWhenItsBytesChange)
+{
+    TempDir dir;
+    const std::string path = dir.Write("RGD_DIC.TXT", DictionaryText({{0x22, "weapon"}}));
+    BoxRecorder recorder;
+    TRGDFile first(path);
+    TRGDFile second(path);
+    ASSERT_NE(first.Dictionary(), nullptr);
+    EXPECT_EQ(first.Dictionary(), second.Dictionary());
+
+    dir.Write("RGD_DIC.TXT", DictionaryText({{0x22, "wimple"}})); // the same size
+    TRGDFile changed(path);
+    ASSERT_NE(changed.Dictionary(), nullptr);
+    EXPECT_NE(changed.Dictionary(), first.Dictionary());
+    EXPECT_EQ(changed.Dictionary()->NameOf(0x22), std::optional<std::string_view>("wimple"));
+    EXPECT_EQ(first.Dictionary()->NameOf(0x22), std::optional<std::string_view>("weapon")); // still whole
+
+    const std::string other = dir.Write("OTHER.TXT", DictionaryText({{0x22, "wimple"}}));
+    TRGDFile elsewhere(other);
+    ASSERT_NE(elsewhere.Dictionary(), nullptr);
+    EXPECT_NE(elsewhere.Dictionary(), changed.Dictionary());
+    EXPECT_TRUE(recorder.boxes.empty());
+
+    std::filesystem::remove(path);
+    TRGDFile gone(path);
+    EXPECT_EQ(gone.Dictionary(), nullptr);
+    EXPECT_EQ(recorder.boxes, std::vector<Box>{kNoDictionaryBox});
 }
 
 // Every status of Load with the state it leaves; a file is the header and root table of
