@@ -2,12 +2,13 @@
 
 // The decoded tree of a game-data file walked in listing order, one step at a time, with
 // each step's name as the listing writes it and where each value's bytes lie in the file.
-// A table that several entries share is walked again under each of them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gamedata/RgdWalk.h"
 
 class TRGDRecord;
 class TRGDRefTable;
@@ -37,27 +38,35 @@ struct TStep {
     std::string_view name;
 };
 
+// The core's walk (rgdwalk::TCursor) with each step's name as the listing writes it.
 class TTreeSteps {
 public:
     // Without names every step's name is empty, which saves putting them together.
-    explicit TTreeSteps(const TRGDRefTable& root, bool names = true);
+    explicit TTreeSteps(const TRGDRefTable& root, bool names = true)
+        : cursor_(rgdwalk::TCursor::OfTable(root, names, names)), names_(names)
+    {
+    }
 
-    // The next step; false after the root table's Close. name stays valid until the next call.
-    bool Next(TStep& step);
+    // The next step; false after the root table's Close. name stays valid until the next
+    // call; a Close step's name is empty.
+    bool Next(TStep& step)
+    {
+        rgdwalk::TStep next;
+        if (!cursor_.Next(next)) return false;
+        static constexpr TStep::Kind kKinds[] = {TStep::Open, TStep::Value, TStep::Close};
+        step.kind = kKinds[next.kind];
+        step.table = next.table;
+        step.record = next.record;
+        step.name = next.name                                      ? *next.name
+                    : next.kind != rgdwalk::TStep::Close && names_ ? kNoName
+                                                                   : std::string_view();
+        return true;
+    }
 
 private:
-    struct Frame {
-        const TRGDRefTable* table;
-        const TRGDRecord* record;
-        std::size_t nameLength;
-        bool named;
-        std::int32_t next;
-    };
-    std::vector<Frame> stack_;
-    std::string path_;
-    bool started_ = false;
+    static constexpr std::string_view kNoName = "(null)";
+    rgdwalk::TCursor cursor_;
     bool names_;
-    const TRGDRefTable& root_;
 };
 
 // Where a scalar record's value lies: 4 bytes for a float or bool, a string with its

@@ -81,7 +81,7 @@ template <class Visitor> constexpr bool LooksUpNames()
 
 // Walks the tree below table, the table's own TableOpen and TableClose included. The walk
 // starts from the table's full name (its own, or put together through the records that
-// lead to it), as the listing of that table alone shows it.
+// lead to it), as the listing of that table alone shows it. Defined below, over TCursor.
 template <class Visitor> bool WalkTable(const TRGDRefTable& table, Visitor& visitor);
 
 // Walks one record: Record for a scalar, or the nested table it leads to, under the
@@ -109,52 +109,130 @@ inline void LookAheadNames(const TRGDRefTable& table, std::int32_t next)
     if (next + kNameAhead < count) dictionary->PrefetchName(table.Record(next + kNameAhead).KeyHash());
 }
 
-namespace detail {
+// One step of the walk, as a cursor gives it (see TCursor).
+struct TStep {
+    enum Kind { Open, Record, Close };
+    Kind kind = Open;
+    // Open and Close: the table. Record: the table whose records hold the record.
+    const TRGDRefTable* table = nullptr;
+    // Record: the record. Open and Close: the record that leads to the table, none for the
+    // table the walk started at when it is the root.
+    const TRGDRecord* record = nullptr;
+    // Open and Record: the full name on this path, or none (see Names above); valid until
+    // the next step. Close: none.
+    std::optional<std::string_view> name;
+    // Record: where the value's bytes lie (see above).
+    std::optional<TRGDByteRange> bytes;
+};
 
-constexpr std::optional<std::string_view> Named(bool named, const std::string& path)
-{
-    return named ? std::optional<std::string_view>(path) : std::nullopt;
-}
+// The walk one step at a time, for a caller that pulls steps as it goes (reading an edit
+// beside the tree, or two trees side by side). WalkTable and WalkRecord are this cursor
+// handing each step to a visitor, so every output and every reader walks the same way.
+class TCursor {
+public:
+    // From a table: its TableOpen first, its TableClose last.
+    static TCursor OfTable(const TRGDRefTable& table, bool names = true, bool looksUpNames = true)
+    {
+        TCursor cursor(names, looksUpNames);
+        if (names) cursor.named_ = table.AppendName(cursor.path_);
+        cursor.first_ = {TStep::Open, &table, table.Owner(), cursor.Name(cursor.named_), std::nullopt};
+        cursor.top_ = &table;
+        cursor.topRecord_ = table.Owner();
+        return cursor;
+    }
 
-// Walks the table, which has been opened under the name path holds (named) or none.
-// record is the one that leads to the table, none for the table the walk started at
-// when it is the root; it is handed back at TableClose.
-template <class Visitor>
-bool Walk(const TRGDRefTable& top, const TRGDRecord* topRecord, bool named, std::string& path, Visitor& visitor)
-{
-    constexpr bool kNames = WantsNames<Visitor>();
+    // From a record: one Record step, or the steps of the table it leads to.
+    static TCursor OfRecord(const TRGDRecord& record, bool names = true, bool looksUpNames = true)
+    {
+        TCursor cursor(names, looksUpNames);
+        if (names) cursor.named_ = record.AppendName(cursor.path_);
+        if (const TRGDRefTable* child = record.Child()) {
+            cursor.first_ = {TStep::Open, child, &record, cursor.Name(cursor.named_), std::nullopt};
+            cursor.top_ = child;
+            cursor.topRecord_ = &record;
+        } else {
+            cursor.first_ = {TStep::Record, record.Parent(), &record, cursor.Name(cursor.named_), record.ValueBytes()};
+        }
+        return cursor;
+    }
+
+    // The next step into step; false when the walk is over.
+    bool Next(TStep& step)
+    {
+        if (first_) {
+            step = *first_;
+            first_.reset();
+            if (top_ != nullptr) stack_.push_back({top_, topRecord_, path_.size(), named_, 0});
+            return true;
+        }
+        if (stack_.empty()) return false;
+        Frame& frame = stack_.back();
+        if (frame.next >= frame.table->EntryCount()) {
+            step = {TStep::Close, frame.table, frame.record, std::nullopt, std::nullopt};
+            stack_.pop_back();
+            return true;
+        }
+        if (looksUpNames_) LookAheadNames(*frame.table, frame.next);
+        const TRGDRecord& record = frame.table->Record(frame.next++);
+        bool recordNamed = false;
+        if (names_) {
+            path_.resize(frame.nameLength);
+            recordNamed = frame.named && record.HasName();
+            if (recordNamed) record.AppendNamePart(path_);
+        }
+        if (const TRGDRefTable* child = record.Child()) {
+            stack_.push_back({child, &record, path_.size(), recordNamed, 0}); // frame is no longer valid
+            step = {TStep::Open, child, &record, Name(recordNamed), std::nullopt};
+            return true;
+        }
+        step = {TStep::Record, frame.table, &record, Name(recordNamed), record.ValueBytes()};
+        return true;
+    }
+
+private:
+    TCursor(bool names, bool looksUpNames) : names_(names), looksUpNames_(looksUpNames) {}
+
+    std::optional<std::string_view> Name(bool named) const
+    {
+        return named ? std::optional<std::string_view>(path_) : std::nullopt;
+    }
+
     struct Frame {
         const TRGDRefTable* table;
         const TRGDRecord* record; // the record that leads to the table
-        std::size_t nameLength;   // the table's name is path's first nameLength bytes
+        std::size_t nameLength;   // the table's name is path_'s first nameLength bytes
         bool named;
         std::int32_t next;
     };
-    std::vector<Frame> stack{{&top, topRecord, path.size(), named, 0}};
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.table->EntryCount()) {
-            const Frame done = frame;
-            stack.pop_back();
-            if (!visitor.TableClose(*done.table, done.record)) return false;
-            continue;
+    std::vector<Frame> stack_;
+    std::string path_;
+    std::optional<TStep> first_;
+    const TRGDRefTable* top_ = nullptr;
+    const TRGDRecord* topRecord_ = nullptr;
+    bool named_ = false;
+    bool names_;
+    bool looksUpNames_;
+};
+
+namespace detail {
+
+template <class Visitor> bool Visit(TCursor cursor, Visitor& visitor)
+{
+    TStep step;
+    while (cursor.Next(step)) {
+        bool go = true;
+        switch (step.kind) {
+        case TStep::Open:
+            go = visitor.TableOpen(*step.table, step.record, step.name);
+            break;
+        case TStep::Record:
+            go = visitor.Record(*step.record, step.name, step.bytes);
+            break;
+        case TStep::Close:
+            go = visitor.TableClose(*step.table, step.record);
+            break;
         }
-        if constexpr (LooksUpNames<Visitor>()) LookAheadNames(*frame.table, frame.next);
-        const TRGDRecord& record = frame.table->Record(frame.next++);
-        bool recordNamed = false;
-        if constexpr (kNames) {
-            path.resize(frame.nameLength);
-            recordNamed = frame.named && record.HasName();
-            if (recordNamed) record.AppendNamePart(path);
-        }
-        if (const TRGDRefTable* child = record.Child()) {
-            const std::size_t length = path.size();
-            // frame is no longer valid after the push
-            stack.push_back({child, &record, length, recordNamed, 0});
-            if (!visitor.TableOpen(*child, &record, Named(recordNamed, path))) return false;
-            continue;
-        }
-        if (!visitor.Record(record, Named(recordNamed, path), record.ValueBytes())) return false;
+        if (!go) return false;
     }
     return true;
 }
@@ -163,24 +241,12 @@ bool Walk(const TRGDRefTable& top, const TRGDRecord* topRecord, bool named, std:
 
 template <class Visitor> bool WalkTable(const TRGDRefTable& table, Visitor& visitor)
 {
-    std::string path;
-    bool named = false;
-    if constexpr (WantsNames<Visitor>()) named = table.AppendName(path);
-    const TRGDRecord* record = table.Owner();
-    if (!visitor.TableOpen(table, record, detail::Named(named, path))) return false;
-    return detail::Walk(table, record, named, path, visitor);
+    return detail::Visit(TCursor::OfTable(table, WantsNames<Visitor>(), LooksUpNames<Visitor>()), visitor);
 }
 
 template <class Visitor> bool WalkRecord(const TRGDRecord& record, Visitor& visitor)
 {
-    std::string path;
-    bool named = false;
-    if constexpr (WantsNames<Visitor>()) named = record.AppendName(path);
-    if (const TRGDRefTable* child = record.Child()) {
-        if (!visitor.TableOpen(*child, &record, detail::Named(named, path))) return false;
-        return detail::Walk(*child, &record, named, path, visitor);
-    }
-    return visitor.Record(record, detail::Named(named, path), record.ValueBytes());
+    return detail::Visit(TCursor::OfRecord(record, WantsNames<Visitor>(), LooksUpNames<Visitor>()), visitor);
 }
 
 } // namespace rgdwalk
