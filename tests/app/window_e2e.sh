@@ -119,10 +119,20 @@ no_settings
 
 # --- Under a window manager, with a file named on the command line. ---
 
-openbox --sm-disable >"$work/openbox.txt" 2>&1 &
-wm=$!
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 30 wm_running || fail "the window manager did not start: $(cat "$work/openbox.txt")"
+# wm_up: the window manager runs, or has ended (it gave up on the display; on a loaded
+# machine it once did so right after the first program left it).
+wm_up() { wm_running || ! kill -0 "$wm" 2>/dev/null; }
+for attempt in 1 2 3; do
+  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+  wm=$!
+  wait_until 30 wm_up
+  wm_running && break
+  echo "the window manager did not start (attempt $attempt): $(cat "$work/openbox.txt")" >&2
+  kill "$wm" 2>/dev/null
+  sleep 1
+done
+wm_running || fail "the window manager did not start: $(cat "$work/openbox.txt")"
 
 # A file whose strings hold a CR and an LF inside a line, bytes 0x80 and up, quotes and
 # a tab: a header of 52 bytes, then a table of three entries (key, type, offset) and its
