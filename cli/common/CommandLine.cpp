@@ -97,4 +97,13 @@ void PrintVersion(std::string_view program)
     std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(), VELKOR_VERSION);
 }
 
+void PrintError(std::string_view program, std::string_view text)
+{
+    std::string line(program);
+    line += ": ";
+    line += text;
+    line += '\n';
+    WriteStderr(line);
+}
+
 } // namespace cli

@@ -4,6 +4,9 @@
 // declared once with CLI11, from which --help is made; -h/--help and --version; wrong
 // usage as one line and exit status 2; the arguments read whole on Windows.
 
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +48,36 @@ int UsageError(std::string_view program, std::string_view error);
 
 // Writes "PROGRAM VERSION" and a line end to standard output.
 void PrintVersion(std::string_view program);
+
+// "PROGRAM: TEXT" and a line end on standard error, as every message of a program.
+void PrintError(std::string_view program, std::string_view text);
+
+// The whole of a program's main. parse(args, error) reads the arguments into options that
+// have help and version flags, or gives none with error set; --help prints help(), --version
+// the version, and otherwise run(options) gives the exit status. An exception that escapes
+// run is one line and exit status 1.
+template <class Parse, class Help, class Run>
+int Main(std::string_view program, int argc, char** argv, Parse parse, Help help, Run run)
+{
+    std::string usage;
+    const auto options = parse(ProgramArguments(argc, argv), usage);
+    if (!options) return UsageError(program, usage);
+    if (options->help) {
+        std::fputs(help().c_str(), stdout);
+        return kExitOk;
+    }
+    if (options->version) {
+        PrintVersion(program);
+        return kExitOk;
+    }
+    try {
+        return run(*options);
+    } catch (const std::bad_alloc&) {
+        PrintError(program, "out of memory");
+    } catch (const std::exception& error) {
+        PrintError(program, error.what());
+    }
+    return kExitFailed;
+}
 
 } // namespace cli

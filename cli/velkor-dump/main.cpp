@@ -136,23 +136,5 @@ int Run(const TOptions& options)
 
 int main(int argc, char** argv)
 {
-    std::string usage;
-    const auto options = ParseArguments(cli::ProgramArguments(argc, argv), usage);
-    if (!options) return cli::UsageError(kProgram, usage);
-    if (options->help) {
-        std::fputs(HelpText().c_str(), stdout);
-        return cli::kExitOk;
-    }
-    if (options->version) {
-        cli::PrintVersion(kProgram);
-        return cli::kExitOk;
-    }
-    try {
-        return Run(*options);
-    } catch (const std::bad_alloc&) {
-        cli::WriteStderr(std::string(kProgram) + ": out of memory\n");
-    } catch (const std::exception& error) {
-        cli::WriteStderr(std::string(kProgram) + ": " + error.what() + "\n");
-    }
-    return cli::kExitFailed;
+    return cli::Main(kProgram, argc, argv, ParseArguments, HelpText, Run);
 }

@@ -13,6 +13,7 @@
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
+#include "output/RgdTextListing.h"
 #include "platform/CodePage.h"
 
 // How an edit is read. The original's tree is walked in listing order (TTreeSteps) beside
@@ -99,40 +100,11 @@ private:
 // Texts
 
 // A value as the listing writes it after "NAME = ".
-void AppendListingValue(std::string& out, const TRGDRecord& record)
-{
-    switch (record.TypeCode()) {
-    case rdtFloat:
-        rgdtext::AppendFloat(out, *record.WordValue());
-        break;
-    case rdtBool:
-        out += *record.WordValue() != 0 ? "true" : "false";
-        break;
-    case rdtString:
-        out += '"';
-        out += *record.StringValue();
-        out += '"';
-        break;
-    case rdtWString: {
-        const std::u16string units = *record.WStringValue();
-        out += WideToAnsi(units.data(), units.size());
-        break;
-    }
-    default:
-        out += "0x";
-        rgdtext::AppendHex8(out, record.KeyHash());
-        out += " (type ";
-        rgdtext::AppendInt(out, record.TypeCode());
-        out += ") !!!UNKNOWN!!!";
-        break;
-    }
-}
-
 std::string ListingValue(const TRGDRecord& record)
 {
     std::string out;
-    AppendListingValue(out, record);
-    return out;
+    rgdtextlisting::AppendValue(out, record);
+    return out.substr(3);
 }
 
 std::string ReferenceText(std::string_view ref)
@@ -440,9 +412,8 @@ private:
         const TRGDRecord& record = *claim.record;
         // The line as the listing has it, in a buffer of its own: most lines are unchanged.
         listed_.assign(step.name);
-        listed_ += " = ";
-        const std::size_t valueAt = listed_.size();
-        AppendListingValue(listed_, record);
+        const std::size_t valueAt = listed_.size() + 3; // after " = "
+        rgdtextlisting::AppendValue(listed_, record);
         const auto edited = Take(listed_);
         if (!edited) return Ended(listed_);
         if (*edited == listed_) return true;

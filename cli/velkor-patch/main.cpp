@@ -74,23 +74,5 @@ int Run(const TPatchOptions& options)
 
 int main(int argc, char** argv)
 {
-    std::string usage;
-    const auto options = ParsePatchArguments(cli::ProgramArguments(argc, argv), usage);
-    if (!options) return cli::UsageError(kProgram, usage);
-    if (options->help) {
-        std::fputs(PatchHelp().c_str(), stdout);
-        return cli::kExitOk;
-    }
-    if (options->version) {
-        cli::PrintVersion(kProgram);
-        return cli::kExitOk;
-    }
-    try {
-        return Run(*options);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: out of memory\n", kProgram);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
-    }
-    return cli::kExitFailed;
+    return cli::Main(kProgram, argc, argv, ParsePatchArguments, PatchHelp, Run);
 }

@@ -361,6 +361,16 @@ bool WriteRecord(const TRGDRecord& record, TByteSink& sink)
     return rgdwalk::WalkRecord(record, writer);
 }
 
+void AppendValue(std::string& out, const TRGDRecord& record)
+{
+    TLineTail().Value(record, out);
+}
+
+void AppendReference(std::string& out, const TRGDRefTable& table)
+{
+    TLineTail::Reference(table, out);
+}
+
 bool WriteValueLine(const TRGDRecord& record, TByteSink& sink)
 {
     std::string name;

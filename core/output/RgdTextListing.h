@@ -15,6 +15,7 @@
 // over the decoded tables.
 
 #include <cstdint>
+#include <string>
 
 #include "gamedata/RgdFile.h"
 
@@ -39,6 +40,12 @@ bool WriteTable(const TRGDRefTable& table, TByteSink& sink);
 bool WriteRecord(const TRGDRecord& record, TByteSink& sink);
 // A record's one value line: its name (or "(null)"), " = " and its value.
 bool WriteValueLine(const TRGDRecord& record, TByteSink& sink);
+
+// What follows the name on a record's value line: " = " and its value (or the marks of an
+// unknown type or a value building did not reach), as the lines above have it; and on a
+// nested table's opening line, " = Reference([[TEXT]])".
+void AppendValue(std::string& out, const TRGDRecord& record);
+void AppendReference(std::string& out, const TRGDRefTable& table);
 
 // The size of WriteListing's output; {0, 0} when it writes nothing. With atMost, a size
 // no smaller, worked out without naming a key or writing a value (every name part counted
