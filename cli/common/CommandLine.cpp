@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>

@@ -11,7 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include <CLI/CLI.hpp>
+// CLI11 is large: only the files that declare options include it (CLI/CLI.hpp).
+namespace CLI {
+class App;
+class Validator;
+} // namespace CLI
 
 namespace cli {
 

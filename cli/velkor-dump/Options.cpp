@@ -5,6 +5,8 @@
 
 #include "CommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 namespace dump {
 
 std::optional<std::uint64_t> ParseSize(std::string_view text)

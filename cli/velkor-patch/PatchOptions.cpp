@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 namespace patch {
 
 namespace {
