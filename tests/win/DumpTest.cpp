@@ -31,6 +31,11 @@ fs::path DumpExe()
     return PathFromAnsi(ExecutablePath()).parent_path().parent_path() / "bin" / "velkor-dump.exe";
 }
 
+fs::path PatchExe()
+{
+    return DumpExe().parent_path() / "velkor-patch.exe";
+}
+
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -340,6 +345,50 @@ TEST_F(WinDump, FolderIsMirroredIntoTheOutputFolder)
     EXPECT_EQ(document.rfind("{\"header\":[\"0x696C6552\",", 0), 0u) << document.substr(0, 100);
     EXPECT_EQ(document.find('\r'), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(out / kOddFolder / (kOddName + L".json")));
+}
+
+// velkor-patch.exe writes an edited listing back into a game file named beyond the ANSI
+// code page: only the edited value changes, the original stays as it was, and an edit
+// that changes a name is refused with nothing written.
+TEST_F(WinDump, PatchWritesAnEditedListingBack)
+{
+    ASSERT_TRUE(fs::is_regular_file(PatchExe())) << Ansi(PatchExe());
+    const std::wstring kName = L"\u65E5\u672C \u30C7\u30FC\u30BF"; // "日本 データ"
+    const fs::path original = dir.Path() / (kName + L".rgd");
+    fs::copy_file(kExamples / "plain.rgd", original);
+    const std::string before = ReadFile(original);
+    const std::string listing = ReadFile(kGolden / "plain.txt");
+    const std::string line = "GameData[\"health\"] = 450.000000";
+    ASSERT_NE(listing.find(line), std::string::npos);
+
+    std::string edited = listing;
+    edited.replace(edited.find(line), line.size(), "GameData[\"health\"] = 500.000000");
+    const fs::path edit = dir.Path() / (kName + L".txt");
+    std::ofstream(edit, std::ios::binary) << edited;
+    const fs::path patched = dir.Path() / (kName + L" mod.rgd");
+    const TRun run = RunProgram(PatchExe(), {L"--dictionary", dictionary, original, edit, L"-o", patched}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_NE(run.err.find("1 values changed"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(original), before);
+    const TRun listed = Dump({L"--dictionary", dictionary, patched}, dir.Path());
+    EXPECT_EQ(listed.out, edited);
+    const std::string bytes = ReadFile(patched);
+    ASSERT_EQ(bytes.size(), before.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) differing += bytes[i] != before[i] ? 1 : 0;
+    EXPECT_GE(differing, 1u);
+    EXPECT_LE(differing, 4u); // one float's word
+
+    std::string renamed = listing;
+    renamed.replace(renamed.find(line), line.size(), "GameData[\"wealth\"] = 450.000000");
+    std::ofstream(edit, std::ios::binary | std::ios::trunc) << renamed;
+    const fs::path refusedOut = dir.Path() / L"refused.rgd";
+    const TRun refused =
+        RunProgram(PatchExe(), {L"--dictionary", dictionary, original, edit, L"-o", refusedOut}, dir.Path());
+    EXPECT_EQ(refused.exitCode, 1u) << refused.err;
+    EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(refusedOut));
+    EXPECT_EQ(ReadFile(original), before);
 }
 
 } // namespace
