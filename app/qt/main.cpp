@@ -1,6 +1,7 @@
 #include "AppErrors.h"
 #include "MainFrm.h"
 #include "QtDialogs.h"
+#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // A large file's listing fills a large text area: see UseLargePagesForBigData.
+    UseLargePagesForBigData(argv);
     std::unique_ptr<QApplication> application;
     std::unique_ptr<TQtDialogProvider> dialogs;
     try {

@@ -78,6 +78,19 @@ golden)
       expect_stderr_empty "$name"
     fi
   done
+  # The same bytes whether the program starts itself again with its allocator settings or
+  # keeps settings the user gave.
+  for tunables in unset glibc.malloc.check=0; do
+    if [ "$tunables" = unset ]; then
+      env -u GLIBC_TUNABLES "${runner[@]}" "$dump_exe" "${dic[@]}" "$examples/nested.rgd" >out.bin 2>err.txt
+    else
+      GLIBC_TUNABLES=$tunables "${runner[@]}" "$dump_exe" "${dic[@]}" "$examples/nested.rgd" >out.bin 2>err.txt
+    fi
+    rc=$?
+    expect_rc "allocator settings $tunables" 0
+    expect_same "allocator settings $tunables" out.bin "$golden/nested.txt"
+    expect_stderr_empty "allocator settings $tunables"
+  done
   # The small document whose 22 lines golden/worked.txt spells out.
   run --dictionary fixtures/worked-dictionary/RGD_DIC.TXT fixtures/worked.rgd
   expect_rc worked 0
