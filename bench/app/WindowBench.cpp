@@ -38,6 +38,7 @@
 #include "RgdWriter.h"
 #include "gamedata/RgdFile.h"
 #include "platform/ExePath.h"
+#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
@@ -300,6 +301,12 @@ void BM_OpenRgd_Nested(benchmark::State& state)
 {
     OpenRgd(state, "nested.rgd");
 }
+// The first Open RGD of a new window, its dictionary not yet read (run.sh runs it in a
+// process of its own).
+void BM_OpenRgd_NestedFirst(benchmark::State& state)
+{
+    OpenRgd(state, "nested.rgd");
+}
 void BM_OpenRgd_Thousand(benchmark::State& state)
 {
     OpenRgd(state, "thousand.rgd");
@@ -435,6 +442,7 @@ void BM_LongLine_TypeOneWord(benchmark::State& state)
 BENCHMARK(BM_OpenRgd_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OpenRgd_Flat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRgd_Nested)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenRgd_NestedFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenRgd_Shared600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenRgd_DeepRefused)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Phases_Thousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -452,6 +460,8 @@ BENCHMARK(BM_LongLine_TypeOneWord)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
+    // As the window starts (see its main).
+    UseLargePagesForBigData(argv);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const ScopedMessageBoxHook boxes([](const std::string&, const std::string&) { ++boxesShown; });

@@ -6,7 +6,7 @@ build="${1:-build}"
 bench="$build/bench-app/bench_app"
 [ -x "$bench" ] || { echo "build $bench first (cmake --build $build --target bench_app)" >&2; exit 1; }
 export QT_QPA_PLATFORM=offscreen
-for filter in 'BM_OpenRgd_Thousand' 'BM_OpenRgd_Flat' 'BM_OpenRgd_Nested' 'BM_OpenRgd_Shared600' 'BM_OpenRgd_DeepRefused' \
+for filter in 'BM_OpenRgd_Thousand' 'BM_OpenRgd_Flat' 'BM_OpenRgd_Nested/' 'BM_OpenRgd_NestedFirst' 'BM_OpenRgd_Shared600' 'BM_OpenRgd_DeepRefused' \
   'BM_Large_' 'BM_Phases_' 'BM_LongLine_'; do
   "$bench" --benchmark_filter="$filter"
 done
