@@ -1,7 +1,7 @@
 #include "SystemMemory.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/Windows.h"
 
 #include <algorithm>
 

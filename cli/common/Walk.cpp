@@ -12,13 +12,7 @@
 #include <unordered_map>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/Windows.h"
 #else
 #include <sys/stat.h>
 #endif

@@ -9,16 +9,9 @@
 #include <utility>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +19,7 @@
 #endif
 
 #include "platform/CodePage.h"
+#include "platform/FileSync.h"
 
 namespace {
 
@@ -207,14 +201,8 @@ bool TDiskSync::SyncAll(std::string& error)
         return false;
     };
 #if defined(_WIN32)
-    for (const auto& file : files_) {
-        HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return fail(file, EIO);
-        const bool flushed = FlushFileBuffers(handle) != 0;
-        CloseHandle(handle);
-        if (!flushed) return fail(file, EIO);
-    }
+    for (const auto& file : files_)
+        if (!FlushFileToDisk(file)) return fail(file, EIO);
 #else
     // The folders the files were renamed into: syncing them makes the renames durable.
     std::set<std::filesystem::path> folders;

@@ -3,7 +3,7 @@
 #ifdef _WIN32
 #include "platform/CodePage.h"
 
-#include <windows.h>
+#include "platform/Windows.h"
 #else
 #include <filesystem>
 #include <system_error>
