@@ -188,6 +188,16 @@ std::unique_ptr<TRGDFile> MakeDocument(bool named)
     return file;
 }
 
+// A document of the file, loaded; none, and the benchmark skipped, when it does not load.
+std::unique_ptr<TRGDFile> LoadedDocument(benchmark::State& state, EFile which, bool named)
+{
+    auto file = MakeDocument(named);
+    file->fileName = BenchFiles::Get().Path(which);
+    if (file->Load() == rcOk) return file;
+    state.SkipWithError("Load failed");
+    return nullptr;
+}
+
 void Load(benchmark::State& state, EFile which, bool named)
 {
     const auto& files = BenchFiles::Get();
@@ -245,13 +255,8 @@ std::size_t SinkBytes(const TCountingLines& sink)
 
 template <typename Sink> void ToStrings(benchmark::State& state, EFile which, bool named)
 {
-    const auto& files = BenchFiles::Get();
-    auto file = MakeDocument(named);
-    file->fileName = files.Path(which);
-    if (file->Load() != rcOk) {
-        state.SkipWithError("Load failed");
-        return;
-    }
+    const auto file = LoadedDocument(state, which, named);
+    if (!file) return;
     const std::int64_t records = CountRecords(*file->RootTable());
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -268,13 +273,8 @@ template <typename Sink> void ToStrings(benchmark::State& state, EFile which, bo
 // The listing's size, worked out from the tree without listing it.
 void ListingSize(benchmark::State& state, EFile which, bool named)
 {
-    const auto& files = BenchFiles::Get();
-    auto file = MakeDocument(named);
-    file->fileName = files.Path(which);
-    if (file->Load() != rcOk) {
-        state.SkipWithError("Load failed");
-        return;
-    }
+    const auto file = LoadedDocument(state, which, named);
+    if (!file) return;
     const std::int64_t records = CountRecords(*file->RootTable());
     TListingSize size;
     for (auto _ : state) {
@@ -302,13 +302,8 @@ void Counted(benchmark::State& state, EFile which, bool named)
 // velkor-dump writes them to its file or standard output.
 void Written(benchmark::State& state, EFile which, bool named, bool json)
 {
-    const auto& files = BenchFiles::Get();
-    auto file = MakeDocument(named);
-    file->fileName = files.Path(which);
-    if (file->Load() != rcOk) {
-        state.SkipWithError("Load failed");
-        return;
-    }
+    const auto file = LoadedDocument(state, which, named);
+    if (!file) return;
     const std::int64_t records = CountRecords(*file->RootTable());
     std::uint64_t bytes = 0;
     for (auto _ : state) {
@@ -338,13 +333,8 @@ void JsonWritten(benchmark::State& state, EFile which, bool named)
 // The JSON document's size, exact and quick bound, worked out without writing it.
 void JsonSize(benchmark::State& state, EFile which, bool atMost)
 {
-    const auto& files = BenchFiles::Get();
-    auto file = MakeDocument(true);
-    file->fileName = files.Path(which);
-    if (file->Load() != rcOk) {
-        state.SkipWithError("Load failed");
-        return;
-    }
+    const auto file = LoadedDocument(state, which, true);
+    if (!file) return;
     const std::int64_t records = CountRecords(*file->RootTable());
     TListingSize size;
     for (auto _ : state) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Status.h"
+
 namespace cli {
 
 // One line on standard error: "PROGRAM: SUBJECT: TEXT".
@@ -19,6 +21,10 @@ struct TOutcome {
     bool ok = false;
     std::vector<TNotice> messages;
 };
+
+// The text for a game-data file that could not be loaded: the system's own words for a
+// file of the wrong kind, and for one that cannot be read, why (looked up at path).
+std::string LoadFailureText(TStatus status, const std::string& path);
 
 // Points the message-box hook's output, on the calling thread, at an outcome's messages
 // with the given subject for as long as the object lives. The program's hook hands each

@@ -25,41 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Why a file that Load reported as unreadable could not be read.
-std::string ReadFailureText(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path file = cli::PathFromText(path);
-    const auto status = fs::status(file, ec);
-    if (!fs::exists(status)) return "no such file";
-    if (fs::is_directory(status)) return "is a folder, not a file";
-    if (fs::is_regular_file(status)) {
-        const auto size = fs::file_size(file, ec);
-        if (!ec && size >= 0x7FFFFFFFu) return "file too large (under 2 GiB only)";
-    } else {
-        return "not a regular file";
-    }
-    return "cannot be read";
-}
-
-std::string StatusText(TStatus status, const std::string& path)
-{
-    switch (status) {
-    case rcBadFormat:
-        return kMsgBadFormat;
-    case rcUnsupported:
-        return kMsgUnsupported;
-    case rcReadFailed:
-        return ReadFailureText(path);
-    case rcNoFileName:
-        return "no file name";
-    case rcNoMemory:
-        return "out of memory while building the value tree";
-    default:
-        return "could not be listed (status " + std::to_string(status) + ")";
-    }
-}
-
 // Standard output as a sink; keeps the error of a write that failed.
 class TStdoutSink final : public TBufferedSink {
 public:
@@ -123,7 +88,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
 
         document.fileName = job.input;
         const TStatus loaded = document.Load();
-        if (loaded != rcOk) return fail(job.input, StatusText(loaded, job.input) + WhyText(loaded, document));
+        if (loaded != rcOk) return fail(job.input, cli::LoadFailureText(loaded, job.input) + WhyText(loaded, document));
 
         // The quick bound settles nearly every file; the exact size is worked out only when
         // the bound is over the limit.

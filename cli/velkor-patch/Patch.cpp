@@ -340,33 +340,32 @@ private:
         line_.clear();
         lineNumber_ = lines_ + 1;
         if (count == 1) { // the line itself, without a copy
-            bool tooLong = false;
-            if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
-                Ended(original);
-                return std::nullopt;
-            }
-            ++lines_;
-            if (tooLong) {
-                Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
-                return std::nullopt;
-            }
+            if (!NextPhysical(original)) return std::nullopt;
             return std::string_view(physical_);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            bool tooLong = false;
-            if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
-                Ended(original);
-                return std::nullopt;
-            }
-            ++lines_;
-            if (tooLong) {
-                Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
-                return std::nullopt;
-            }
+            if (!NextPhysical(original)) return std::nullopt;
             if (i > 0) line_ += "\r\n";
             line_ += physical_;
         }
         return std::string_view(line_);
+    }
+
+    // One physical line of the edit into physical_, for a line of the original; false when
+    // the edit has ended or the line is refused.
+    bool NextPhysical(std::string_view original)
+    {
+        bool tooLong = false;
+        if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
+            Ended(original);
+            return false;
+        }
+        ++lines_;
+        if (tooLong) {
+            Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
+            return false;
+        }
+        return true;
     }
 
     bool Ended(std::string_view name)

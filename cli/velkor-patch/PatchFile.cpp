@@ -14,22 +14,6 @@ namespace patch {
 
 namespace {
 
-std::string LoadFailure(TStatus status)
-{
-    switch (status) {
-    case rcBadFormat:
-        return kMsgBadFormat;
-    case rcUnsupported:
-        return kMsgUnsupported;
-    case rcReadFailed:
-        return "cannot be read";
-    case rcNoMemory:
-        return "out of memory";
-    default:
-        return "cannot be loaded (status " + std::to_string(status) + ")";
-    }
-}
-
 cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool& written,
                     TDiskSync* deferred)
 {
@@ -52,7 +36,7 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
             status = rcBadFormat; // an entry count the list cannot hold
         }
     }
-    if (status != rcOk) return fail(job.original, LoadFailure(status));
+    if (status != rcOk) return fail(job.original, cli::LoadFailureText(status, job.original));
     // The edit is read a block at a time: it may be many times the size of the file. Its
     // name is path text, as the command line and the folder walk give it.
     std::ifstream edited(cli::PathFromText(job.edited), std::ios::binary);

@@ -52,6 +52,26 @@ bool WriteJson(const TRGDFile& file, std::function<bool(std::string_view)> take)
 
 const fs::path kExamples = fs::path(VELKOR_SOURCE_DIR) / "examples";
 
+// UTF-8 written out here, apart from the program's own, so that the tests check it.
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 // A small strict JSON reader, enough to check the documents: objects keep their order.
 struct TJson {
     enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
@@ -168,24 +188,6 @@ private:
         value.text = std::string(text_.substr(start, at_ - start));
         return value;
     }
-    static void Utf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
     std::optional<char32_t> Hex4()
     {
         if (at_ + 4 > text_.size()) return std::nullopt;
@@ -233,7 +235,7 @@ private:
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     return false;
                 }
-                Utf8(out, code);
+                AppendUtf8(out, code);
                 continue;
             }
             // A UTF-8 sequence: its length from the lead byte, continuation bytes checked.
@@ -256,21 +258,7 @@ private:
 std::string Utf8Of(const std::u32string& text)
 {
     std::string out;
-    for (const char32_t c : text) {
-        std::string piece;
-        if (c < 0x80) {
-            piece.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            piece = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        } else if (c < 0x10000) {
-            piece = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (c & 0x3F))};
-        } else {
-            piece = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-        }
-        out += piece;
-    }
+    for (const char32_t c : text) AppendUtf8(out, c);
     return out;
 }
 
