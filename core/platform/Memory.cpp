@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #if defined(__linux__)
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ void UseLargePagesForBigData([[maybe_unused]] char** argv)
     constexpr const char* kVariable = "GLIBC_TUNABLES";
     // Set already, by the user or by the first start: nothing to do, and no loop.
     if (argv == nullptr || argv[0] == nullptr || std::getenv(kVariable) != nullptr) return;
+    // Something preloaded (a memory checker, a profiler, another allocator) is left to run
+    // the program as it started it; a new start would leave it behind.
+    if (std::getenv("LD_PRELOAD") != nullptr) return;
+    // Started by naming the dynamic loader as the program: the new start would run the
+    // loader with the program's arguments.
+    if (getauxval(AT_BASE) == 0) return;
     // Huge pages for the heap and for blocks mapped on their own; the heap grown 64 MiB at a
     // time, so that large blocks come from it and are used again once released.
     if (setenv(kVariable, "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864", 1) != 0) return;

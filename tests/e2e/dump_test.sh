@@ -91,6 +91,24 @@ golden)
     expect_same "allocator settings $tunables" out.bin "$golden/nested.txt"
     expect_stderr_empty "allocator settings $tunables"
   done
+  # Nor does a new start leave behind the dynamic loader named as the program, or a
+  # memory checker that runs it.
+  if [ ${#runner[@]} -eq 0 ]; then
+    for loader in /lib64/ld-linux-x86-64.so.2 /lib/ld-linux-aarch64.so.1; do
+      [ -x "$loader" ] || continue
+      env -u GLIBC_TUNABLES "$loader" "$dump_exe" "${dic[@]}" "$examples/nested.rgd" >out.bin 2>err.txt
+      rc=$?
+      expect_rc "through $loader" 0
+      expect_same "through $loader" out.bin "$golden/nested.txt"
+    done
+    if command -v valgrind >/dev/null; then
+      env -u GLIBC_TUNABLES valgrind -q --error-exitcode=9 "$dump_exe" "${dic[@]}" "$examples/nested.rgd" >out.bin 2>err.txt
+      rc=$?
+      expect_rc "under valgrind" 0
+      expect_same "under valgrind" out.bin "$golden/nested.txt"
+      expect_stderr_empty "under valgrind"
+    fi
+  fi
   # The small document whose 22 lines golden/worked.txt spells out.
   run --dictionary fixtures/worked-dictionary/RGD_DIC.TXT fixtures/worked.rgd
   expect_rc worked 0
