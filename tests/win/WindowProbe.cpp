@@ -15,11 +15,14 @@
 //   window-probe drop TITLE PATH  drops the file on the window captioned TITLE as the
 //                                 shell does: a WM_DROPFILES whose block lies in the
 //                                 window's own process
-//   window-probe longline CHARS   times one SetWindowText of a single line of CHARS
-//                                 characters into a wrapping multi-line EDIT control as
-//                                 velkor.exe makes its text area, then one character
-//                                 typed at the line's end and one at its start, and
-//                                 prints the three
+//   window-probe longline CHARS [KIND [solid]]
+//                                 times one SetWindowText of a single line of CHARS
+//                                 characters (words of seven letters, or with "solid"
+//                                 letters without a space) into a wrapping multi-line
+//                                 text area as velkor.exe makes it, then one character
+//                                 typed at the line's end and one at its start, each
+//                                 until painted, and prints the three; KIND is "edit"
+//                                 (the default), "rich50" or "rich20"
 //   window-probe settext LINES    times one SetWindowText of a text of LINES lines into a
 //                                 multi-line EDIT control and prints the seconds it took
 
@@ -29,6 +32,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <richedit.h>
 #include <shlobj.h>
 
 #include <chrono>
@@ -193,29 +197,69 @@ int Form()
     return differences == 0 ? 0 : 1;
 }
 
-int LongLineTime(long chars)
+// A text area of the kind velkor.exe may make: "edit" the system's multi-line EDIT,
+// "rich50" and "rich20" the rich-edit controls of msftedit.dll and riched20.dll in plain
+// text mode. Null when the kind cannot be had.
+HWND MakeTextArea(const std::string& kind)
 {
-    std::wstring text;
-    for (long i = 0; i < chars; ++i) text.push_back(i % 8 == 7 ? L' ' : static_cast<wchar_t>(L'a' + i % 7));
-    HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+    const wchar_t* windowClass = L"EDIT";
+    if (kind == "rich50" || kind == "rich20") {
+        const bool fifty = kind == "rich50";
+        if (!LoadLibraryW(fifty ? L"msftedit.dll" : L"riched20.dll")) return nullptr;
+        windowClass = fifty ? L"RICHEDIT50W" : L"RichEdit20W";
+    } else if (kind != "edit") {
+        return nullptr;
+    }
+    HWND area = CreateWindowExW(WS_EX_CLIENTEDGE, windowClass, L"",
                                 WS_OVERLAPPED | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                                 0, 0, 705, 545, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    if (!area) return nullptr;
+    // The window's font, as velkor.exe gives its text area; made once, kept until the end.
+    const std::wstring face(layout::kFontFace.begin(), layout::kFontFace.end());
+    static HFONT font = CreateFontW(-layout::kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    SendMessageW(area, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (kind == "edit") {
+        SendMessageW(area, EM_SETLIMITTEXT, 0, 0);
+    } else {
+        SendMessageW(area, EM_SETTEXTMODE, TM_PLAINTEXT, 0);
+        SendMessageW(area, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    }
+    return area;
+}
+
+int LongLineTime(long chars, const std::string& kind, bool words)
+{
+    std::wstring text;
+    for (long i = 0; i < chars; ++i) text.push_back(words && i % 8 == 7 ? L' ' : static_cast<wchar_t>(L'a' + i % 7));
+    HWND area = MakeTextArea(kind);
+    if (!area) {
+        std::fprintf(stderr, "no text area of the kind \"%s\"\n", kind.c_str());
+        return 1;
+    }
+    // Each step is timed until the control has painted what it shows.
     const auto start = std::chrono::steady_clock::now();
-    const BOOL done = SetWindowTextW(edit, text.c_str());
+    const BOOL done = SetWindowTextW(area, text.c_str());
+    UpdateWindow(area);
     const auto set = std::chrono::steady_clock::now();
-    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(chars), chars);
-    SendMessageW(edit, WM_CHAR, L'x', 1);
+    SendMessageW(area, EM_SETSEL, static_cast<WPARAM>(chars), chars);
+    SendMessageW(area, WM_CHAR, L'x', 1);
+    UpdateWindow(area);
     const auto typedAtEnd = std::chrono::steady_clock::now();
-    SendMessageW(edit, EM_SETSEL, 0, 0);
-    SendMessageW(edit, WM_CHAR, L'x', 1);
+    SendMessageW(area, EM_SETSEL, 0, 0);
+    SendMessageW(area, WM_CHAR, L'x', 1);
+    UpdateWindow(area);
     const auto typedAtStart = std::chrono::steady_clock::now();
     const std::chrono::duration<double> setTook = set - start;
     const std::chrono::duration<double> endTook = typedAtEnd - set;
     const std::chrono::duration<double> startTook = typedAtStart - typedAtEnd;
-    std::printf("a line of %ld characters: %s in %.3f s; one key typed at its end in %.3f s, at its start in %.3f s\n",
-                chars, done ? "taken" : "refused", setTook.count(), endTook.count(), startTook.count());
-    DestroyWindow(edit);
+    const auto length = SendMessageW(area, WM_GETTEXTLENGTH, 0, 0);
+    std::printf("%s, a line of %ld characters%s: %s in %.3f s; one key typed at its end in %.3f s, at its start in "
+                "%.3f s; %ld characters held\n",
+                kind.c_str(), chars, words ? "" : " without a space", done ? "taken" : "refused", setTook.count(),
+                endTook.count(), startTook.count(), static_cast<long>(length));
+    DestroyWindow(area);
     return done ? 0 : 1;
 }
 
@@ -297,9 +341,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) return Focus(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "memo") == 0) return Memo(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "drop") == 0) return Drop(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "longline") == 0) return LongLineTime(std::strtol(argv[2], nullptr, 10));
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "longline") == 0)
+        return LongLineTime(std::strtol(argv[2], nullptr, 10), argc >= 4 ? argv[3] : "edit",
+                            argc < 5 || std::strcmp(argv[4], "solid") != 0);
     if (argc == 3 && std::strcmp(argv[1], "settext") == 0) return SetTextTime(std::strtol(argv[2], nullptr, 10));
     std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | drop TITLE PATH | "
-                         "longline CHARS | settext LINES\n");
+                         "longline CHARS [KIND [solid]] | settext LINES\n");
     return 2;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows window, velkor.exe, under wine64 in an X server (Xvfb), driven as a user
 # drives it: Open RGD through the system's file dialog, Copy, Save TXT through the file
-# dialog, Open RGD on a file that is no game-data file, Exit. The clipboard and the saved
-# file must hold velkor-dump's listing of the same file, the bad file must give the
-# "Error" box, and the program must end with exit code 0.
+# dialog, Open RGD on a file that is no game-data file, Open TXT and Save TXT of every byte
+# and a long line, Exit. The clipboard and the saved file must hold velkor-dump's listing
+# of the same file, the bad file must give the "Error" box, the text file must come back
+# byte for byte, and the program must end with exit code 0.
 # Usage: velkor_e2e.sh WINE-RUN PREFIX VELKOR.EXE WINDOW-PROBE.EXE VELKOR-DUMP.EXE FILE.rgd
 # WINE-RUN is cmake/toolchains/wine-run.sh, PREFIX the build's wine prefix. With
 # VELKOR_SCREENSHOT=FILE.png set, a picture of the window showing the listing is kept.
@@ -234,6 +235,44 @@ close_box Velkor "$box"
 memo_is "" "after the refused Open TXT"
 echo "Open TXT on a file holding a NUL byte: refused with a box, nothing half loaded"
 no_box
+
+# Every byte but NUL through the text area and back: Open TXT of a file holding bytes 1 to
+# 255 on one line (CR and LF only in its CR LF breaks), then a line of $long_line
+# characters, then a short one; Save TXT writes the same bytes back. Inside, each byte is
+# its Windows-1252 character, and the five bytes the code page leaves undefined are
+# U+0081, U+008D, U+008F, U+0090 and U+009D.
+long_line=70000
+every_byte=""
+every_char=""
+for byte in $(seq 1 255); do
+  [ "$byte" -eq 10 ] || [ "$byte" -eq 13 ] && continue
+  escape="$(printf '\\0%03o' "$byte")"
+  every_byte+="$(printf '%b' "$escape")"
+  if [ "$byte" -lt 128 ]; then
+    every_char+="$(printf '%b' "$escape")"
+  else
+    case "$byte" in
+    129 | 141 | 143 | 144 | 157) every_char+="$(printf '%b' "\\0302$escape")" ;;
+    *) every_char+="$(printf '%b' "$escape" | iconv -f CP1252 -t UTF-8)" ;;
+    esac
+  fi
+done
+[ "$(printf '%s' "$every_byte" | wc -c)" -eq 253 ] || fail "the line of every byte is not 253 bytes long"
+long_text="$(printf 'word a %.0s' $(seq 1 $((long_line / 7))))"
+printf '%s\r\n%s\r\nend' "$every_byte" "$long_text" >"$work/bytes.txt"
+click 41 83
+choose_in_dialog Open "$(windows_path "$work/bytes.txt")"
+bytes_open() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | tail -c 3 | grep -q end; }
+wait_until 120 bytes_open || fail "the text file of every byte was not opened"
+no_box
+memo_is "$every_char"$'\r\n'"$long_text"$'\r\nend' "after Open TXT of every byte and a long line"
+click 41 59
+choose_in_dialog 'Save As' "$(windows_path "$work/bytes-saved.txt")"
+bytes_saved() { [ -s "$work/bytes-saved.txt" ]; }
+wait_until 60 bytes_saved || fail "Save TXT wrote no file of every byte"
+cmp "$work/bytes.txt" "$work/bytes-saved.txt" || fail "Save TXT changed the bytes Open TXT read"
+no_box
+echo "Open TXT and Save TXT: bytes 1 to 255 and a line of $long_line characters come back byte for byte"
 
 # exit_by_button: Exit at (4, 120); the program ends by itself with code 0.
 exit_by_button() {
