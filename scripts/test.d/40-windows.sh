@@ -50,7 +50,7 @@ bash scripts/lib/wineprefix.sh "$WINEPREFIX"
 
 # One wine server for the whole run (each test case is a process of its own); ended
 # when this stage ends, however it ends.
-"$wineserver" -p
+"$wineserver" -p 2>/dev/null || echo "a wine server already runs for $WINEPREFIX: the tests use it"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 echo "--- 64-bit tests under wine64"
