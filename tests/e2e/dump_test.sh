@@ -101,7 +101,9 @@ golden)
       expect_rc "through $loader" 0
       expect_same "through $loader" out.bin "$golden/nested.txt"
     done
-    if command -v valgrind >/dev/null; then
+    # (A sanitizer build brings its own checker, which valgrind cannot run.)
+    libraries="$(ldd "$dump_exe" 2>/dev/null || true)"
+    if command -v valgrind >/dev/null && [[ "$libraries" != *libasan* && "$libraries" != *libtsan* ]]; then
       env -u GLIBC_TUNABLES valgrind -q --error-exitcode=9 "$dump_exe" "${dic[@]}" "$examples/nested.rgd" >out.bin 2>err.txt
       rc=$?
       expect_rc "under valgrind" 0
