@@ -25,32 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Standard output as a sink; keeps the error of a write that failed.
-class TStdoutSink final : public TBufferedSink {
-public:
-    int error = 0;
-
-protected:
-    bool WriteBlock(std::string_view block) override
-    {
-        errno = 0;
-        if (std::fwrite(block.data(), 1, block.size(), stdout) == block.size()) return true;
-        error = errno;
-        return false;
-    }
-};
-
-// A file being written as a sink.
-class TFileSink final : public TBufferedSink {
-public:
-    explicit TFileSink(TAtomicFile& file) : file_(file) {}
-
-protected:
-    bool WriteBlock(std::string_view block) override { return file_.Write(block); }
-
-private:
-    TAtomicFile& file_;
-};
+// Standard output as a block writer; keeps the error of a write that failed.
+bool WriteToStdout(std::string_view block, int& error)
+{
+    errno = 0;
+    if (std::fwrite(block.data(), 1, block.size(), stdout) == block.size()) return true;
+    error = errno;
+    return false;
+}
 
 // Why and where the file was refused, after the message: " (REASON)", or nothing where the
 // message says it all.
@@ -87,7 +69,14 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         } clearAfter{document};
 
         document.fileName = job.input;
-        const TStatus loaded = document.Load();
+        TStatus loaded = document.Load();
+        if (loaded == rcOk) {
+            const auto dictionary = shared.dictionary.Wait();
+            if (document.Dictionary() != dictionary.get()) {
+                document.SetDictionary(dictionary);
+                loaded = document.Load();
+            }
+        }
         if (loaded != rcOk) return fail(job.input, cli::LoadFailureText(loaded, job.input) + WhyText(loaded, document));
 
         // The quick bound settles nearly every file; the exact size is worked out only when
@@ -104,19 +93,19 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         }
 
         std::optional<TAtomicFile> file;
-        std::optional<TStdoutSink> toStdout;
-        std::optional<TFileSink> toFile;
-        TBufferedSink* sink = nullptr;
+        int stdoutError = 0;
+        std::optional<TBufferedSink> sink;
         if (job.target) {
             std::string error;
             if (job.makeFolder && !shared.folders.Make(job.target->parent_path(), error))
                 return fail(job.targetText, "cannot write: " + error);
             file.emplace(*job.target, shared.sync);
             if (!file->Open()) return fail(job.targetText, "cannot write: " + file->Error());
-            sink = &toFile.emplace(*file);
+            sink.emplace([&file](std::string_view block) { return file->Write(block); });
         } else {
-            sink = &toStdout.emplace();
+            sink.emplace([&stdoutError](std::string_view block) { return WriteToStdout(block, stdoutError); });
         }
+        sink->WriteBehind();
         bool written = json ? rgdjson::WriteJson(document, *sink) : rgdtextlisting::WriteListing(document, *sink);
         written = sink->Flush() && written;
         if (file) {
@@ -126,7 +115,6 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
             if (!file->IsDirect() && shared.sync == TAtomicSync::Deferred) shared.written.Add(file->Destination());
         } else {
             errno = 0;
-            int stdoutError = toStdout->error;
             if (written && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
                 written = false;
                 stdoutError = errno;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Dictionary.h"
 #include "Options.h"
 #include "Outcome.h"
 #include "Walk.h"
@@ -17,8 +18,8 @@ namespace dump {
 // What every file of a run shares; safe to use from several threads at once.
 class TRunShared {
 public:
-    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync)
-        : format(format), maxOutput(maxOutput), sync(sync)
+    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync, cli::TDictionaryLoad& dictionary)
+        : format(format), maxOutput(maxOutput), sync(sync), dictionary(dictionary)
     {
     }
 
@@ -29,11 +30,13 @@ public:
     const TAtomicSync sync;
     TDiskSync written;         // the files of a deferred sync, pushed to disk before the run reports success
     cli::TFolderMaker folders; // the output folders of a folder run
+    cli::TDictionaryLoad& dictionary;
 };
 
 // Lists the job's file with the document (whose dictionary serves every file) and
-// leaves the document cleared. Warnings the data classes raise through the message-box
-// hook while it runs land in the outcome too (see cli::TMessageCapture).
+// leaves the document cleared. A document made with the run's dictionary still being read
+// is read and built at once, and built again without a dictionary should that one not load. Warnings the data classes
+// raise through the message-box hook while it runs land in the outcome too (see cli::TMessageCapture).
 cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shared);
 
 } // namespace dump

@@ -17,6 +17,7 @@
 #endif
 
 #include "CommandLine.h"
+#include "Dictionary.h"
 #include "Listing.h"
 #include "Options.h"
 #include "Pool.h"
@@ -47,16 +48,6 @@ std::string DefaultDictionaryPath()
     return DirectoryOf(ExecutablePath()) + kDictionaryFileName;
 }
 
-// The one dictionary of the run, shared read-only by every file; none when it cannot
-// be loaded, after the warning.
-std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path, cli::TReporter& reporter)
-{
-    auto dictionary = std::make_shared<TRGDDic>();
-    if (dictionary->LoadFromFile(path) == rcOk) return dictionary;
-    reporter.Message(path, kMsgNoDictionary);
-    return nullptr;
-}
-
 bool SyncWritten(TRunShared& shared, cli::TReporter& reporter)
 {
     std::string error;
@@ -66,8 +57,7 @@ bool SyncWritten(TRunShared& shared, cli::TReporter& reporter)
 }
 
 // One file to standard output or to the file -o names.
-int RunOne(const TOptions& options, const std::shared_ptr<const TRGDDic>& dictionary, TRunShared& shared,
-           cli::TReporter& reporter)
+int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter)
 {
     cli::TJob job;
     job.input = options.inputs.front();
@@ -75,31 +65,35 @@ int RunOne(const TOptions& options, const std::shared_ptr<const TRGDDic>& dictio
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
         if (cli::TInputSet({cli::PathFromText(job.input)}).Holds(*job.target)) {
+            shared.dictionary.Wait(reporter);
             reporter.Message(job.input, "not listed: its output " + job.targetText + " is an input of this run");
             return cli::kExitFailed;
         }
     } else {
         SetStdoutBinary();
     }
-    TRGDFile document(dictionary);
+    // The file is read and built while the dictionary is still being read (see ListJob).
+    TRGDFile document(shared.dictionary.Pending());
     const cli::TOutcome outcome = ListJob(document, job, shared);
+    shared.dictionary.Wait(reporter);
     for (const auto& message : outcome.messages) reporter.Message(message.subject, message.text);
     if (!outcome.ok) return cli::kExitFailed;
     return SyncWritten(shared, reporter) ? cli::kExitOk : cli::kExitFailed;
 }
 
 // Files and folders into the folder --out-dir names.
-int RunFolder(const TOptions& options, const std::shared_ptr<const TRGDDic>& dictionary, TRunShared& shared,
-              cli::TReporter& reporter)
+int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& reporter)
 {
     std::error_code ec;
     if (!fs::is_directory(cli::PathFromText(*options.outDir), ec)) {
+        shared.dictionary.Wait(reporter);
         reporter.Message(*options.outDir, "no such folder");
         return cli::kExitFailed;
     }
     const bool progress = !options.quiet && cli::StderrIsTerminal();
     const std::string_view extension = options.format == TFormat::Json ? ".json" : ".txt";
     const cli::TPlan plan = cli::PlanBatch(options.inputs, *options.outDir, extension, progress);
+    const auto dictionary = shared.dictionary.Wait(reporter);
     for (const auto& notice : plan.notices) reporter.Message(notice.subject, notice.text);
     if (progress) {
         std::uint64_t bytes = 0;
@@ -126,10 +120,10 @@ int Run(const TOptions& options)
     ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
-    const auto dictionary = LoadDictionary(options.dictionary.value_or(DefaultDictionaryPath()), reporter);
-    TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile);
-    return options.outDir ? RunFolder(options, dictionary, shared, reporter)
-                          : RunOne(options, dictionary, shared, reporter);
+    cli::TDictionaryLoad dictionary(options.dictionary.value_or(DefaultDictionaryPath()));
+    TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile,
+                      dictionary);
+    return options.outDir ? RunFolder(options, shared, reporter) : RunOne(options, shared, reporter);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "Dictionary.h"
 #include "PatchFile.h"
 #include "PatchFolders.h"
 #include "PatchOptions.h"
@@ -22,16 +23,6 @@
 namespace {
 
 using namespace patch;
-
-// The one dictionary of the run, shared read-only by every file; none when it cannot be
-// loaded, after the warning.
-std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path, cli::TReporter& reporter)
-{
-    auto dictionary = std::make_shared<TRGDDic>();
-    if (dictionary->LoadFromFile(path) == rcOk) return dictionary;
-    reporter.Message(path, kMsgNoDictionary);
-    return nullptr;
-}
 
 int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary, cli::TReporter& reporter)
 {
@@ -64,8 +55,11 @@ int Run(const TPatchOptions& options)
     ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
+    // The one dictionary of the run, shared read-only by every file; none when it cannot be
+    // loaded, after the warning.
     const auto dictionary =
-        LoadDictionary(options.dictionary.value_or(DirectoryOf(ExecutablePath()) + kDictionaryFileName), reporter);
+        cli::TDictionaryLoad(options.dictionary.value_or(DirectoryOf(ExecutablePath()) + kDictionaryFileName))
+            .Wait(reporter);
     if (options.edits) return RunFolders(options, dictionary, reporter) ? cli::kExitOk : cli::kExitFailed;
     return RunOne(options, dictionary, reporter);
 }

@@ -102,6 +102,12 @@ TRGDFile::~TRGDFile()
     Clear();
 }
 
+void TRGDFile::SetDictionary(std::shared_ptr<const TRGDDic> dictionary)
+{
+    Clear(); // the tree points at the dictionary it was built with
+    dictionary_ = std::move(dictionary);
+}
+
 void TRGDFile::Clear()
 {
     chunkType_.clear();

@@ -75,6 +75,9 @@ public:
     const TLoadResult& LoadResult() const { return loadResult_; }
     // Releases the bytes and the tree; fileName and the dictionary stay.
     void Clear();
+    // Clears, and names the keys of the next Load with this dictionary, or leaves them
+    // unnamed with none.
+    void SetDictionary(std::shared_ptr<const TRGDDic> dictionary);
 
     // Steps of Load, valid while a buffer is held.
     // Whether the file begins with the twelve bytes "Relic Chunky".

@@ -4,11 +4,15 @@
 // to a byte sink, whether they end in a file, on standard output, in a string or as lines
 // in a window's line list.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class TStrings;
 
@@ -71,24 +75,52 @@ private:
     bool open_ = false;
 };
 
-// Gathers the output into blocks and hands each full block on with WriteBlock, so that a
-// writer whose every call costs (a file, standard output) is called about once a megabyte.
-// A piece longer than a block goes on by itself. Flush hands on what is gathered; the
-// first refusal is kept, and nothing goes on after it.
+// Gathers the output into blocks and hands each full block to writeBlock, so that a writer
+// whose every call costs (a file, standard output) is called about once a megabyte. A piece
+// longer than a block goes on by itself. Flush hands on what is gathered; the first refusal
+// is kept, and nothing goes on after it.
 class TBufferedSink : public TByteSink {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    TBufferedSink();
+    // Takes the next block; false when it cannot be written. Called on one thread at a time,
+    // in order, never after the sink is destroyed.
+    using TWriteBlock = std::function<bool(std::string_view)>;
+
+    explicit TBufferedSink(TWriteBlock writeBlock);
+    ~TBufferedSink() override;
+    TBufferedSink(const TBufferedSink&) = delete;
+    TBufferedSink& operator=(const TBufferedSink&) = delete;
+
     bool Write(std::string_view bytes) final;
+    // Hands on what is gathered and waits until every block is written: true when all were.
     bool Flush();
     bool Failed() const { return failed_; }
 
-protected:
-    virtual bool WriteBlock(std::string_view block) = 0;
+    // From here on, full blocks are written on a thread of the sink's own while the caller
+    // fills the next one. Copying a block into the system's file cache costs about a fifth of
+    // what listing it does (the time of cat on the output), and on a machine with a second
+    // core that time comes off the run. The thread starts at the first full block, so output
+    // of less than a block never starts one; a refusal shows at the next Write or at Flush.
+    void WriteBehind();
 
 private:
-    bool Send(std::string_view bytes);
+    bool Send(std::string_view bytes, bool ownBlock);
+    bool HandToWriter(std::string_view block);
+    bool WaitForWriter();
+    void WriterLoop();
+
+    TWriteBlock writeBlock_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
     bool failed_ = false;
+
+    // Writing behind: spare_ is filled while the writer writes pending_.
+    bool writeBehind_ = false;
+    std::unique_ptr<char[]> spare_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string_view pending_;
+    bool writerFailed_ = false;
+    bool stop_ = false;
+    std::thread writer_;
 };

@@ -126,6 +126,13 @@ dictionary)
   run --dictionary "$examples/plain.rgd" "$examples/nested.rgd"
   expect_same "dictionary of the wrong kind" out.bin "$golden/nested-without-dictionary.txt"
   expect_stderr "dictionary of the wrong kind" "velkor-dump: $examples/plain.rgd: Could not load RGD dictionary, sorry."
+  # The warning comes first, before what is said about the file, even for a file that
+  # is refused while the dictionary is still being read.
+  run --dictionary "$work/missing/RGD_DIC.TXT" "$examples/README.md"
+  expect_rc "missing dictionary, refused file" 1
+  check "warning, then the refusal: $(cat err.txt)" test "$(cat err.txt)" = \
+    "velkor-dump: $work/missing/RGD_DIC.TXT: Could not load RGD dictionary, sorry.
+velkor-dump: $examples/README.md: Does not seem to be an RGD file, sorry. (the file does not begin with \"Relic Chunky\")"
 
   # Without --dictionary the one beside the executable is used, like the window.
   mkdir alone

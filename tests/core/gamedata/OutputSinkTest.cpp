@@ -19,16 +19,18 @@ namespace {
 using namespace gdtest;
 
 // Keeps the blocks it is handed; refuses the block numbered refuseAt (from 1), if any.
-class TBlocks : public TBufferedSink {
-public:
+struct TBlocks {
     std::vector<std::string> blocks;
     std::size_t refuseAt = 0;
 
-protected:
-    bool WriteBlock(std::string_view block) override
+    bool Take(std::string_view block)
     {
         blocks.emplace_back(block);
         return blocks.size() != refuseAt;
+    }
+    TBufferedSink::TWriteBlock Writer()
+    {
+        return [this](std::string_view block) { return Take(block); };
     }
 };
 
@@ -39,32 +41,57 @@ std::string Joined(const std::vector<std::string>& blocks)
     return all;
 }
 
+// Both ways of writing blocks: in the caller, and behind it on the sink's own thread.
 TEST(OutputSink, BufferedSinkKeepsOrderAcrossBlocksAndStopsAtARefusal)
 {
     const std::size_t block = TBufferedSink::kBlockSize;
     const std::string small(1000, 's');
     const std::string large(block + 5, 'L'); // longer than a block: goes on by itself
     const std::string almost(block - 500, 'a');
-    TBlocks sink;
-    std::string expected;
-    for (const std::string* piece : {&small, &almost, &small, &large, &small}) {
-        EXPECT_TRUE(sink.Write(*piece));
-        expected += *piece;
-    }
-    EXPECT_TRUE(sink.Flush());
-    EXPECT_EQ(Joined(sink.blocks), expected);
-    for (const auto& handed : sink.blocks) EXPECT_FALSE(handed.empty());
-    EXPECT_TRUE(sink.Flush()); // nothing left: no empty block
-    EXPECT_EQ(Joined(sink.blocks), expected);
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written in the caller");
+        TBlocks taken;
+        TBufferedSink sink(taken.Writer());
+        if (behind) sink.WriteBehind();
+        std::string expected;
+        for (const std::string* piece : {&small, &almost, &small, &large, &small, &almost, &almost, &small}) {
+            EXPECT_TRUE(sink.Write(*piece));
+            expected += *piece;
+        }
+        EXPECT_TRUE(sink.Flush());
+        EXPECT_EQ(Joined(taken.blocks), expected);
+        for (const auto& handed : taken.blocks) EXPECT_FALSE(handed.empty());
+        EXPECT_TRUE(sink.Flush()); // nothing left: no empty block
+        EXPECT_EQ(Joined(taken.blocks), expected);
 
-    TBlocks refusing;
-    refusing.refuseAt = 1;
-    EXPECT_TRUE(refusing.Write(almost));
-    EXPECT_FALSE(refusing.Write(small)); // the full block is refused
-    EXPECT_TRUE(refusing.Failed());
-    EXPECT_FALSE(refusing.Write(small));
-    EXPECT_FALSE(refusing.Flush());
-    EXPECT_EQ(refusing.blocks.size(), 1u);
+        // A refused block stops the sink: in the caller at once, behind at the next call
+        // that hands on a block.
+        TBlocks refusing;
+        refusing.refuseAt = 1;
+        TBufferedSink stopped(refusing.Writer());
+        if (behind) stopped.WriteBehind();
+        EXPECT_TRUE(stopped.Write(almost));
+        EXPECT_EQ(stopped.Write(small), behind); // the full block goes on, and is refused
+        EXPECT_FALSE(stopped.Flush());
+        EXPECT_TRUE(stopped.Failed());
+        EXPECT_FALSE(stopped.Write(small));
+        EXPECT_FALSE(stopped.Flush());
+        EXPECT_EQ(refusing.blocks.size(), 1u);
+    }
+}
+
+// A sink left without Flush (the listing stopped at an exception) ends without hanging and
+// without writing after it is gone; what it had handed on is written in order.
+TEST(OutputSink, SinkWritingBehindCanBeLeftUnflushed)
+{
+    TBlocks taken;
+    {
+        TBufferedSink sink(taken.Writer());
+        sink.WriteBehind();
+        for (int k = 0; k < 5; ++k) EXPECT_TRUE(sink.Write(std::string(TBufferedSink::kBlockSize - 1, 'a' + k)));
+    }
+    ASSERT_EQ(taken.blocks.size(), 4u); // the fifth was never handed on
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(taken.blocks[k], std::string(TBufferedSink::kBlockSize - 1, 'a' + k));
 }
 
 TEST(OutputSink, OutputsThroughSinksAreTheLinesOfTheListing)
