@@ -97,10 +97,11 @@ public:
     bool Failed() const { return failed_; }
 
     // From here on, full blocks are written on a thread of the sink's own while the caller
-    // fills the next one. Copying a block into the system's file cache costs about a fifth of
-    // what listing it does (the time of cat on the output), and on a machine with a second
-    // core that time comes off the run. The thread starts at the first full block, so output
-    // of less than a block never starts one; a refusal shows at the next Write or at Flush.
+    // fills the next one. Copying a block into the system's file cache (what cat of the
+    // output costs) takes a fifth to a third of the time listing it does, and on a machine
+    // with a second core that time comes off the run: velkor-dump's benchmark lists
+    // nested.rgd about 8% faster. The thread starts at the first full block, so output of
+    // less than a block never starts one; a refusal shows at the next Write or at Flush.
     void WriteBehind();
 
 private:
