@@ -56,8 +56,9 @@ bool TBufferedSink::Flush()
 {
     const std::size_t used = used_;
     used_ = 0;
-    const bool sent = Send({block_.get(), used}, true);
-    return WaitForWriter() && sent;
+    // The last block is written here, after the writer's: handing it on would only wait for
+    // it, and would start a writer for an output of less than a block.
+    return Send({block_.get(), used}, false);
 }
 
 void TBufferedSink::WriteBehind()
@@ -68,11 +69,10 @@ void TBufferedSink::WriteBehind()
 bool TBufferedSink::Send(std::string_view bytes, bool ownBlock)
 {
     if (failed_) return false;
-    if (bytes.empty()) return true;
-    if (ownBlock && writeBehind_ && HandToWriter(bytes)) return !failed_;
+    if (ownBlock && writeBehind_ && !bytes.empty() && HandToWriter(bytes)) return !failed_;
     // Written here: the writer, if any, must be done first, as blocks go out in order.
     if (!WaitForWriter()) return false;
-    if (!writeBlock_(bytes)) failed_ = true;
+    if (!bytes.empty() && !writeBlock_(bytes)) failed_ = true;
     return !failed_;
 }
 

@@ -105,6 +105,8 @@ public:
     void WriteBehind();
 
 private:
+    // Writes a piece on: a full block of the sink's own goes to the writer when writing
+    // behind, anything else is written in the caller once the writer is done.
     bool Send(std::string_view bytes, bool ownBlock);
     bool HandToWriter(std::string_view block);
     bool WaitForWriter();

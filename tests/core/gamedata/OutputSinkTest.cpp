@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameDataFixture.h"
@@ -21,11 +22,13 @@ using namespace gdtest;
 // Keeps the blocks it is handed; refuses the block numbered refuseAt (from 1), if any.
 struct TBlocks {
     std::vector<std::string> blocks;
+    std::vector<std::thread::id> threads; // where each block was written
     std::size_t refuseAt = 0;
 
     bool Take(std::string_view block)
     {
         blocks.emplace_back(block);
+        threads.push_back(std::this_thread::get_id());
         return blocks.size() != refuseAt;
     }
     TBufferedSink::TWriteBlock Writer()
@@ -63,6 +66,19 @@ TEST(OutputSink, BufferedSinkKeepsOrderAcrossBlocksAndStopsAtARefusal)
         for (const auto& handed : taken.blocks) EXPECT_FALSE(handed.empty());
         EXPECT_TRUE(sink.Flush()); // nothing left: no empty block
         EXPECT_EQ(Joined(taken.blocks), expected);
+        // Flush writes the last block itself, once the writer is done with the others.
+        EXPECT_EQ(taken.threads.back(), std::this_thread::get_id());
+
+        // Less than a block of output starts no writer: every block is written in the caller.
+        TBlocks few;
+        TBufferedSink little(few.Writer());
+        if (behind) little.WriteBehind();
+        EXPECT_TRUE(little.Write(almost));
+        EXPECT_TRUE(little.Flush());
+        EXPECT_TRUE(little.Write(almost)); // again after a flush
+        EXPECT_TRUE(little.Flush());
+        EXPECT_EQ(few.blocks, (std::vector<std::string>{almost, almost}));
+        for (const auto& thread : few.threads) EXPECT_EQ(thread, std::this_thread::get_id());
 
         // A refused block stops the sink: in the caller at once, behind at the next call
         // that hands on a block.
