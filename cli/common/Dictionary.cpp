@@ -2,15 +2,16 @@
 
 #include <exception>
 #include <system_error>
-#include <utility>
 
 #include "Progress.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
+#include "gamedata/RgdFile.h"
 
 namespace cli {
 
-TDictionaryLoad::TDictionaryLoad(std::string path) : path_(std::move(path)), dictionary_(std::make_shared<TRGDDic>())
+TDictionaryLoad::TDictionaryLoad(const std::optional<std::string>& path)
+    : path_(path.value_or(TRGDFile::DefaultDictionaryPath())), dictionary_(std::make_shared<TRGDDic>())
 {
     try {
         reader_ = std::thread(&TDictionaryLoad::Read, this);

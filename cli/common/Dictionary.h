@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,9 +20,9 @@ class TReporter;
 
 class TDictionaryLoad {
 public:
-    // Starts reading the dictionary in the file at path; reads it at once, in the caller,
-    // when no thread can be started.
-    explicit TDictionaryLoad(std::string path);
+    // Starts reading the dictionary in the file at path, or without one in RGD_DIC.TXT
+    // beside the program; reads it at once, in the caller, when no thread can be started.
+    explicit TDictionaryLoad(const std::optional<std::string>& path);
     ~TDictionaryLoad(); // waits for the reading
     TDictionaryLoad(const TDictionaryLoad&) = delete;
     TDictionaryLoad& operator=(const TDictionaryLoad&) = delete;

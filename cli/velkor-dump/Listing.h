@@ -34,9 +34,10 @@ public:
 };
 
 // Lists the job's file with the document (whose dictionary serves every file) and
-// leaves the document cleared. A document made with the run's dictionary still being read
-// is read and built at once, and built again without a dictionary should that one not load. Warnings the data classes
-// raise through the message-box hook while it runs land in the outcome too (see cli::TMessageCapture).
+// leaves the document cleared. A document made with the run's dictionary still being
+// read is read and built at once, and built again without a dictionary should that one
+// not load. Warnings the data classes raise through the message-box hook while it runs
+// land in the outcome too (see cli::TMessageCapture).
 cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shared);
 
 } // namespace dump

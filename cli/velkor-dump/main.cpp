@@ -23,11 +23,7 @@
 #include "Pool.h"
 #include "Progress.h"
 #include "Walk.h"
-#include "common/Common.h"
-#include "dictionary/RgdDic.h"
-#include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
-#include "platform/ExePath.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -41,11 +37,6 @@ void SetStdoutBinary()
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY); // CR LF goes out as it is, not as CR CR LF
 #endif
-}
-
-std::string DefaultDictionaryPath()
-{
-    return DirectoryOf(ExecutablePath()) + kDictionaryFileName;
 }
 
 bool SyncWritten(TRunShared& shared, cli::TReporter& reporter)
@@ -120,7 +111,7 @@ int Run(const TOptions& options)
     ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
-    cli::TDictionaryLoad dictionary(options.dictionary.value_or(DefaultDictionaryPath()));
+    cli::TDictionaryLoad dictionary(options.dictionary);
     TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile,
                       dictionary);
     return options.outDir ? RunFolder(options, shared, reporter) : RunOne(options, shared, reporter);

@@ -14,10 +14,7 @@
 #include "PatchOptions.h"
 #include "Progress.h"
 #include "Walk.h"
-#include "common/Common.h"
 #include "dictionary/RgdDic.h"
-#include "gamedata/RgdCommon.h"
-#include "platform/ExePath.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -57,9 +54,7 @@ int Run(const TPatchOptions& options)
     });
     // The one dictionary of the run, shared read-only by every file; none when it cannot be
     // loaded, after the warning.
-    const auto dictionary =
-        cli::TDictionaryLoad(options.dictionary.value_or(DirectoryOf(ExecutablePath()) + kDictionaryFileName))
-            .Wait(reporter);
+    const auto dictionary = cli::TDictionaryLoad(options.dictionary).Wait(reporter);
     if (options.edits) return RunFolders(options, dictionary, reporter) ? cli::kExitOk : cli::kExitFailed;
     return RunOne(options, dictionary, reporter);
 }

@@ -86,7 +86,12 @@ std::shared_ptr<const TRGDDic> TRGDFile::LoadDictionary(const std::string& path)
     }
 }
 
-TRGDFile::TRGDFile() : TRGDFile(DirectoryOf(ExecutablePath()) + kDictionaryFileName) {}
+std::string TRGDFile::DefaultDictionaryPath()
+{
+    return DirectoryOf(ExecutablePath()) + kDictionaryFileName;
+}
+
+TRGDFile::TRGDFile() : TRGDFile(DefaultDictionaryPath()) {}
 
 TRGDFile::TRGDFile(const std::string& dictionaryPath) : dictionary_(LoadDictionary(dictionaryPath))
 {

@@ -61,6 +61,8 @@ public:
     // While the file holds the same bytes as at the last call, the same dictionary is
     // given again without parsing them anew.
     static std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path);
+    // RGD_DIC.TXT in the executable's folder, the dictionary used when none is named.
+    static std::string DefaultDictionaryPath();
     ~TRGDFile();
     TRGDFile(const TRGDFile&) = delete;
     TRGDFile& operator=(const TRGDFile&) = delete;
