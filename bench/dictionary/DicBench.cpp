@@ -18,6 +18,7 @@
 
 #include "BenchFiles.h"
 #include "dictionary/RgdDic.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -153,6 +154,9 @@ BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The allocator set up as the programs have it, so that the dictionary's large blocks
+    // are backed as they are there (see UseLargePagesForBigData).
+    UseLargePagesForBigData(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Dictionary();
