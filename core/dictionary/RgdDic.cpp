@@ -41,8 +41,9 @@ bool IsScanSpace(char c)
 }
 
 // Character classes of the entry grammar, and hexadecimal digit values, one table look-up
-// per character: comparing each character of a line against the enders one by one took
-// a third more of the load (bench/README.md).
+// per character: the scan of every line tests each of its characters, and one look-up
+// is measurably cheaper there than comparing the character with each ender in turn
+// (bench/README.md).
 enum : std::uint8_t {
     kEndsKey = 1,  // '=', '#', a blank, a newline or NUL
     kEndsName = 2, // '#', a blank, a newline or NUL
@@ -164,9 +165,9 @@ std::uint32_t SortKey(std::uint32_t hash)
 }
 
 // The next place of one byte at or after a position, searched for ahead of the scan
-// and kept until the scan passes it; the end of the data when there is none. Finding
-// line ends and NULs with the library's byte search rather than testing each byte of
-// the scan took a quarter of the load's time off (bench/README.md).
+// and kept until the scan passes it; the end of the data when there is none. The
+// library's byte search finds line ends and NULs faster than a test of each byte in the
+// scan would (bench/README.md).
 class TNextByte {
 public:
     TNextByte(std::string_view data, char byte) : data_(data), byte_(byte), next_(Find(0)) {}
@@ -187,9 +188,9 @@ private:
 
 // Puts the entries in signed hash order, entries of equal hashes in the order read.
 // A least-significant-digit radix sort on the sort key, three digits of 11 bits, between
-// the list and one scratch copy: a tenth of the load's time less than std::stable_sort
-// on the benchmark dictionary (bench/README.md). Small lists, and lists for which no
-// scratch copy can be had, go to std::stable_sort.
+// the list and one scratch copy, as the sort is a large part of loading a large
+// dictionary and this one beats std::stable_sort there (bench/README.md). Small lists,
+// and lists for which no scratch copy can be had, go to std::stable_sort.
 template <class TEntry> void SortBySignedHash(std::vector<TEntry>& entries)
 {
     const auto stableSort = [&entries] {

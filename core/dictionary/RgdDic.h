@@ -117,9 +117,8 @@ private:
 
     // Where the entries whose hashes share their top bucketBits_ bits (top bit flipped)
     // start in the sorted list, with the count at the end; empty below two entries. A
-    // lookup searches one bucket of about two entries where a search of the whole list
-    // waited on memory at nearly every step: a fifth of the time of that search on the
-    // benchmark dictionary (bench/README.md).
+    // lookup searches one bucket of about two entries, where a search of the whole list
+    // waits on memory at nearly every step (bench/README.md).
     std::vector<std::uint32_t> bucketStart_;
     int bucketBits_ = 0;
 };
