@@ -1,5 +1,5 @@
-// The key dictionary at full size: loading a generated RGD_DIC.TXT of 200,000 entries
-// (about 8 MB) and looking up a million hashes, half of them present.
+// The key dictionary at full size: loading the 500,000-name RGD_DIC.TXT of velkor-genbench
+// (about 14 MB) and looking up a million hashes, half of them present, in no order.
 //
 // Counters: load speed (bytes_per_second), lookups (items_per_second, time_per_lookup),
 // and memory: the process's peak resident size so far (peak_rss_MB), the same less the
@@ -10,18 +10,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "BenchFiles.h"
 #include "dictionary/RgdDic.h"
+#include "platform/Memory.h"
 
 namespace {
 
-constexpr int EntryCount = 200000;
 constexpr int LookupCount = 1000000;
 
 struct GeneratedDictionary {
@@ -40,38 +40,25 @@ double PeakRss()
 
 double baselineRss = 0;
 
-// Names made of 1 to 8 word parts joined by underscores, with a
-// comment now and then, as a real dictionary has them. Written in pieces so that
-// making the file does not raise the process's peak memory.
+// The benchmark dictionary of velkor-genbench (genbench::DictionaryFile, line for line),
+// written in pieces so that making the file does not raise the process's peak memory,
+// and the hashes it names.
 GeneratedDictionary Generate()
 {
-    static const char* const parts[] = {"weapon", "armor",  "speed", "health", "modifier", "max",    "min",
-                                        "ui",     "info",   "name",  "screen", "icon",     "damage", "range",
-                                        "area",   "effect", "type",  "cost",   "time",     "build",  "squad",
-                                        "leader", "morale", "cover", "target", "table",    "ref",    "upgrade"};
     GeneratedDictionary dictionary;
     dictionary.path =
         (std::filesystem::temp_directory_path() / ("velkor-bench-RGD_DIC-" + std::to_string(getpid()) + ".TXT"))
             .string();
     std::FILE* file = std::fopen(dictionary.path.c_str(), "wb");
     if (file == nullptr) return dictionary;
-
-    std::mt19937 random(12345);
-    std::string chunk = "#RGD_DIC\r\n# generated for the dictionary benchmark\r\n";
-    dictionary.hashes.reserve(EntryCount);
-    for (int i = 0; i < EntryCount; ++i) {
-        const std::uint32_t hash = random();
+    std::string chunk = "#RGD_DIC\r\n";
+    dictionary.hashes.reserve(genbench::kNamedKeys);
+    for (std::uint32_t n = 0; n < genbench::kNamedKeys; ++n) {
+        const std::uint32_t hash = genbench::Key(2 * n);
         dictionary.hashes.push_back(hash);
         char key[16];
         std::snprintf(key, sizeof key, "0x%08X=", hash);
-        chunk += key;
-        const int words = 1 + static_cast<int>(random() % 8);
-        for (int w = 0; w < words; ++w) {
-            if (w > 0) chunk += '_';
-            chunk += parts[random() % std::size(parts)];
-        }
-        if (random() % 16 == 0) chunk += "  # seen in several tables";
-        chunk += "\r\n";
+        chunk.append(key).append(genbench::KeyName(2 * n)).append("\r\n");
         if (chunk.size() > 60000) {
             std::fwrite(chunk.data(), 1, chunk.size(), file);
             chunk.clear();
@@ -167,6 +154,9 @@ BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The allocator set up as the programs have it, so that the dictionary's large blocks
+    // are backed as they are there (see UseLargePagesForBigData).
+    UseLargePagesForBigData(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Dictionary();

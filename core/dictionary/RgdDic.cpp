@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "common/Common.h"
@@ -21,6 +22,13 @@ constexpr std::string_view HeaderLine = "#RGD_DIC";
 // The hash of a key that holds no number.
 constexpr std::uint32_t NoHash = 0xFFFFFFFF;
 
+// The most entries the list holds (the limit of the platform's list); the lines after
+// that many entries are skipped.
+constexpr std::size_t MaxEntries = 134217727;
+
+// Up to 2^24 buckets: 64 MB of index for a list of at least 16 million entries.
+constexpr int MaxBucketBits = 24;
+
 bool IsNewlineChar(char c)
 {
     return c == '\n' || c == '\r';
@@ -32,12 +40,39 @@ bool IsScanSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::optional<std::uint32_t> HexDigitValue(char c)
+// Character classes of the entry grammar, and hexadecimal digit values, one table look-up
+// per character: the scan of every line tests each of its characters, and one look-up
+// is measurably cheaper there than comparing the character with each ender in turn
+// (bench/README.md).
+enum : std::uint8_t {
+    kEndsKey = 1,  // '=', '#', a blank, a newline or NUL
+    kEndsName = 2, // '#', a blank, a newline or NUL
+    kBlank = 4,    // ' ' or '\t'
+};
+
+struct TCharTables {
+    std::uint8_t cls[256] = {};
+    std::uint8_t hex[256] = {}; // a hexadecimal digit's value, or 0xFF
+};
+
+constexpr TCharTables MakeCharTables()
 {
-    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
-    return std::nullopt;
+    TCharTables t;
+    for (int c = 0; c < 256; ++c) t.hex[c] = 0xFF;
+    for (int c = '0'; c <= '9'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    t.cls[static_cast<unsigned char>('=')] = kEndsKey;
+    for (const char c : {'#', '\n', '\r', '\0'}) t.cls[static_cast<unsigned char>(c)] = kEndsKey | kEndsName;
+    for (const char c : {' ', '\t'}) t.cls[static_cast<unsigned char>(c)] = kEndsKey | kEndsName | kBlank;
+    return t;
+}
+
+constexpr TCharTables kChars = MakeCharTables();
+
+bool HasClass(char c, std::uint8_t cls)
+{
+    return (kChars.cls[static_cast<unsigned char>(c)] & cls) != 0;
 }
 
 // What scanf's "%08X" reads from the text: leading white space skipped, then at most
@@ -67,9 +102,9 @@ std::optional<std::uint32_t> ScanHex8(std::string_view text)
         }
     }
     for (; width > 0 && at < text.size(); ++at, --width) {
-        const auto digit = HexDigitValue(text[at]);
-        if (!digit) break;
-        value = value * 16 + *digit;
+        const std::uint8_t digit = kChars.hex[static_cast<unsigned char>(text[at])];
+        if (digit == 0xFF) break;
+        value = value * 16 + digit;
         anyDigit = true;
     }
     if (!anyDigit) return std::nullopt;
@@ -79,38 +114,6 @@ std::optional<std::uint32_t> ScanHex8(std::string_view text)
 std::string_view CutToMax(std::string_view text)
 {
     return text.substr(0, TRGDDicEntry::MaxTextLength);
-}
-
-// Character classes of the entry grammar, one table look-up per character.
-enum : std::uint8_t {
-    kEndsKey = 1,  // '=', '#', a blank, a newline or NUL
-    kEndsName = 2, // '#', a blank, a newline or NUL
-    kBlank = 4,    // ' ' or '\t'
-};
-
-struct TCharTables {
-    std::uint8_t cls[256] = {};
-    std::uint8_t hex[256] = {}; // a hexadecimal digit's value, or 0xFF
-};
-
-constexpr TCharTables MakeCharTables()
-{
-    TCharTables t;
-    for (int c = 0; c < 256; ++c) t.hex[c] = 0xFF;
-    for (int c = '0'; c <= '9'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) t.hex[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-    t.cls[static_cast<unsigned char>('=')] = kEndsKey;
-    for (const char c : {'#', '\n', '\r', '\0'}) t.cls[static_cast<unsigned char>(c)] = kEndsKey | kEndsName;
-    for (const char c : {' ', '\t'}) t.cls[static_cast<unsigned char>(c)] = kEndsKey | kEndsName | kBlank;
-    return t;
-}
-
-constexpr TCharTables kChars = MakeCharTables();
-
-std::uint8_t ClassOf(char c)
-{
-    return kChars.cls[static_cast<unsigned char>(c)];
 }
 
 // The parts of one entry line, as views into the text given.
@@ -125,51 +128,26 @@ struct TEntryParts {
 // rcBadFormat leaves parts untouched; rcSyntax fills line and key; rcOk fills all.
 TStatus ParseEntryText(std::string_view text, TEntryParts& parts)
 {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at < end && (ClassOf(*at) & kBlank) != 0) ++at;
-    if (end - at < 2 || at[0] != '0' || (at[1] != 'x' && at[1] != 'X')) return rcBadFormat;
-    const std::string_view rest(at, static_cast<std::size_t>(end - at));
+    std::size_t at = 0;
+    while (at < text.size() && HasClass(text[at], kBlank)) ++at;
+    const std::string_view rest = text.substr(at);
+    if (rest.size() < 2 || rest[0] != '0' || (rest[1] != 'x' && rest[1] != 'X')) return rcBadFormat;
 
-    // The usual key, hexadecimal digits first, is read as it is scanned: with no blank,
-    // sign or "0x" among its first eight digits, scanf reads exactly those.
-    const char* const digits = at + 2;
-    const char* keyEnd = digits;
-    std::uint32_t value = 0;
-    for (const char* const last = std::min(end, digits + 8); keyEnd < last; ++keyEnd) {
-        const std::uint8_t digit = kChars.hex[static_cast<unsigned char>(*keyEnd)];
-        if (digit == 0xFF) break;
-        value = value << 4 | digit;
-    }
-    const auto hexCount = static_cast<std::size_t>(keyEnd - digits);
-    // Neither a hexadecimal digit, '0' nor 'x' ends a key.
-    while (keyEnd < end && (ClassOf(*keyEnd) & kEndsKey) == 0) ++keyEnd;
-    const bool equals = keyEnd < end && *keyEnd == '=';
+    std::size_t keyEnd = 2;
+    while (keyEnd < rest.size() && !HasClass(rest[keyEnd], kEndsKey)) ++keyEnd;
+    const bool equals = keyEnd < rest.size() && rest[keyEnd] == '=';
     // A line without '=' anywhere is no entry at all.
-    if (!equals && std::memchr(keyEnd, '=', static_cast<std::size_t>(end - keyEnd)) == nullptr) return rcBadFormat;
+    if (!equals && rest.find('=', keyEnd) == std::string_view::npos) return rcBadFormat;
     parts.line = rest;
-    parts.key = CutToMax(std::string_view(at, static_cast<std::size_t>(keyEnd - at)));
+    parts.key = CutToMax(rest.substr(0, keyEnd));
     if (!equals) return rcSyntax;
 
-    const char* nameStart = keyEnd + 1;
-    while (nameStart < end && (ClassOf(*nameStart) & kBlank) != 0) ++nameStart;
-    const char* nameEnd = nameStart;
-    // Eight characters at a time while none of them ends the name, then one by one.
-    while (end - nameEnd >= 8) {
-        const std::uint8_t classes = ClassOf(nameEnd[0]) | ClassOf(nameEnd[1]) | ClassOf(nameEnd[2]) |
-                                     ClassOf(nameEnd[3]) | ClassOf(nameEnd[4]) | ClassOf(nameEnd[5]) |
-                                     ClassOf(nameEnd[6]) | ClassOf(nameEnd[7]);
-        if ((classes & kEndsName) != 0) break;
-        nameEnd += 8;
-    }
-    while (nameEnd < end && (ClassOf(*nameEnd) & kEndsName) == 0) ++nameEnd;
-    parts.name = CutToMax(std::string_view(nameStart, static_cast<std::size_t>(nameEnd - nameStart)));
-
-    const std::string_view keyDigits = parts.key.substr(2);
-    if (hexCount > 0 && hexCount == std::min<std::size_t>(keyDigits.size(), 8))
-        parts.hash = value;
-    else
-        parts.hash = ScanHex8(keyDigits).value_or(NoHash);
+    std::size_t nameStart = keyEnd + 1;
+    while (nameStart < rest.size() && HasClass(rest[nameStart], kBlank)) ++nameStart;
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < rest.size() && !HasClass(rest[nameEnd], kEndsName)) ++nameEnd;
+    parts.name = CutToMax(rest.substr(nameStart, nameEnd - nameStart));
+    parts.hash = ScanHex8(parts.key.substr(2)).value_or(NoHash);
     return rcOk;
 }
 
@@ -180,8 +158,16 @@ int CompareSignedHashes(std::uint32_t a, std::uint32_t b)
     return left < right ? -1 : (left > right ? 1 : 0);
 }
 
+// The signed order as an unsigned one.
+std::uint32_t SortKey(std::uint32_t hash)
+{
+    return hash ^ 0x80000000u;
+}
+
 // The next place of one byte at or after a position, searched for ahead of the scan
-// and kept until the scan passes it; the end of the data when there is none.
+// and kept until the scan passes it; the end of the data when there is none. The
+// library's byte search finds line ends and NULs faster than a test of each byte in the
+// scan would (bench/README.md).
 class TNextByte {
 public:
     TNextByte(std::string_view data, char byte) : data_(data), byte_(byte), next_(Find(0)) {}
@@ -199,6 +185,59 @@ private:
     char byte_;
     std::size_t next_;
 };
+
+// Puts the entries in signed hash order, entries of equal hashes in the order read.
+// A least-significant-digit radix sort on the sort key, three digits of 11 bits, between
+// the list and one scratch copy, as the sort is a large part of loading a large
+// dictionary and this one beats std::stable_sort there (bench/README.md). Small lists,
+// and lists for which no scratch copy can be had, go to std::stable_sort.
+template <class TEntry> void SortBySignedHash(std::vector<TEntry>& entries)
+{
+    const auto stableSort = [&entries] {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const TEntry& a, const TEntry& b) { return CompareSignedHashes(a.hash, b.hash) < 0; });
+    };
+    const std::size_t count = entries.size();
+    if (count < 256) {
+        stableSort();
+        return;
+    }
+    constexpr int DigitBits = 11;
+    constexpr std::size_t DigitCount = std::size_t{1} << DigitBits;
+    constexpr std::uint32_t DigitMask = DigitCount - 1;
+    std::vector<TEntry> scratch;
+    std::vector<std::uint32_t> counts;
+    try {
+        scratch.resize(count);
+        counts.assign(3 * DigitCount, 0);
+    } catch (const std::bad_alloc&) {
+        stableSort();
+        return;
+    }
+    for (const TEntry& entry : entries) {
+        const std::uint32_t key = SortKey(entry.hash);
+        ++counts[key & DigitMask];
+        ++counts[DigitCount + (key >> DigitBits & DigitMask)];
+        ++counts[2 * DigitCount + (key >> 2 * DigitBits)];
+    }
+    TEntry* from = entries.data();
+    TEntry* to = scratch.data();
+    for (int pass = 0; pass < 3; ++pass) {
+        std::uint32_t* const start = counts.data() + pass * DigitCount;
+        const int shift = pass * DigitBits;
+        // A digit all entries share moves nothing.
+        if (start[SortKey(from[0].hash) >> shift & DigitMask] == count) continue;
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < DigitCount; ++d) {
+            const std::uint32_t n = start[d];
+            start[d] = sum;
+            sum += n;
+        }
+        for (std::size_t i = 0; i < count; ++i) to[start[SortKey(from[i].hash) >> shift & DigitMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries.data()) std::copy_n(from, count, entries.data());
+}
 
 // The capacity the entry list starts with: one slot for every 30 bytes plus 10, the
 // first 1176 bytes of a larger file not counted.
@@ -256,13 +295,33 @@ int CompareDicEntries(const TRGDDicEntry* a, const TRGDDicEntry* b)
     return CompareSignedHashes(a->hash, b->hash);
 }
 
+const char* TRGDDic::TNameStore::Add(std::string_view text)
+{
+    // A name and its NUL fit in one block: names are cut to MaxTextLength.
+    if (BlockSize - used_ < text.size() + 1) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+        used_ = 0;
+    }
+    char* const copy = blocks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = '\0';
+    used_ += text.size() + 1;
+    return copy;
+}
+
+void TRGDDic::TNameStore::Clear()
+{
+    blocks_.clear();
+    used_ = BlockSize;
+}
+
 void TRGDDic::Clear()
 {
-    names_.reset();
+    entries_.reset();
+    names_.Clear();
     longestName_ = 0;
     bucketStart_.clear();
     bucketStart_.shrink_to_fit();
-    entries_.reset();
     fileName_.clear();
 }
 
@@ -284,10 +343,9 @@ TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes)
     if (fileSize < 12) return rcBadFormat;
 
     try {
-        auto entries = std::make_unique<TList<TSlot>>();
-        entries->SetCapacity(InitialCapacity(fileSize));
-        entries_ = std::move(entries);
+        entries_.emplace().reserve(static_cast<std::size_t>(InitialCapacity(fileSize)));
     } catch (const std::bad_alloc&) {
+        entries_.reset();
         return rcNoMemory;
     }
 
@@ -297,12 +355,7 @@ TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes)
     std::unique_ptr<char[]> buffer = ReadWholeFile(fileName, length);
     if (!buffer) return rcNoMemory;
     const std::string_view data(buffer.get(), static_cast<std::size_t>(std::max(length, 0)));
-    if (bytes != nullptr) bytes->assign(data); // before the scan gathers names over them
-
-    // The names are gathered at the front of the buffer as the scan goes: each name and
-    // its NUL are shorter than the line they come from, so they are always written over
-    // bytes that have been scanned already.
-    std::size_t namesEnd = 0;
+    if (bytes != nullptr) bytes->assign(data);
 
     TNextByte nextCr(data, '\r');
     TNextByte nextLf(data, '\n');
@@ -327,96 +380,25 @@ TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes)
         }
 
         TEntryParts parts;
-        if (ParseEntryText(text, parts) == rcOk) {
+        if (ParseEntryText(text, parts) == rcOk && entries_->size() < MaxEntries) {
             try {
-                entries_->Add(TSlot{parts.hash, static_cast<std::uint32_t>(namesEnd)});
-                const auto nameStart = static_cast<std::size_t>(parts.name.data() - data.data());
-                std::memmove(buffer.get() + namesEnd, buffer.get() + nameStart, parts.name.size());
-                namesEnd += parts.name.size();
-                buffer[namesEnd++] = '\0';
+                const char* const name = names_.Add(parts.name);
+                entries_->push_back(TEntry{parts.hash, static_cast<std::uint32_t>(parts.name.size()), name});
                 longestName_ = std::max(longestName_, parts.name.size());
             } catch (const std::bad_alloc&) {
                 // No room for this entry: the line is skipped.
-            } catch (const EListError&) {
-                // Nor when the list cannot grow past its limit (only a file of hundreds
-                // of megabytes of the shortest lines gets there).
             }
         }
         if (lastLine) break;
-    }
-
-    // The buffer becomes the names' storage when they fill most of it; otherwise they
-    // move to storage of their own size and the buffer is released.
-    if (namesEnd > data.size() / 2) {
-        names_ = std::move(buffer);
-    } else if (namesEnd > 0) {
-        names_ = std::make_unique_for_overwrite<char[]>(namesEnd);
-        std::copy_n(buffer.get(), namesEnd, names_.get());
     }
     buffer.reset();
 
     if (!headerPassed) return rcBadFormat;
 
-    entries_->Pack();
-    entries_->SetCapacity(entries_->Count());
-    SortEntries();
+    entries_->shrink_to_fit();
+    SortBySignedHash(*entries_);
     BuildBuckets();
     return rcOk;
-}
-
-void TRGDDic::SortEntries()
-{
-    TList<TSlot>& list = *entries_;
-    const auto signedLess = [](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash) < 0; };
-    if (std::is_sorted(list.begin(), list.end(), signedLess)) return;
-    const auto count = static_cast<std::size_t>(list.Count());
-    if (count < 256) {
-        list.Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
-        return;
-    }
-
-    // A least-significant-digit radix sort on the hash with its top bit flipped (the signed
-    // order as an unsigned one), three digits of 11 bits, between the list and one scratch
-    // copy. Stable, so equal hashes keep the order of the file.
-    constexpr int DigitBits = 11;
-    constexpr std::size_t DigitCount = std::size_t{1} << DigitBits;
-    constexpr std::uint32_t DigitMask = DigitCount - 1;
-    std::vector<TSlot> scratch;
-    std::vector<std::uint32_t> counts;
-    try {
-        scratch.resize(count);
-        counts.assign(3 * DigitCount, 0);
-    } catch (const std::bad_alloc&) {
-        list.Sort([](const TSlot& a, const TSlot& b) { return CompareSignedHashes(a.hash, b.hash); });
-        return;
-    }
-    TSlot* const slots = &*list.begin();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t key = slots[i].hash ^ 0x80000000u;
-        ++counts[key & DigitMask];
-        ++counts[DigitCount + (key >> DigitBits & DigitMask)];
-        ++counts[2 * DigitCount + (key >> 2 * DigitBits)];
-    }
-    TSlot* from = slots;
-    TSlot* to = scratch.data();
-    for (int pass = 0; pass < 3; ++pass) {
-        std::uint32_t* const start = counts.data() + pass * DigitCount;
-        const int shift = pass * DigitBits;
-        // A digit all entries share moves nothing.
-        if (start[(from[0].hash ^ 0x80000000u) >> shift & DigitMask] == count) continue;
-        std::uint32_t sum = 0;
-        for (std::size_t d = 0; d < DigitCount; ++d) {
-            const std::uint32_t n = start[d];
-            start[d] = sum;
-            sum += n;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const TSlot slot = from[i];
-            to[start[(slot.hash ^ 0x80000000u) >> shift & DigitMask]++] = slot;
-        }
-        std::swap(from, to);
-    }
-    if (from != slots) std::copy_n(from, count, slots);
 }
 
 void TRGDDic::BuildBuckets()
@@ -428,24 +410,23 @@ void TRGDDic::BuildBuckets()
     const std::size_t bucketCount = std::size_t{1} << bucketBits_;
     bucketStart_.resize(bucketCount + 1);
     std::size_t bucket = 0;
-    std::int32_t index = 0;
-    for (const TSlot& slot : *entries_) {
-        const std::size_t slotBucket = BucketOf(slot.hash);
-        while (bucket <= slotBucket) bucketStart_[bucket++] = static_cast<std::uint32_t>(index);
+    std::uint32_t index = 0;
+    for (const TEntry& entry : *entries_) {
+        const std::size_t entryBucket = BucketOf(entry.hash);
+        while (bucket <= entryBucket) bucketStart_[bucket++] = index;
         ++index;
     }
-    while (bucket <= bucketCount) bucketStart_[bucket++] = static_cast<std::uint32_t>(count);
+    while (bucket <= bucketCount) bucketStart_[bucket++] = index;
 }
 
 std::size_t TRGDDic::BucketOf(std::uint32_t hash) const
 {
-    // Flipping the top bit turns the signed order into the unsigned one.
-    return static_cast<std::size_t>((hash ^ 0x80000000u) >> (32 - bucketBits_));
+    return static_cast<std::size_t>(SortKey(hash) >> (32 - bucketBits_));
 }
 
-std::optional<std::int32_t> TRGDDic::FirstIndexOf(std::uint32_t hash) const
+const TRGDDic::TEntry* TRGDDic::Find(std::uint32_t hash) const
 {
-    if (!entries_) return std::nullopt;
+    if (!entries_) return nullptr;
     // The list is in signed hash order after a load (a list left by a failed header test
     // holds at most the one entry of its first line); the buckets narrow the search to
     // the entries that share the hash's top bits.
@@ -456,25 +437,17 @@ std::optional<std::int32_t> TRGDDic::FirstIndexOf(std::uint32_t hash) const
         to = from + bucketStart_[bucket + 1];
         from += bucketStart_[bucket];
     }
-    // A bucket holds about two entries: a short one is walked, a long one searched.
-    auto first = from;
-    const auto key = static_cast<std::int32_t>(hash);
-    if (to - from <= 8) {
-        while (first != to && static_cast<std::int32_t>(first->hash) < key) ++first;
-    } else {
-        first = std::lower_bound(
-            from, to, hash, [](const TSlot& slot, std::uint32_t h) { return CompareSignedHashes(slot.hash, h) < 0; });
-    }
-    if (first == to || first->hash != hash) return std::nullopt;
-    return static_cast<std::int32_t>(first - entries_->begin());
+    const auto first = std::lower_bound(
+        from, to, hash, [](const TEntry& entry, std::uint32_t h) { return CompareSignedHashes(entry.hash, h) < 0; });
+    if (first == to || first->hash != hash) return nullptr;
+    return &*first;
 }
 
 std::optional<std::string_view> TRGDDic::NameOf(std::uint32_t hash) const
 {
-    const auto index = FirstIndexOf(hash);
-    if (!index) return std::nullopt;
-    // The index comes from the list itself: no bounds to check again.
-    return std::string_view(names_.get() + entries_->begin()[*index].offset);
+    const TEntry* const entry = Find(hash);
+    if (entry == nullptr) return std::nullopt;
+    return std::string_view(entry->name, entry->size);
 }
 
 void TRGDDic::PrefetchBucket(std::uint32_t hash) const
@@ -485,24 +458,28 @@ void TRGDDic::PrefetchBucket(std::uint32_t hash) const
 void TRGDDic::PrefetchSlots(std::uint32_t hash) const
 {
     if (!entries_ || bucketStart_.empty()) return;
-    __builtin_prefetch(&entries_->begin()[bucketStart_[BucketOf(hash)]]);
+    __builtin_prefetch(entries_->data() + bucketStart_[BucketOf(hash)]);
 }
 
 void TRGDDic::PrefetchName(std::uint32_t hash) const
 {
-    const auto index = FirstIndexOf(hash);
-    if (index) __builtin_prefetch(names_.get() + entries_->begin()[*index].offset);
+    if (const TEntry* const entry = Find(hash)) __builtin_prefetch(entry->name);
+}
+
+const TRGDDic::TEntry& TRGDDic::EntryAt(std::int32_t index) const
+{
+    if (!entries_) throw std::out_of_range("TRGDDic: no entry list");
+    if (index < 0 || index >= Count()) throw std::out_of_range("TRGDDic: no entry " + std::to_string(index));
+    return (*entries_)[static_cast<std::size_t>(index)];
 }
 
 std::uint32_t TRGDDic::HashAt(std::int32_t index) const
 {
-    if (!entries_) throw std::out_of_range("TRGDDic::HashAt: no entry list");
-    return entries_->Item(index).hash;
+    return EntryAt(index).hash;
 }
 
 std::string_view TRGDDic::NameAt(std::int32_t index) const
 {
-    if (!entries_) throw std::out_of_range("TRGDDic::NameAt: no entry list");
-    const std::uint32_t offset = entries_->Item(index).offset;
-    return std::string_view(names_.get() + offset);
+    const TEntry& entry = EntryAt(index);
+    return std::string_view(entry.name, entry.size);
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/Status.h"
-#include "platform/List.h"
 
 // One entry line of the key dictionary file: "0xHASH=name", with optional leading
 // blanks and anything after the name ignored.
@@ -38,12 +37,11 @@ int CompareDicEntries(const TRGDDicEntry* a, const TRGDDicEntry* b);
 
 // The key dictionary, RGD_DIC.TXT: key hashes to names.
 //
-// The entries are kept as small slots (hash, place of the name) in one list, sorted by
-// CompareDicEntries' order, with every name stored once, NUL-terminated, in one block.
+// The entries are kept in one vector in CompareDicEntries' order, entries of equal hashes
+// in the order of the file, each pointing at its name in the dictionary's name storage.
 class TRGDDic {
 public:
     TRGDDic() = default;
-    ~TRGDDic() { Clear(); }
     TRGDDic(const TRGDDic&) = delete;
     TRGDDic& operator=(const TRGDDic&) = delete;
 
@@ -61,7 +59,7 @@ public:
 
     // Bring a later NameOf of the hash into the cache, for a caller that knows the hashes it
     // will look up next (see rgdwalk::detail::LookAhead), in three steps that each need the
-    // one before in the cache: the hash's bucket, the bucket's slots, and the name. None
+    // one before in the cache: the hash's bucket, the bucket's entries, and the name. None
     // changes anything or fails.
     void PrefetchBucket(std::uint32_t hash) const;
     void PrefetchSlots(std::uint32_t hash) const;
@@ -74,41 +72,53 @@ public:
 
     // Whether the entry list exists: none when empty (constructed, cleared, or a load that
     // stopped before creating it).
-    bool HasEntryList() const { return entries_ != nullptr; }
+    bool HasEntryList() const { return entries_.has_value(); }
 
-    // Entries in list order; 0 and nothing to index without a list.
-    std::int32_t Count() const { return entries_ ? entries_->Count() : 0; }
-    std::int32_t Capacity() const { return entries_ ? entries_->Capacity() : 0; }
+    // Entries in list order; 0 and nothing to index without a list. The list is made
+    // with room for one entry per 30 bytes of the file and trimmed to its count once
+    // the file is loaded.
+    std::int32_t Count() const { return entries_ ? static_cast<std::int32_t>(entries_->size()) : 0; }
+    std::int32_t Capacity() const { return entries_ ? static_cast<std::int32_t>(entries_->capacity()) : 0; }
     std::uint32_t HashAt(std::int32_t index) const;
     std::string_view NameAt(std::int32_t index) const;
 
 private:
     TStatus Load(const std::string& fileName, std::string* bytes);
 
-    // One accepted entry: its hash and where its name starts in names_.
-    struct TSlot {
+    struct TEntry {
         std::uint32_t hash;
-        std::uint32_t offset;
-        // A slot is never an empty item: only accepted entries are added.
-        friend bool operator==(const TSlot&, std::nullptr_t) { return false; }
+        std::uint32_t size; // of the name, at most MaxTextLength
+        const char* name;   // NUL-terminated, in names_
     };
 
-    // Up to 2^24 buckets: 64 MB of index for a list of at least 16 million entries.
-    static constexpr int MaxBucketBits = 24;
+    // Names one after another, each followed by a NUL, in large blocks released together.
+    class TNameStore {
+    public:
+        // A copy of the text, NUL-terminated; throws std::bad_alloc.
+        const char* Add(std::string_view text);
+        void Clear();
 
-    // Puts the entries in signed hash order, entries of equal hashes in the order read.
-    void SortEntries();
+    private:
+        static constexpr std::size_t BlockSize = std::size_t{1} << 20;
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        std::size_t used_ = BlockSize; // in the last block
+    };
+
+    const TEntry& EntryAt(std::int32_t index) const;
+    // The first entry in list order with the hash, or none.
+    const TEntry* Find(std::uint32_t hash) const;
     void BuildBuckets();
     std::size_t BucketOf(std::uint32_t hash) const;
-    std::optional<std::int32_t> FirstIndexOf(std::uint32_t hash) const;
 
     std::string fileName_;
-    std::unique_ptr<TList<TSlot>> entries_;
-    std::unique_ptr<char[]> names_; // every accepted name, each followed by a NUL
+    std::optional<std::vector<TEntry>> entries_;
+    TNameStore names_;
     std::size_t longestName_ = 0;
 
     // Where the entries whose hashes share their top bucketBits_ bits (top bit flipped)
-    // start in the sorted list, with the count at the end; empty below two entries.
+    // start in the sorted list, with the count at the end; empty below two entries. A
+    // lookup searches one bucket of about two entries, where a search of the whole list
+    // waits on memory at nearly every step (bench/README.md).
     std::vector<std::uint32_t> bucketStart_;
     int bucketBits_ = 0;
 };

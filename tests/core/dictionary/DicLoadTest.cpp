@@ -395,6 +395,31 @@ TEST_F(DicLoad, DuplicateHashesAreAllLoadedAndTheFirstInListOrderAnswers)
     }
 }
 
+TEST_F(DicLoad, EqualHashesKeepTheOrderOfTheFileAtEverySize)
+{
+    // Lists short and long (the sort may take another way below some size): entries of
+    // equal hashes stay in the order of their lines, so the first line of a hash answers.
+    std::mt19937 random(99);
+    for (const int count : {2, 17, 100, 255, 256, 257, 5000}) {
+        SCOPED_TRACE(std::to_string(count) + " entries");
+        std::string file = Header;
+        std::map<std::uint32_t, std::vector<int>> linesOf;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t hash = static_cast<std::uint32_t>(random() % 6) * 0x33333333u;
+            linesOf[hash].push_back(i);
+            file.append(Key(hash)).append("=n").append(std::to_string(i)).append("\r\n");
+        }
+        ASSERT_EQ(Load(file), rcOk);
+        std::map<std::uint32_t, std::vector<int>> loaded;
+        for (const auto& [hash, name] : EntriesOf(dic_)) loaded[hash].push_back(std::stoi(name.substr(1)));
+        EXPECT_EQ(loaded, linesOf);
+        for (const auto& [hash, lines] : linesOf) {
+            ASSERT_NE(dic_.NameOf(hash), std::nullopt);
+            EXPECT_EQ(*dic_.NameOf(hash), "n" + std::to_string(lines.front()));
+        }
+    }
+}
+
 // ---- Files of any content ----
 
 // Every loaded name obeys the grammar, whatever the bytes.
