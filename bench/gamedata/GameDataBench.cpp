@@ -30,6 +30,7 @@
 #include "gamedata/RgdRefTable.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
+#include "output/RgdListing.h"
 #include "output/RgdTextListing.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -261,7 +262,7 @@ template <typename Sink> void ToStrings(benchmark::State& state, EFile which, bo
     std::size_t bytes = 0;
     for (auto _ : state) {
         Sink sink;
-        file->ToStrings(&sink);
+        ListToStrings(*file, &sink);
         bytes = SinkBytes(sink);
         benchmark::DoNotOptimize(bytes);
     }
@@ -278,7 +279,7 @@ void ListingSize(benchmark::State& state, EFile which, bool named)
     const std::int64_t records = CountRecords(*file->RootTable());
     TListingSize size;
     for (auto _ : state) {
-        size = file->ListingSize();
+        size = ListingSize(*file);
         benchmark::DoNotOptimize(size);
     }
     state.SetItemsProcessed(state.iterations() * records);

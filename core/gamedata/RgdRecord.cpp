@@ -149,7 +149,7 @@ std::optional<std::string_view> TRGDRecord::RefText() const
 // when the name is put together.
 TStatus TRGDRecord::MakeName()
 {
-    if (parent_ == nullptr || parent_->dictionary_ == nullptr || !parent_->HasName()) return rcNotReady;
+    if (parent_ == nullptr || parent_->Dictionary() == nullptr || !parent_->HasName()) return rcNotReady;
     flags_ |= kNamed;
     return rcOk;
 }

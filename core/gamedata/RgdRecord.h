@@ -10,7 +10,6 @@
 
 class TRGDDic;
 class TRGDRefTable;
-class TStrings;
 
 // Where a value's bytes lie in the file: offset from the file's first byte, and length.
 struct TRGDByteRange {
@@ -47,12 +46,6 @@ public:
     // Drops the value (a nested table is only referred to, and released by its owner) and
     // gives every field its initial value again.
     void Clear();
-
-    // The record's part of the listing: its value line, its nested table's lines, nothing
-    // for a reference text, or one line ending in " !!!UNKNOWN!!!" for an unknown type.
-    TStatus ToStrings(TStrings* lines) const;
-    // One line: the name (or "(null)"), " = " and the value. Always rcOk for a line list.
-    TStatus ValueToStrings(TStrings* lines) const;
 
     std::uint32_t KeyHash() const { return keyHash_; }
     std::int32_t TypeCode() const { return typeCode_; }
@@ -122,7 +115,7 @@ public:
     static ClearObserver SetClearObserver(ClearObserver observer);
 
 private:
-    friend class TRGDRefTable;
+    // Building makes, resolves and releases records; nothing else changes one.
     friend class TRGDTreeBuilder;
 
     TRGDRecord(std::uint32_t keyHash, std::int32_t typeCode, std::uint32_t dataOffset, TRGDRefTable* parent)

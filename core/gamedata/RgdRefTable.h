@@ -9,12 +9,10 @@
 
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
-#include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
 #include "platform/List.h"
 
 class TRGDDic;
-class TStrings;
 
 // One data table of the value tree: its records in entry order, its name and its reference
 // text. The root table is named "GameData" and is its own parent; a nested table belongs to
@@ -43,7 +41,7 @@ public:
     //   rcOk; rcBadArgument without a buffer; rcNoMemory when a nested table cannot be made;
     //   rcBadFormat when a count, entry array, value or nested table lies outside the bytes,
     //   or when the entry arrays of distinct tables hold more entries than the bytes after
-    //   this table's count can (see TRGDTreeBuilder::Open).
+    //   this table's count can (see TRGDTreeBuilder).
     // An entry count below 0 or above 134,217,727 makes the record list raise EListError.
     // On any failure, what was built so far stays until Clear.
     // When result is given, a failure is described there: its fault, where it lies and why.
@@ -53,13 +51,6 @@ public:
     // table's records once, where the first path reaches them), then the nested tables this
     // table owns, the reference text and the name; the parent link becomes none.
     void Clear();
-
-    // The table's listing: its reference line (for a nested table) and its records' lines.
-    TStatus ToStrings(TStrings* lines) const;
-    // The size of what ToStrings appends: its lines, and their bytes with CR LF between
-    // them. Worked out once per distinct table, without listing; saturates at UINT64_MAX.
-    // With atMost, a size no smaller than that (see TRGDFile::ListingSizeAtMost).
-    TListingSize ListingSize(bool atMost = false) const;
 
     // What the owner gives a table before Build: the name of a root table (e.g.
     // "GameData", or none), its parent (itself for a root table) and the dictionary, which
@@ -93,10 +84,8 @@ public:
     std::size_t OwnedTableCount() const { return owned_.size(); }
 
 private:
-    friend class TRGDRecord;
+    // Building fills a table and releasing empties it; nothing else changes one.
     friend class TRGDTreeBuilder;
-
-    void ReleaseRecords();
 
     std::int32_t entryCount_ = 0;
     std::optional<std::string_view> refText_;

@@ -205,10 +205,10 @@ TEST(RgdHostile, DeepNestingLoadsListsAndClears)
         ASSERT_EQ(loaded.status, rcOk);
         EXPECT_EQ(loaded.Root().OwnedTableCount(), static_cast<std::size_t>(levels));
         TCountingLines counted;
-        ASSERT_EQ(loaded.File().ToStrings(&counted), rcOk);
+        ASSERT_EQ(ListToStrings(loaded.File(), &counted), rcOk);
         EXPECT_EQ(counted.lines, 16u + levels + 1);
-        EXPECT_EQ(loaded.File().ListingSize().lines, counted.lines);
-        EXPECT_EQ(loaded.File().ListingSize().bytes, counted.bytes);
+        EXPECT_EQ(ListingSize(loaded.File()).lines, counted.lines);
+        EXPECT_EQ(ListingSize(loaded.File()).bytes, counted.bytes);
         EXPECT_EQ(counted.last, "(null) = 1.000000");
         loaded.File().Clear();
         EXPECT_EQ(loaded.File().RootTable(), nullptr);
@@ -230,7 +230,7 @@ TEST(RgdHostile, TablesSharedAlongAChainAreBuiltOnce)
         ASSERT_NE(table, nullptr);
     }
     EXPECT_EQ(table->EntryCount(), 0);
-    EXPECT_EQ(loaded.File().ListingSize().lines, (std::uint64_t{1} << 40) + 14);
+    EXPECT_EQ(ListingSize(loaded.File()).lines, (std::uint64_t{1} << 40) + 14);
 }
 
 // Entry arrays that overlap would let the records grow with the square of the file: the
@@ -263,7 +263,7 @@ TEST(RgdHostile, OverlappingEntryArraysAreRefusedWithoutGrowing)
     EXPECT_EQ(full.status, rcOk);
     Loaded shared(Header() + rgdshapes::AllAt(500, rdtTable, 0) + rgdshapes::AllAt(499, rdtFloat, 0) + U32(0));
     EXPECT_EQ(shared.status, rcOk);
-    EXPECT_EQ(shared.File().ListingSize().lines, 16u + 500u * 500u);
+    EXPECT_EQ(ListingSize(shared.File()).lines, 16u + 500u * 500u);
 }
 
 } // namespace

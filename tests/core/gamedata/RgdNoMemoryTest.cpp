@@ -53,7 +53,7 @@ TEST(RgdFileNoMemory, RootTableThatCannotBeMade)
     EXPECT_EQ(file.ChunkType(), "DATAAEGD");
     EXPECT_EQ(file.RootTable(), nullptr);
     TStringList lines;
-    EXPECT_EQ(file.ToStrings(&lines), rcNotReady);
+    EXPECT_EQ(ListToStrings(file, &lines), rcNotReady);
     EXPECT_TRUE(lines.lines.empty());
 }
 

@@ -1,0 +1,186 @@
+#include "gamedata/RgdTreeBuilder.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/List.h"
+
+// Reads the entry count and creates every record of the table from its entry array. from
+// is the entry that leads to a nested table, none for the top table.
+TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea, const Place* from)
+{
+    table.buffer_ = buffer_;
+    table.start_ = start;
+    if (start < 0 || start > size_ - 4) { // no room for the count
+        if (from != nullptr) return PastEnd(*from, start);
+        return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, start, [start](std::string& out) {
+            AppendTable(out, start);
+            out += " has no room for its entry count";
+        });
+    }
+    const std::int32_t count = rgdtext::ReadI32(buffer_ + start);
+    if (count < 0 || count > TList<TRGDRecord>::MaxListSize) {
+        Fail(rcBadFormat, TLoadFault::BadCount, start, [start, count](std::string& out) {
+            AppendTable(out, start);
+            out += " has an entry count of ";
+            rgdtext::AppendGrouped(out, count);
+            out += ", outside 0 to ";
+            rgdtext::AppendGrouped(out, TList<TRGDRecord>::MaxListSize);
+        });
+        table.records_.SetCapacity(count); // raises the list's capacity error
+        return rcBadFormat;
+    }
+    // Positions are computed in 64 bits: nothing here can wrap around.
+    const std::int64_t end = start + 4 + 12 * std::int64_t{count};
+    if (end > size_) { // the entry array does not fit
+        return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, start, [start, count](std::string& out) {
+            out += "the ";
+            rgdtext::AppendGrouped(out, count);
+            out += " entries of ";
+            AppendTable(out, start);
+            out += " run past the end of the file";
+        });
+    }
+    // Each distinct table's entries are 12 bytes of their own in the file: every entry array
+    // lies after the top table's count, and a table's count and entries are not also the
+    // entries of another table. So the distinct tables together hold at most as many entries
+    // as those bytes have room for; more can only come from entry arrays that overlap, which
+    // breaks the layout. This is what keeps the tree within a small multiple of the file's
+    // size however its tables are shared, and it refuses no file whose tables lie apart.
+    if (count > entriesLeft_) {
+        return Fail(rcBadFormat, TLoadFault::EntriesOverlap, start, [start, count](std::string& out) {
+            out += "the ";
+            rgdtext::AppendGrouped(out, count);
+            out += " entries of ";
+            AppendTable(out, start);
+            out += " overlap the entries of other tables";
+        });
+    }
+    entriesLeft_ -= count;
+    table.records_.SetCapacity(count);
+    table.entryCount_ = 0;
+    const char* entry = buffer_ + start + 4;
+    for (std::int32_t i = 0; i < count; ++i, entry += 12) {
+        table.records_.Add(
+            TRGDRecord(rgdtext::ReadU32(entry), rgdtext::ReadI32(entry + 4), rgdtext::ReadU32(entry + 8), &table));
+        ++table.entryCount_;
+    }
+    dataArea = end;
+    return rcOk;
+}
+
+// A string entry under RefKeyHash gives its table's reference text; a later one replaces it.
+void TRGDTreeBuilder::TakeRefText(TRGDRefTable& table, const TRGDRecord& record)
+{
+    if (record.keyHash_ != RefKeyHash) return;
+    if (const auto source = record.RefText()) table.refText_ = *source;
+}
+
+TStatus TRGDTreeBuilder::Run(std::int64_t start)
+{
+    entriesLeft_ = start >= 0 && size_ - start - 4 >= 0 ? (size_ - start - 4) / 12 : 0;
+    std::int64_t dataArea = 0;
+    TStatus status = Open(top_, start, dataArea, nullptr);
+    if (status != rcOk) return status;
+    path_.push_back({&top_, dataArea, 0});
+
+    while (!path_.empty()) {
+        Frame& frame = path_.back();
+        TRGDRefTable& table = *frame.table;
+        if (status != rcOk || frame.next >= table.entryCount_) {
+            // This table is done (or failed): its record in the enclosing table is resolved.
+            path_.pop_back();
+            if (path_.empty()) break;
+            Frame& up = path_.back();
+            TakeRefText(*up.table, up.table->records_[up.next]);
+            ++up.next;
+            continue;
+        }
+
+        TRGDRecord& record = table.records_[frame.next];
+        if (!record.HasName()) record.MakeName(); // unnamed without a dictionary; not a failure
+        const std::int64_t position = frame.dataArea + record.dataOffset_;
+
+        const Place place{&table, frame.next};
+        if (record.typeCode_ != rdtTable) {
+            status = record.CopyValue(buffer_, size_, position);
+            if (status != rcOk) PastEnd(place, position);
+            TakeRefText(table, record);
+            ++frame.next;
+            continue;
+        }
+
+        // A nested table starts at or after the end of its parent's entry array (data offsets
+        // are unsigned and counted from there), so starts strictly grow along every path: no
+        // table can lead back to one that encloses it, and a start met before belongs to a
+        // table that is already built in full (those still being built start earlier).
+        if (TRGDRefTable* known = tables_.Find(position)) {
+            record.value_.child = known;
+            ++frame.next;
+            continue;
+        }
+
+        std::unique_ptr<TRGDRefTable> made(new (std::nothrow) TRGDRefTable);
+        if (!made) {
+            status = Fail(rcNoMemory, TLoadFault::NoMemory, EntryOffset(place), [&place](std::string& out) {
+                out += "no memory for the nested table of ";
+                AppendEntry(out, place);
+            });
+            ++frame.next;
+            continue;
+        }
+        TRGDRefTable& child = *made;
+        top_.owned_.push_back(std::move(made));
+        child.dictionary_ = table.dictionary_;
+        child.parent_ = &table; // the table that holds the record, not the record
+        child.owner_ = &record; // the child's name is its record's name
+        record.value_.child = &child;
+        tables_.Add(position, &child);
+
+        status = Open(child, position, dataArea, &place);
+        if (status == rcOk) {
+            path_.push_back({&child, dataArea, 0}); // frame is no longer valid
+            continue;
+        }
+        ++frame.next;
+    }
+    return status;
+}
+
+// Without native recursion; a shared table's records go where the first path reaches them
+// (later paths find it empty). Then the nested tables this table owns, all empty.
+void TRGDTreeBuilder::Release(TRGDRefTable& table)
+{
+    if (table.records_.Count() > 0) {
+        struct Frame {
+            TRGDRefTable* table;
+            std::int32_t next;
+        };
+        std::vector<Frame> stack{{&table, 0}};
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            TList<TRGDRecord>& records = frame.table->records_;
+            if (frame.next < records.Count()) {
+                TRGDRecord& record = records[frame.next];
+                TRGDRefTable* child = record.MutableChild();
+                if (child != nullptr && child->records_.Count() > 0) {
+                    stack.push_back({child, 0}); // frame is no longer valid
+                    continue;
+                }
+                record.Clear(); // its nested table is empty by now
+                ++frame.next;
+                continue;
+            }
+            records.Clear();
+            frame.table->entryCount_ = 0;
+            stack.pop_back();
+        }
+    }
+    table.records_.Clear();
+    table.entryCount_ = 0;
+    table.owned_.clear();
+}
