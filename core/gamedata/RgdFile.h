@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/Status.h"
@@ -69,6 +71,12 @@ public:
     // root table's entry count.
     static constexpr std::int64_t RootTableOffset = 52;
     static constexpr std::int32_t MinimumSize = 56;
+
+    // The header the listings show: the file's first 52 bytes as thirteen little-endian
+    // words. None while no buffer holds them all.
+    static constexpr int HeaderWordCount = 13;
+    using THeaderWords = std::array<std::uint32_t, HeaderWordCount>;
+    std::optional<THeaderWords> HeaderWords() const;
 
 private:
     // "the file is only N bytes long"

@@ -8,6 +8,7 @@
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
 
+class TByteReader;
 class TRGDDic;
 class TRGDRefTable;
 
@@ -125,7 +126,7 @@ private:
 
     // Steps of building (see TRGDTreeBuilder).
     TStatus MakeName();
-    TStatus CopyValue(const char* buffer, std::int64_t size, std::int64_t position);
+    TStatus CopyValue(TByteReader& bytes, std::int64_t position);
     TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }
 
     // The file's bytes the record's table was built from.

@@ -13,16 +13,17 @@
 // is the entry that leads to a nested table, none for the top table.
 TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea, const Place* from)
 {
-    table.buffer_ = buffer_;
+    table.buffer_ = reader_.Data();
     table.start_ = start;
-    if (start < 0 || start > size_ - 4) { // no room for the count
-        if (from != nullptr) return PastEnd(*from, start);
-        return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, start, [start](std::string& out) {
-            AppendTable(out, start);
+    std::int32_t count = 0;
+    if (!reader_.I32At(start, count)) { // no room for the count
+        const std::int64_t at = reader_.Fault().offset;
+        if (from != nullptr) return PastEnd(*from, at);
+        return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, at, [at](std::string& out) {
+            AppendTable(out, at);
             out += " has no room for its entry count";
         });
     }
-    const std::int32_t count = rgdtext::ReadI32(buffer_ + start);
     if (count < 0 || count > TList<TRGDRecord>::MaxListSize) {
         Fail(rcBadFormat, TLoadFault::BadCount, start, [start, count](std::string& out) {
             AppendTable(out, start);
@@ -34,9 +35,10 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
         table.records_.SetCapacity(count); // raises the list's capacity error
         return rcBadFormat;
     }
-    // Positions are computed in 64 bits: nothing here can wrap around.
-    const std::int64_t end = start + 4 + 12 * std::int64_t{count};
-    if (end > size_) { // the entry array does not fit
+    // Positions are computed in 64 bits: nothing here can wrap around. The fault is the
+    // table's, at its start.
+    std::string_view entryBytes;
+    if (!reader_.Seek(start + 4) || !reader_.ReadBytes(12 * std::int64_t{count}, entryBytes)) {
         return Fail(rcBadFormat, TLoadFault::EntriesPastEnd, start, [start, count](std::string& out) {
             out += "the ";
             rgdtext::AppendGrouped(out, count);
@@ -63,13 +65,20 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
     entriesLeft_ -= count;
     table.records_.SetCapacity(count);
     table.entryCount_ = 0;
-    const char* entry = buffer_ + start + 4;
-    for (std::int32_t i = 0; i < count; ++i, entry += 12) {
-        table.records_.Add(
-            TRGDRecord(rgdtext::ReadU32(entry), rgdtext::ReadI32(entry + 4), rgdtext::ReadU32(entry + 8), &table));
+    // Three words an entry: key hash, type code, data offset. The array was found whole
+    // above, so none of these reads fails.
+    TByteReader entries(entryBytes);
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint32_t keyHash = 0;
+        std::int32_t typeCode = 0;
+        std::uint32_t dataOffset = 0;
+        entries.ReadU32(keyHash);
+        entries.ReadI32(typeCode);
+        entries.ReadU32(dataOffset);
+        table.records_.Add(TRGDRecord(keyHash, typeCode, dataOffset, &table));
         ++table.entryCount_;
     }
-    dataArea = end;
+    dataArea = reader_.Offset();
     return rcOk;
 }
 
@@ -82,7 +91,8 @@ void TRGDTreeBuilder::TakeRefText(TRGDRefTable& table, const TRGDRecord& record)
 
 TStatus TRGDTreeBuilder::Run(std::int64_t start)
 {
-    entriesLeft_ = start >= 0 && size_ - start - 4 >= 0 ? (size_ - start - 4) / 12 : 0;
+    const std::int64_t size = reader_.Size();
+    entriesLeft_ = start >= 0 && size - start - 4 >= 0 ? (size - start - 4) / 12 : 0;
     std::int64_t dataArea = 0;
     TStatus status = Open(top_, start, dataArea, nullptr);
     if (status != rcOk) return status;
@@ -107,8 +117,8 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
 
         const Place place{&table, frame.next};
         if (record.typeCode_ != rdtTable) {
-            status = record.CopyValue(buffer_, size_, position);
-            if (status != rcOk) PastEnd(place, position);
+            status = record.CopyValue(reader_, position);
+            if (status != rcOk) PastEnd(place, reader_.Fault().offset);
             TakeRefText(table, record);
             ++frame.next;
             continue;

@@ -11,9 +11,11 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/ByteReader.h"
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdRecord.h"
@@ -83,7 +85,7 @@ private:
 class TRGDTreeBuilder {
 public:
     TRGDTreeBuilder(TRGDRefTable& top, const char* buffer, std::int64_t size, TLoadResult* result)
-        : top_(top), buffer_(buffer), size_(size), result_(result)
+        : top_(top), reader_(buffer, size), result_(result)
     {
     }
 
@@ -142,16 +144,15 @@ private:
     // and runs past.
     TStatus PastEnd(const Place& place, std::int64_t position)
     {
-        const bool inside = position < size_;
+        const bool inside = position < reader_.Size();
         return Fail(rcBadFormat, TLoadFault::ValuePastEnd, EntryOffset(place), [&place, inside](std::string& out) {
             AppendEntry(out, place);
             out += inside ? " runs past the end of the file" : " points past the end of the file";
         });
     }
 
-    TRGDRefTable& top_; // the table Build was called on, owner of every nested table
-    const char* buffer_;
-    std::int64_t size_;
+    TRGDRefTable& top_;  // the table Build was called on, owner of every nested table
+    TByteReader reader_; // the file's bytes: every count, entry and word is read through it
     TLoadResult* result_;
     std::int64_t entriesLeft_ = 0; // entries the distinct tables may still hold
     TTableStarts tables_;          // nested tables by their start
