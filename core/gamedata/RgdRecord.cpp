@@ -16,13 +16,6 @@ TRGDRecord::ClearObserver clearObserver = nullptr;
 
 } // namespace
 
-TRGDRecord::TRGDRecord(TRGDRecord&& other) noexcept
-    : keyHash_(other.keyHash_), typeCode_(other.typeCode_), dataOffset_(other.dataOffset_), flags_(other.flags_),
-      parent_(std::exchange(other.parent_, nullptr)), value_(std::exchange(other.value_, Value{.child = nullptr}))
-{
-    other.flags_ = 0;
-}
-
 TRGDRecord::~TRGDRecord()
 {
     Clear();
@@ -31,6 +24,11 @@ TRGDRecord::~TRGDRecord()
 TRGDRecord::ClearObserver TRGDRecord::SetClearObserver(ClearObserver observer)
 {
     return std::exchange(clearObserver, observer);
+}
+
+bool TRGDRecord::HasClearObserver()
+{
+    return clearObserver != nullptr;
 }
 
 void TRGDRecord::Clear()

@@ -37,10 +37,6 @@ class TRGDRecord {
 public:
     TRGDRecord() = default;
     ~TRGDRecord();
-    // Records are moved only into their table's list while it is being filled, before any
-    // of them is named or resolved.
-    TRGDRecord(TRGDRecord&& other) noexcept;
-    TRGDRecord& operator=(TRGDRecord&&) = delete;
     TRGDRecord(const TRGDRecord&) = delete;
     TRGDRecord& operator=(const TRGDRecord&) = delete;
 
@@ -111,7 +107,9 @@ public:
     const TRGDDic* Dictionary() const;
 
     // Called by Clear for every record that belonged to a table, after its nested table is
-    // gone and before its fields are reset, so the order of releasing can be watched.
+    // gone and before its fields are reset, so the order of releasing can be watched. A
+    // tree's records are cleared one by one only while an observer is set; otherwise they
+    // go with the tree's arena, unvisited.
     using ClearObserver = void (*)(const TRGDRecord& record);
     static ClearObserver SetClearObserver(ClearObserver observer);
 
@@ -124,7 +122,8 @@ private:
     {
     }
 
-    // Steps of building (see TRGDTreeBuilder).
+    // Steps of building and releasing (see TRGDTreeBuilder).
+    static bool HasClearObserver();
     TStatus MakeName();
     TStatus CopyValue(TByteReader& bytes, std::int64_t position);
     TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }

@@ -1,6 +1,7 @@
 #include "gamedata/RgdRefTable.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ void TRGDRefTable::Clear()
     parent_ = nullptr;
     buffer_ = nullptr;
     start_ = -1;
+}
+
+void TRGDRefTable::ThrowOutOfRange(std::int32_t index) const
+{
+    throw std::out_of_range("no record " + std::to_string(index) + " in a table of " + std::to_string(entryCount_));
 }
 
 void TRGDRefTable::SetName(std::optional<std::string> name)

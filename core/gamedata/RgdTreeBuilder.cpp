@@ -24,16 +24,15 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
             out += " has no room for its entry count";
         });
     }
-    if (count < 0 || count > TList<TRGDRecord>::MaxListSize) {
+    if (count < 0 || count > TList<TRGDRecord*>::MaxListSize) {
         Fail(rcBadFormat, TLoadFault::BadCount, start, [start, count](std::string& out) {
             AppendTable(out, start);
             out += " has an entry count of ";
             rgdtext::AppendGrouped(out, count);
             out += ", outside 0 to ";
-            rgdtext::AppendGrouped(out, TList<TRGDRecord>::MaxListSize);
+            rgdtext::AppendGrouped(out, TList<TRGDRecord*>::MaxListSize);
         });
-        table.records_.SetCapacity(count); // raises the list's capacity error
-        return rcBadFormat;
+        throw EListError(count); // the error a list of that many records raises
     }
     // Positions are computed in 64 bits: nothing here can wrap around. The fault is the
     // table's, at its start.
@@ -63,7 +62,9 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
         });
     }
     entriesLeft_ -= count;
-    table.records_.SetCapacity(count);
+    TRGDRecord* records = count > 0 ? arena_->Allocate<TRGDRecord>(static_cast<std::size_t>(count)) : nullptr;
+    if (count > 0 && records == nullptr) return rcNoMemory;
+    table.records_ = records;
     table.entryCount_ = 0;
     // Three words an entry: key hash, type code, data offset. The array was found whole
     // above, so none of these reads fails.
@@ -75,7 +76,7 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
         entries.ReadU32(keyHash);
         entries.ReadI32(typeCode);
         entries.ReadU32(dataOffset);
-        table.records_.Add(TRGDRecord(keyHash, typeCode, dataOffset, &table));
+        new (records + i) TRGDRecord(keyHash, typeCode, dataOffset, &table);
         ++table.entryCount_;
     }
     dataArea = reader_.Offset();
@@ -93,6 +94,8 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
 {
     const std::int64_t size = reader_.Size();
     entriesLeft_ = start >= 0 && size - start - 4 >= 0 ? (size - start - 4) / 12 : 0;
+    if (!top_.arena_) top_.arena_ = std::make_unique<TRGDArena>();
+    arena_ = top_.arena_.get();
     std::int64_t dataArea = 0;
     TStatus status = Open(top_, start, dataArea, nullptr);
     if (status != rcOk) return status;
@@ -134,17 +137,14 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
             continue;
         }
 
-        std::unique_ptr<TRGDRefTable> made(new (std::nothrow) TRGDRefTable);
-        if (!made) {
-            status = Fail(rcNoMemory, TLoadFault::NoMemory, EntryOffset(place), [&place](std::string& out) {
-                out += "no memory for the nested table of ";
-                AppendEntry(out, place);
-            });
+        TRGDRefTable* made = arena_->Allocate<TRGDRefTable>(1);
+        if (made == nullptr) {
+            status = NoMemoryFor(place);
             ++frame.next;
             continue;
         }
-        TRGDRefTable& child = *made;
-        top_.owned_.push_back(std::move(made));
+        TRGDRefTable& child = *new (made) TRGDRefTable;
+        ++top_.ownedCount_;
         child.dictionary_ = table.dictionary_;
         child.parent_ = &table; // the table that holds the record, not the record
         child.owner_ = &record; // the child's name is its record's name
@@ -156,16 +156,21 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
             path_.push_back({&child, dataArea, 0}); // frame is no longer valid
             continue;
         }
+        if (status == rcNoMemory) { // no room for its records: the table is not made
+            record.value_.child = nullptr;
+            status = NoMemoryFor(place);
+        }
         ++frame.next;
     }
     return status;
 }
 
-// Without native recursion; a shared table's records go where the first path reaches them
-// (later paths find it empty). Then the nested tables this table owns, all empty.
+// Only a clear observer can tell records being cleared one by one from their memory
+// going at once, so they are visited only while one watches: without native recursion, a
+// shared table's records where the first path reaches them (later paths find it empty).
 void TRGDTreeBuilder::Release(TRGDRefTable& table)
 {
-    if (table.records_.Count() > 0) {
+    if (table.entryCount_ > 0 && TRGDRecord::HasClearObserver()) {
         struct Frame {
             TRGDRefTable* table;
             std::int32_t next;
@@ -173,11 +178,10 @@ void TRGDTreeBuilder::Release(TRGDRefTable& table)
         std::vector<Frame> stack{{&table, 0}};
         while (!stack.empty()) {
             Frame& frame = stack.back();
-            TList<TRGDRecord>& records = frame.table->records_;
-            if (frame.next < records.Count()) {
-                TRGDRecord& record = records[frame.next];
+            if (frame.next < frame.table->entryCount_) {
+                TRGDRecord& record = frame.table->records_[frame.next];
                 TRGDRefTable* child = record.MutableChild();
-                if (child != nullptr && child->records_.Count() > 0) {
+                if (child != nullptr && child->entryCount_ > 0) {
                     stack.push_back({child, 0}); // frame is no longer valid
                     continue;
                 }
@@ -185,12 +189,14 @@ void TRGDTreeBuilder::Release(TRGDRefTable& table)
                 ++frame.next;
                 continue;
             }
-            records.Clear();
             frame.table->entryCount_ = 0;
             stack.pop_back();
         }
     }
-    table.records_.Clear();
+    // The records and the nested tables lie in the arena and need no destruction of their
+    // own: a record holds nothing, a nested table nothing but its record array.
+    table.records_ = nullptr;
     table.entryCount_ = 0;
-    table.owned_.clear();
+    table.ownedCount_ = 0;
+    if (table.arena_) table.arena_->Release();
 }

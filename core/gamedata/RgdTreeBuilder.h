@@ -140,6 +140,14 @@ private:
         out += "the table at offset ";
         rgdtext::AppendGrouped(out, start);
     }
+    // The nested table of the entry at place, or its records, could not be made.
+    TStatus NoMemoryFor(const Place& place)
+    {
+        return Fail(rcNoMemory, TLoadFault::NoMemory, EntryOffset(place), [&place](std::string& out) {
+            out += "no memory for the nested table of ";
+            AppendEntry(out, place);
+        });
+    }
     // An entry whose value at position lies past the end of the file, or begins inside it
     // and runs past.
     TStatus PastEnd(const Place& place, std::int64_t position)
@@ -151,8 +159,9 @@ private:
         });
     }
 
-    TRGDRefTable& top_;  // the table Build was called on, owner of every nested table
-    TByteReader reader_; // the file's bytes: every count, entry and word is read through it
+    TRGDRefTable& top_;          // the table Build was called on, owner of every nested table
+    TByteReader reader_;         // the file's bytes: every count, entry and word is read through it
+    TRGDArena* arena_ = nullptr; // top_'s, where the tables and records are made
     TLoadResult* result_;
     std::int64_t entriesLeft_ = 0; // entries the distinct tables may still hold
     TTableStarts tables_;          // nested tables by their start

@@ -283,7 +283,7 @@ TEST(RgdFileLoad, ListCapacityErrorLeavesThePartlyBuiltTree)
             }
             ASSERT_NE(file.RootTable(), nullptr);
             EXPECT_EQ(file.RootTable()->EntryCount(), 0);
-            EXPECT_EQ(file.RootTable()->Records().Count(), 0);
+            EXPECT_EQ(file.RootTable()->Records().size(), 0u);
             EXPECT_EQ(file.ChunkType(), "DATAAEGD");
             EXPECT_NE(file.Buffer(), nullptr);
         }

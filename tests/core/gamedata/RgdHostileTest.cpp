@@ -62,7 +62,7 @@ TEST(RgdHostile, ValuesAndTablesOutsideTheFileAreRefused)
         if (tree.Record(1).TypeCode() == rdtTable) {
             ASSERT_NE(tree.Record(1).Child(), nullptr);
             EXPECT_EQ(tree.Record(1).Child()->EntryCount(), 0);
-            EXPECT_EQ(tree.Record(1).Child()->Records().Capacity(), 0);
+            EXPECT_EQ(tree.Record(1).Child()->Records().data(), nullptr);
         }
         // What was built can be listed; the records not reached say so.
         EXPECT_EQ(loaded.Body().front(), "GameData[\"speed\"] = 1.000000");
@@ -135,7 +135,7 @@ TEST(RgdHostile, CountsThatTheFileCannotHold)
         Loaded loaded(Header() + U32(count) + Entry(0x1, rdtFloat, 0) + Entry(0x2, rdtFloat, 0));
         EXPECT_EQ(loaded.status, rcBadFormat);
         EXPECT_EQ(loaded.Root().EntryCount(), 0);
-        EXPECT_EQ(loaded.Root().Records().Capacity(), 0);
+        EXPECT_EQ(loaded.Root().Records().data(), nullptr);
         EXPECT_EQ(loaded.Body(), std::vector<std::string>{});
     }
     // Exactly fitting is fine.
@@ -253,7 +253,7 @@ TEST(RgdHostile, OverlappingEntryArraysAreRefusedWithoutGrowing)
         if (refused < 0 && child->EntryCount() == 0 && k % 3 == 0) refused = k;
     }
     EXPECT_EQ(refused, 3); // the tables at words 0 and 2 fit, the next large one does not
-    EXPECT_EQ(root.Record(3).Child()->Records().Capacity(), 0);
+    EXPECT_EQ(root.Record(3).Child()->Records().data(), nullptr);
     EXPECT_LE(records, static_cast<std::int64_t>(bytes.size() - 56) / 12);
     EXPECT_FALSE(root.Record(4).HasValue() || root.Record(4).Child() != nullptr); // never reached
 
