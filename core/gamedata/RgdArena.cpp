@@ -7,9 +7,9 @@
 namespace {
 
 constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
-// Past this, blocks stop doubling: a huge tree takes more blocks rather than a few that
-// are mostly empty.
-constexpr std::size_t kLargestBlock = std::size_t{64} << 20;
+// Past this, blocks stop doubling: a huge tree takes more blocks rather than a last one
+// that is mostly empty. Blocks this large are still advised for huge pages.
+constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
 
 } // namespace
 

@@ -7,8 +7,7 @@
 // each to release, and releasing alone took milliseconds at the end of every run.
 //
 // The first block is small, so a small file costs little; each next one is twice the last,
-// so a large tree takes a few dozen blocks at most and wastes at most about half of the
-// last. Large blocks are fresh memory that is about to be filled, so they are advised for
+// up to 8 MiB, so a tree takes few blocks and leaves at most one block's room unused. Large blocks are fresh memory that is about to be filled, so they are advised for
 // huge pages. Blocks are asked for with the non-throwing new: running out of memory is an
 // answer (none), not an exception.
 
