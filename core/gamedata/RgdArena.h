@@ -3,13 +3,14 @@
 // Where a document's value tree lives: a few large blocks that the tables and their record
 // arrays are carved from, one after the other, and that go back all at once when the tree
 // is released. A tree of a million entries is a million records and often tens of
-// thousands of tables; made one by one they cost an allocation each to build and a free
-// each to release, and releasing alone took milliseconds at the end of every run.
+// thousands of tables; made one by one, each would cost an allocation to build and a free
+// to release, and a run would end by walking the whole tree again only to free it.
 //
 // The first block is small, so a small file costs little; each next one is twice the last,
-// up to 8 MiB, so a tree takes few blocks and leaves at most one block's room unused. Large blocks are fresh memory that is about to be filled, so they are advised for
-// huge pages. Blocks are asked for with the non-throwing new: running out of memory is an
-// answer (none), not an exception.
+// up to 8 MiB, so a tree takes few blocks and leaves at most one block's room unused. Large
+// blocks are fresh memory about to be filled, so they are advised for huge pages. Blocks
+// are asked for with the non-throwing new: running out of memory is an answer (none), not
+// an exception. The figures are in bench/README.md.
 
 #include <cstddef>
 #include <new>

@@ -27,8 +27,7 @@
 // once, so the set is asked far more often than it finds anything: an open-addressing table
 // of (start, table) pairs in one block, probed linearly, answers in one or two reads of
 // adjacent memory and grows by doubling with no allocation per table, where a node-based
-// map allocates and rehashes its way up (a tenth of the time of building a file of 30,000
-// tables went there).
+// map allocates and rehashes its way up (bench/README.md has what that cost).
 class TTableStarts {
 public:
     TRGDRefTable* Find(std::int64_t start) const
