@@ -1,6 +1,6 @@
 // The listing's size, worked out from the tree without listing it: always the number of
-// lines ToStrings appends and the bytes of the listing saved with CR LF between lines, and
-// UINT64_MAX where a count does not fit.
+// lines ListToStrings appends and the bytes of the listing saved with CR LF between lines,
+// and UINT64_MAX where a count does not fit.
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST(RgdListingSize, SharedShapesAndPartlyBuiltTrees)
             ExpectSizeOfListing(loaded.File());
         }
     }
-    // Refused after part of the tree was built: what ToStrings lists of it, unresolved
+    // Refused after part of the tree was built: what ListToStrings lists of it, unresolved
     // records included.
     Table shared;
     shared.Float(0x41, 1.0f).At(0x42, rdtFloat, 1000);
