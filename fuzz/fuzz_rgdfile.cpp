@@ -12,6 +12,7 @@
 #include "gamedata/RgdFile.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
+#include "output/RgdListing.h"
 #include "output/RgdTextListing.h"
 #include "platform/List.h"
 #include "platform/MessageBox.h"
@@ -64,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // shown to the user as an error box; what was built stays until Clear
     }
     // Whatever was built, even after a refusal, can be sized and written without harm.
-    const TListingSize listingSize = file.ListingSize();
+    const TListingSize listingSize = ListingSize(file);
     if ((listingSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
-    const TListingSize atMost = file.ListingSizeAtMost();
+    const TListingSize atMost = ListingSizeAtMost(file);
     if (atMost.lines != listingSize.lines || atMost.bytes < listingSize.bytes) std::abort();
     const TListingSize jsonSize = rgdjson::JsonSize(file);
     if ((jsonSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (listingSize.bytes > kLargestListed) return 0;
     TJoinedText listing; // CR LF between lines, as a saved listing
-    const TStatus listed = file.ToStrings(&listing);
+    const TStatus listed = ListToStrings(file, &listing);
     if (listing.Count() != listingSize.lines || listing.text.size() != listingSize.bytes) std::abort();
     if (listingSize.bytes <= kLargestWrittenAgain) {
         TStringSink text; // the same bytes written whole

@@ -4,6 +4,7 @@
 
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdListing.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -70,8 +71,8 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
         // hold is refused here, and the area stays hidden and empty. The quick bound
         // settles nearly every file; the exact size is worked out only when it does not.
         std::optional<std::uint64_t> exactBytes;
-        if (const TListingSize atMost = document_->ListingSizeAtMost(); !ListingFits(atMost.lines, atMost.bytes)) {
-            const TListingSize size = document_->ListingSize();
+        if (const TListingSize atMost = ListingSizeAtMost(*document_); !ListingFits(atMost.lines, atMost.bytes)) {
+            const TListingSize size = ListingSize(*document_);
             if (!ListingFits(size.lines, size.bytes)) {
                 ShowMessageBox(TooLargeMessage(size.lines, size.bytes), kCaptionError);
                 return;
@@ -79,7 +80,7 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
             exactBytes = size.bytes;
         }
         const TRGDFile& document = *document_;
-        toolkit_.WriteMemoLines(exactBytes, [&document](TStrings& lines) { document.ToStrings(&lines); });
+        toolkit_.WriteMemoLines(exactBytes, [&document](TStrings& lines) { ListToStrings(document, &lines); });
         toolkit_.SetMemoVisible(true);
     } else if (status == rcUnsupported) {
         ShowMessageBox(kMsgUnsupported, kCaptionError);

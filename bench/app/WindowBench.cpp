@@ -37,6 +37,7 @@
 #include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdListing.h"
 #include "platform/ExePath.h"
 #include "platform/Memory.h"
 #include "platform/MessageBox.h"
@@ -249,12 +250,12 @@ void Phases(benchmark::State& state, const std::string& name, bool viaJoinedText
         if (viaJoinedText) {
             // The listing whole in 8-bit text first, then the text area filled from it.
             TJoinedText lines("\n");
-            file->ToStrings(&lines);
+            ListToStrings(*file, &lines);
             t3 = Clock::now();
             window.form.Memo->SetText8(lines.text);
         } else {
             TMemoLines lines(*window.form.Memo);
-            file->ToStrings(&lines);
+            ListToStrings(*file, &lines);
             t3 = Clock::now();
             lines.Finish();
         }

@@ -9,7 +9,8 @@
 // once per entry that reaches it); Load also MB of file per second and the peak of heap
 // memory during Load per record (the file's bytes, the tree and the names; the dictionary,
 // loaded before, not counted); ToStrings also MB of listing per second, into a TJoinedText
-// and into a sink that only counts; ListingSize the listing's size worked out without it.
+// and into a sink that only counts; ListingSize the listing's size worked out without it;
+// Clear the release of a loaded tree.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -30,6 +31,7 @@
 #include "gamedata/RgdRefTable.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
+#include "output/RgdListing.h"
 #include "output/RgdTextListing.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
@@ -230,6 +232,27 @@ void Load(benchmark::State& state, EFile which, bool named)
     state.counters["peak_bytes_per_record"] = static_cast<double>(peak) / static_cast<double>(records);
 }
 
+// Releasing a loaded document's tree and bytes, what every run pays before it ends. A fixed
+// number of rounds: each loads the file again, untimed, and releasing takes next to nothing.
+void Clear(benchmark::State& state, EFile which, bool named)
+{
+    const auto& files = BenchFiles::Get();
+    auto file = MakeDocument(named);
+    file->fileName = files.Path(which);
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (file->Load() != rcOk) {
+            state.SkipWithError("Load failed");
+            return;
+        }
+        records = CountRecords(*file->RootTable());
+        state.ResumeTiming();
+        file->Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+}
+
 // Counts the bytes of the lines and keeps none: the listing's own cost, without that of
 // growing one string of the whole listing.
 class TCountingLines : public TStrings {
@@ -261,7 +284,7 @@ template <typename Sink> void ToStrings(benchmark::State& state, EFile which, bo
     std::size_t bytes = 0;
     for (auto _ : state) {
         Sink sink;
-        file->ToStrings(&sink);
+        ListToStrings(*file, &sink);
         bytes = SinkBytes(sink);
         benchmark::DoNotOptimize(bytes);
     }
@@ -278,7 +301,7 @@ void ListingSize(benchmark::State& state, EFile which, bool named)
     const std::int64_t records = CountRecords(*file->RootTable());
     TListingSize size;
     for (auto _ : state) {
-        size = file->ListingSize();
+        size = ListingSize(*file);
         benchmark::DoNotOptimize(size);
     }
     state.SetItemsProcessed(state.iterations() * records);
@@ -349,6 +372,8 @@ BENCHMARK_CAPTURE(Load, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(Load, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, Nested, EFile::Nested, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Clear, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(Clear, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(ToText, Flat, EFile::Flat, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToText, FlatNamed, EFile::Flat, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToText, NestedNamed, EFile::Nested, true)->Unit(benchmark::kMillisecond);

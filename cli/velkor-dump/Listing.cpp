@@ -14,6 +14,7 @@
 #include "gamedata/RgdFile.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
+#include "output/RgdListing.h"
 #include "output/RgdTextListing.h"
 #include "platform/CodePage.h"
 #include "platform/List.h"
@@ -84,7 +85,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         const bool json = shared.format == TFormat::Json;
         auto size = [&document, json](bool atMost) {
             return json ? rgdjson::JsonSize(document, atMost)
-                        : (atMost ? document.ListingSizeAtMost() : document.ListingSize());
+                        : (atMost ? ListingSizeAtMost(document) : ListingSize(document));
         };
         if (size(true).bytes > shared.maxOutput) {
             const TListingSize exact = size(false);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/ByteReader.h"
 #include "common/Common.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdRefTable.h"
@@ -168,6 +169,16 @@ std::string TRGDFile::SizeText() const
     rgdtext::AppendGrouped(text, size_);
     text += size_ == 1 ? " byte long" : " bytes long";
     return text;
+}
+
+std::optional<TRGDFile::THeaderWords> TRGDFile::HeaderWords() const
+{
+    static_assert(4 * HeaderWordCount == RootTableOffset);
+    TByteReader reader(buffer_.get(), size_);
+    THeaderWords words{};
+    for (std::uint32_t& word : words)
+        if (!reader.ReadU32(word)) return std::nullopt;
+    return words;
 }
 
 bool TRGDFile::CheckMagic() const

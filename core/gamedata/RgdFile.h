@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/Status.h"
@@ -10,40 +12,6 @@
 
 class TRGDDic;
 class TRGDRefTable;
-class TStrings;
-
-// The size of a document's listing, known before any of it is written: the number of lines
-// ToStrings appends, and the bytes of the listing as a text file holds it (every line's
-// bytes plus CR LF between lines, nothing after the last). Both counts stop at UINT64_MAX.
-struct TListingSize {
-    std::uint64_t lines = 0;
-    std::uint64_t bytes = 0;
-};
-
-// Why the last load of a document ended as it did, and where in the file.
-enum class TLoadFault : std::uint8_t {
-    None,             // loaded
-    NoFileName,       // no file name was given
-    ReadFailed,       // the file could not be read
-    NotChunky,        // it does not begin with "Relic Chunky"
-    UnsupportedChunk, // its chunk type is not the one read here
-    TooShort,         // too short for the header and the root table's entry count
-    BadCount,         // a table's entry count lies outside 0 to 134,217,727
-    EntriesPastEnd,   // a table's entry array runs past the end of the file
-    EntriesOverlap,   // tables hold more entries than the file has room for: their arrays overlap
-    ValuePastEnd,     // an entry's value or nested table lies past the end of the file
-    NoMemory,         // a table could not be made
-};
-
-struct TLoadResult {
-    TLoadFault fault = TLoadFault::None;
-    // Where the fault lies: a byte offset from the start of the file (the entry, table or
-    // field at fault), or -1 where no place applies.
-    std::int64_t offset = -1;
-    // A short English reason without a full stop, e.g. "entry 3 of the table at offset
-    // 1,234 points past the end of the file"; entries are counted from 0, as laid out.
-    std::string reason;
-};
 
 // One loaded game-data document: the file's bytes, the key dictionary and the value tree.
 class TRGDFile {
@@ -91,20 +59,6 @@ public:
     // when the table cannot be made, rcNotReady without a buffer.
     TStatus CreateRootTable(std::int64_t tableStart);
 
-    // The listing: sixteen header lines, then the tree (appended with Add).
-    TStatus ListHeader(TStrings* lines) const;
-    TStatus ToStrings(TStrings* lines) const;
-    // The size of what ToStrings would append, worked out from the tree without listing it;
-    // {0, 0} without a root table.
-    TListingSize ListingSize() const;
-    // A size no smaller than ListingSize's, worked out without naming a key or writing a
-    // value: every name part counted as the longest the dictionary gives, every value as
-    // the longest its type and length allow. It costs a fraction of ListingSize, which does
-    // nearly all the work of the listing itself, and for all but freak files it is far
-    // below any limit; so a caller that only needs to know that a listing fits asks this
-    // first and works out the exact size only when this one does not fit.
-    TListingSize ListingSizeAtMost() const;
-
     std::string fileName; // set by the caller before Load
 
     const char* Buffer() const { return buffer_.get(); }
@@ -117,6 +71,12 @@ public:
     // root table's entry count.
     static constexpr std::int64_t RootTableOffset = 52;
     static constexpr std::int32_t MinimumSize = 56;
+
+    // The header the listings show: the file's first 52 bytes as thirteen little-endian
+    // words. None while no buffer holds them all.
+    static constexpr int HeaderWordCount = 13;
+    using THeaderWords = std::array<std::uint32_t, HeaderWordCount>;
+    std::optional<THeaderWords> HeaderWords() const;
 
 private:
     // "the file is only N bytes long"

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ByteReader.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
@@ -15,13 +16,6 @@ TRGDRecord::ClearObserver clearObserver = nullptr;
 
 } // namespace
 
-TRGDRecord::TRGDRecord(TRGDRecord&& other) noexcept
-    : keyHash_(other.keyHash_), typeCode_(other.typeCode_), dataOffset_(other.dataOffset_), flags_(other.flags_),
-      parent_(std::exchange(other.parent_, nullptr)), value_(std::exchange(other.value_, Value{.child = nullptr}))
-{
-    other.flags_ = 0;
-}
-
 TRGDRecord::~TRGDRecord()
 {
     Clear();
@@ -30,6 +24,11 @@ TRGDRecord::~TRGDRecord()
 TRGDRecord::ClearObserver TRGDRecord::SetClearObserver(ClearObserver observer)
 {
     return std::exchange(clearObserver, observer);
+}
+
+bool TRGDRecord::HasClearObserver()
+{
+    return clearObserver != nullptr;
 }
 
 void TRGDRecord::Clear()
@@ -149,26 +148,28 @@ std::optional<std::string_view> TRGDRecord::RefText() const
 // when the name is put together.
 TStatus TRGDRecord::MakeName()
 {
-    if (parent_ == nullptr || parent_->dictionary_ == nullptr || !parent_->HasName()) return rcNotReady;
+    if (parent_ == nullptr || parent_->Dictionary() == nullptr || !parent_->HasName()) return rcNotReady;
     flags_ |= kNamed;
     return rcOk;
 }
 
-// Takes the value at position: the word of a float or bool, where a string lies (its
-// characters stay in the file's bytes), or a warning for an unknown type code.
-TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_t position)
+// Takes the value at position in the file's bytes: the word of a float or bool, where a
+// string lies (its characters stay in the file's bytes), or a warning for an unknown type
+// code. rcBadFormat when the value lies outside the bytes; the reader keeps where.
+TStatus TRGDRecord::CopyValue(TByteReader& bytes, std::int64_t position)
 {
+    const char* buffer = bytes.Data();
+    const std::int64_t size = bytes.Size();
     switch (typeCode_) {
     case rdtFloat:
     case rdtBool:
-        if (position < 0 || position > size - 4) return rcBadFormat;
-        value_.word = rgdtext::ReadU32(buffer + position);
+        if (!bytes.U32At(position, value_.word)) return rcBadFormat;
         flags_ |= kValue;
         return rcOk;
     case rdtString: {
         // Up to the NUL, or to the end of the file when it holds none. A string that begins
         // right at the end of the file is empty: the NUL after the file's last byte ends it.
-        if (position < 0 || position > size) return rcBadFormat;
+        if (!bytes.Seek(position)) return rcBadFormat;
         const char* start = buffer + position;
         const auto available = static_cast<std::size_t>(size - position);
         const void* nul = std::memchr(start, '\0', available);
@@ -182,7 +183,7 @@ TStatus TRGDRecord::CopyValue(const char* buffer, std::int64_t size, std::int64_
     case rdtWString: {
         // Up to the zero unit, or to the last whole unit inside the file when it holds none;
         // like an 8-bit string, one that begins right at the end of the file is empty.
-        if (position < 0 || position > size) return rcBadFormat;
+        if (!bytes.Seek(position)) return rcBadFormat;
         const auto* start = reinterpret_cast<const unsigned char*>(buffer + position);
         const auto available = static_cast<std::size_t>(size - position) / 2;
         std::size_t units = 0;

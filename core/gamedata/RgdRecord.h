@@ -8,9 +8,9 @@
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
 
+class TByteReader;
 class TRGDDic;
 class TRGDRefTable;
-class TStrings;
 
 // Where a value's bytes lie in the file: offset from the file's first byte, and length.
 struct TRGDByteRange {
@@ -37,22 +37,12 @@ class TRGDRecord {
 public:
     TRGDRecord() = default;
     ~TRGDRecord();
-    // Records are moved only into their table's list while it is being filled, before any
-    // of them is named or resolved.
-    TRGDRecord(TRGDRecord&& other) noexcept;
-    TRGDRecord& operator=(TRGDRecord&&) = delete;
     TRGDRecord(const TRGDRecord&) = delete;
     TRGDRecord& operator=(const TRGDRecord&) = delete;
 
     // Drops the value (a nested table is only referred to, and released by its owner) and
     // gives every field its initial value again.
     void Clear();
-
-    // The record's part of the listing: its value line, its nested table's lines, nothing
-    // for a reference text, or one line ending in " !!!UNKNOWN!!!" for an unknown type.
-    TStatus ToStrings(TStrings* lines) const;
-    // One line: the name (or "(null)"), " = " and the value. Always rcOk for a line list.
-    TStatus ValueToStrings(TStrings* lines) const;
 
     std::uint32_t KeyHash() const { return keyHash_; }
     std::int32_t TypeCode() const { return typeCode_; }
@@ -117,12 +107,14 @@ public:
     const TRGDDic* Dictionary() const;
 
     // Called by Clear for every record that belonged to a table, after its nested table is
-    // gone and before its fields are reset, so the order of releasing can be watched.
+    // gone and before its fields are reset, so the order of releasing can be watched. A
+    // tree's records are cleared one by one only while an observer is set; otherwise they
+    // go with the tree's arena, unvisited.
     using ClearObserver = void (*)(const TRGDRecord& record);
     static ClearObserver SetClearObserver(ClearObserver observer);
 
 private:
-    friend class TRGDRefTable;
+    // Building makes, resolves and releases records; nothing else changes one.
     friend class TRGDTreeBuilder;
 
     TRGDRecord(std::uint32_t keyHash, std::int32_t typeCode, std::uint32_t dataOffset, TRGDRefTable* parent)
@@ -130,9 +122,10 @@ private:
     {
     }
 
-    // Steps of building (see TRGDTreeBuilder).
+    // Steps of building and releasing (see TRGDTreeBuilder).
+    static bool HasClearObserver();
     TStatus MakeName();
-    TStatus CopyValue(const char* buffer, std::int64_t size, std::int64_t position);
+    TStatus CopyValue(TByteReader& bytes, std::int64_t position);
     TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }
 
     // The file's bytes the record's table was built from.

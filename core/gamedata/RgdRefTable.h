@@ -3,18 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/Status.h"
+#include "gamedata/RgdArena.h"
 #include "gamedata/RgdCommon.h"
-#include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
-#include "platform/List.h"
 
 class TRGDDic;
-class TStrings;
 
 // One data table of the value tree: its records in entry order, its name and its reference
 // text. The root table is named "GameData" and is its own parent; a nested table belongs to
@@ -23,8 +21,9 @@ class TStrings;
 // Entries may share a value, a nested table included. A nested table is known by where it
 // starts in the file: the first entry that reaches a start builds the table there, with all
 // its records, and every later entry that reaches the same start refers to that one table.
-// The table Build was called on owns every nested table of its tree; a record of type
-// rdtTable only refers to its table. A shared table's Parent() and Name() are those of the
+// The table Build was called on owns every nested table of its tree, and the records of
+// them all, in one arena (gamedata/RgdArena.h) that goes at once when the tree is released;
+// a record of type rdtTable only refers to its table. A shared table's Parent() and Name() are those of the
 // first path that reached it (the listing puts each path's names together as it goes).
 //
 // Scalar values are not copied out of the file: a string record keeps where its text lies
@@ -40,26 +39,22 @@ public:
     // Builds the table that starts at tableStart inside the size bytes at buffer, with every
     // nested table, depth first. Set the name, parent and dictionary first; the bytes must
     // outlive the tree.
-    //   rcOk; rcBadArgument without a buffer; rcNoMemory when a nested table cannot be made;
+    //   rcOk; rcBadArgument without a buffer; rcNoMemory when a nested table or a table's
+    //   records cannot be made;
     //   rcBadFormat when a count, entry array, value or nested table lies outside the bytes,
     //   or when the entry arrays of distinct tables hold more entries than the bytes after
-    //   this table's count can (see TRGDTreeBuilder::Open).
-    // An entry count below 0 or above 134,217,727 makes the record list raise EListError.
+    //   this table's count can (see TRGDTreeBuilder).
+    // An entry count below 0 or above 134,217,727 raises EListError (platform/List.h).
     // On any failure, what was built so far stays until Clear.
     // When result is given, a failure is described there: its fault, where it lies and why.
     TStatus Build(const char* buffer, std::int64_t size, std::int64_t tableStart, TLoadResult* result = nullptr);
 
-    // Releases the records in list order, each after the whole tree below it (a shared
-    // table's records once, where the first path reaches them), then the nested tables this
-    // table owns, the reference text and the name; the parent link becomes none.
+    // Releases the tree, the reference text and the name; the parent link becomes none. The
+    // tree goes with its arena at once; only while a clear observer watches (see
+    // TRGDRecord::SetClearObserver) are the records cleared one by one first, in list order,
+    // each after the whole tree below it (a shared table's records once, where the first
+    // path reaches them).
     void Clear();
-
-    // The table's listing: its reference line (for a nested table) and its records' lines.
-    TStatus ToStrings(TStrings* lines) const;
-    // The size of what ToStrings appends: its lines, and their bytes with CR LF between
-    // them. Worked out once per distinct table, without listing; saturates at UINT64_MAX.
-    // With atMost, a size no smaller than that (see TRGDFile::ListingSizeAtMost).
-    TListingSize ListingSize(bool atMost = false) const;
 
     // What the owner gives a table before Build: the name of a root table (e.g.
     // "GameData", or none), its parent (itself for a root table) and the dictionary, which
@@ -69,8 +64,15 @@ public:
     void SetDictionary(const TRGDDic* dictionary) { dictionary_ = dictionary; }
 
     std::int32_t EntryCount() const { return entryCount_; }
-    const TList<TRGDRecord>& Records() const { return records_; }
-    const TRGDRecord& Record(std::int32_t index) const { return records_.Item(index); }
+    // The records in entry order; empty before building, and for a table whose entries
+    // building refused.
+    std::span<const TRGDRecord> Records() const { return {records_, static_cast<std::size_t>(entryCount_)}; }
+    // Record index, from 0; std::out_of_range outside the records.
+    const TRGDRecord& Record(std::int32_t index) const
+    {
+        if (index < 0 || index >= entryCount_) ThrowOutOfRange(index);
+        return records_[index];
+    }
     // The value of the table's last RefKeyHash string entry, in the file's bytes, or none.
     std::optional<std::string_view> RefText() const { return refText_; }
     // The full name, put together on each call, or none.
@@ -90,22 +92,25 @@ public:
     const char* Buffer() const { return buffer_; }
     // The nested tables this table owns: every distinct table of its tree when Build was
     // called on it, in the order they were first reached; none for a nested table.
-    std::size_t OwnedTableCount() const { return owned_.size(); }
+    std::size_t OwnedTableCount() const { return ownedCount_; }
 
 private:
-    friend class TRGDRecord;
+    // Building fills a table and releasing empties it; nothing else changes one.
     friend class TRGDTreeBuilder;
 
-    void ReleaseRecords();
+    [[noreturn]] void ThrowOutOfRange(std::int32_t index) const;
 
     std::int32_t entryCount_ = 0;
     std::optional<std::string_view> refText_;
     std::optional<std::string> ownName_; // a root table's name
     const TRGDRecord* owner_ = nullptr;  // a nested table's record, whose name it takes
-    TList<TRGDRecord> records_;
+    TRGDRecord* records_ = nullptr;      // entryCount_ of them, in the tree's arena
     TRGDRefTable* parent_ = nullptr;
     const TRGDDic* dictionary_ = nullptr;
     const char* buffer_ = nullptr;
     std::int64_t start_ = -1;
-    std::vector<std::unique_ptr<TRGDRefTable>> owned_;
+    // The table Build was called on holds the arena its whole tree lives in: the nested
+    // tables and every table's records. Nested tables hold none.
+    std::unique_ptr<TRGDArena> arena_;
+    std::size_t ownedCount_ = 0;
 };

@@ -11,7 +11,10 @@
 
 namespace rgdtext {
 
-// A little-endian 32-bit word at p, whatever the host's byte order and p's alignment.
+// A little-endian 32-bit word at p, whatever the host's byte order and p's alignment, with
+// no check of its own. The core reads the file's words through TByteReader
+// (common/ByteReader.h), which checks every read; these stay only for the patcher's header
+// lines until it reads them the same way.
 inline std::uint32_t ReadU32(const char* p)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(p);

@@ -104,12 +104,12 @@ struct TParts {
     static constexpr std::string_view kRoot = "\"GameData\":"; // on the second line
 
     // The first line: the thirteen header words.
-    static void Header(std::string& out, const char* buffer)
+    static void Header(std::string& out, const TRGDFile::THeaderWords& words)
     {
         out += "{\"header\":[";
-        for (int k = 0; k < 13; ++k) {
+        for (std::size_t k = 0; k < words.size(); ++k) {
             if (k > 0) out += ',';
-            AppendHexWord(out, rgdtext::ReadU32(buffer + 4 * k));
+            AppendHexWord(out, words[k]);
         }
         out += "],";
     }
@@ -224,9 +224,9 @@ public:
 
     TWriter(TByteSink& sink, const TRGDDic* dictionary) : sink_(sink), dictionary_(dictionary) {}
 
-    bool Start(const char* buffer)
+    bool Start(const TRGDFile::THeaderWords& words)
     {
-        TParts::Header(line_, buffer);
+        TParts::Header(line_, words);
         if (!Break()) return false;
         line_ += TParts::kRoot;
         return true;
@@ -298,9 +298,9 @@ public:
     {
     }
 
-    TListingSize Document(const TRGDFile& file)
+    TListingSize Document(const TRGDFile& file, const TRGDFile::THeaderWords& words)
     {
-        TListingSize size = Measure([&file](std::string& out) { TParts::Header(out, file.Buffer()); });
+        TListingSize size = Measure([&words](std::string& out) { TParts::Header(out, words); });
         Add(size, Break());
         Add(size, Fixed(TParts::kRoot));
         Add(size, Table(*file.RootTable()));
@@ -392,24 +392,28 @@ private:
     std::u16string units_;
 };
 
-bool CanWrite(const TRGDFile& file)
+// The header words of a file that can be written: one with a root table and a header.
+std::optional<TRGDFile::THeaderWords> WritableHeader(const TRGDFile& file)
 {
-    return file.RootTable() != nullptr && file.Buffer() != nullptr && file.Size() >= TRGDFile::RootTableOffset;
+    if (file.RootTable() == nullptr) return std::nullopt;
+    return file.HeaderWords();
 }
 
 } // namespace
 
 bool WriteJson(const TRGDFile& file, TByteSink& sink)
 {
-    if (!CanWrite(file)) return false;
+    const auto words = WritableHeader(file);
+    if (!words) return false;
     TWriter writer(sink, file.Dictionary());
-    return writer.Start(file.Buffer()) && rgdwalk::WalkTable(*file.RootTable(), writer) && writer.Finish();
+    return writer.Start(*words) && rgdwalk::WalkTable(*file.RootTable(), writer) && writer.Finish();
 }
 
 TListingSize JsonSize(const TRGDFile& file, bool atMost)
 {
-    if (!CanWrite(file)) return {};
-    return TSizer(file.Dictionary(), atMost).Document(file);
+    const auto words = WritableHeader(file);
+    if (!words) return {};
+    return TSizer(file.Dictionary(), atMost).Document(file, *words);
 }
 
 void AppendJsonFloat(std::string& out, std::uint32_t bits)

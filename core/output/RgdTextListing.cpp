@@ -29,7 +29,6 @@ constexpr std::string_view kHeaderStart = "-- ***Header start***";
 constexpr std::string_view kHeaderCount = "\t-- HDL 0000000D # Number of entries below";
 constexpr std::string_view kHeaderWord = "\t-- HDR 0x"; // then eight hexadecimal digits
 constexpr std::string_view kHeaderEnd = "-- ***Header end***";
-constexpr int kHeaderWords = 13;
 
 // What stands on a line after the name. The writer and the sizer both use these, so the
 // sizes are those of the lines by construction.
@@ -163,12 +162,12 @@ public:
         return Line(name.value_or(kNoName), tail_);
     }
 
-    bool Header(const char* bytes)
+    bool Header(const TRGDFile::THeaderWords& words)
     {
         if (!Line(kHeaderStart, {}) || !Line(kHeaderCount, {})) return false;
-        for (int k = 0; k < kHeaderWords; ++k) {
+        for (const std::uint32_t word : words) {
             tail_.clear();
-            rgdtext::AppendHex8(tail_, rgdtext::ReadU32(bytes + 4 * k));
+            rgdtext::AppendHex8(tail_, word);
             if (!Line(kHeaderWord, tail_)) return false;
         }
         return Line(kHeaderEnd, {});
@@ -188,9 +187,11 @@ private:
     bool first_ = true;
 };
 
-bool CanList(const TRGDFile& file)
+// The header words of a file that can be listed: one with a root table and a header.
+std::optional<TRGDFile::THeaderWords> ListableHeader(const TRGDFile& file)
 {
-    return file.Buffer() != nullptr && file.RootTable() != nullptr && file.Size() >= TRGDFile::RootTableOffset;
+    if (file.RootTable() == nullptr) return std::nullopt;
+    return file.HeaderWords();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -338,15 +339,17 @@ TListingSize Joined(const TListingSize& first, const TListingSize& second)
 
 bool WriteHeader(const TRGDFile& file, TByteSink& sink)
 {
-    if (!CanList(file)) return false;
-    return TWriter(sink).Header(file.Buffer());
+    const auto words = ListableHeader(file);
+    if (!words) return false;
+    return TWriter(sink).Header(*words);
 }
 
 bool WriteListing(const TRGDFile& file, TByteSink& sink)
 {
-    if (!CanList(file)) return false;
+    const auto words = ListableHeader(file);
+    if (!words) return false;
     TWriter writer(sink);
-    return writer.Header(file.Buffer()) && rgdwalk::WalkTable(*file.RootTable(), writer);
+    return writer.Header(*words) && rgdwalk::WalkTable(*file.RootTable(), writer);
 }
 
 bool WriteTable(const TRGDRefTable& table, TByteSink& sink)
@@ -380,7 +383,7 @@ bool WriteValueLine(const TRGDRecord& record, TByteSink& sink)
 
 TListingSize ListingSize(const TRGDFile& file, bool atMost)
 {
-    if (!CanList(file)) return {};
+    if (!ListableHeader(file)) return {};
     // The header's lines do not depend on the file's words but for their digits, which
     // are always eight: counted by writing them.
     TCountingSink header;

@@ -28,7 +28,7 @@ namespace rgdtextlisting {
 // The line break between lines.
 inline constexpr std::string_view kLineBreak = "\r\n";
 
-// The header block and the tree, as TRGDFile::ToStrings appends them; false, writing
+// The header block and the tree, as ListToStrings (output/RgdListing.h) lists them; false, writing
 // nothing, when the file has no header block to list (no buffer, no root table).
 bool WriteListing(const TRGDFile& file, TByteSink& sink);
 // The sixteen header lines; false, writing nothing, as for WriteListing.

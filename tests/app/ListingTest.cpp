@@ -11,6 +11,7 @@
 #include "TempDir.h"
 #include "TextArea.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdListing.h"
 #include "platform/Strings.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ std::string CoreListing(const std::string& rgd, const std::string& separator)
     document.fileName = rgd;
     if (document.Load() != rcOk) return "not loaded";
     TJoinedText text(separator);
-    document.ToStrings(&text);
+    ListToStrings(document, &text);
     return text.text;
 }
 

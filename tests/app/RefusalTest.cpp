@@ -6,6 +6,7 @@
 #include "RgdShapes.h"
 #include "TempDir.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdListing.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -48,7 +49,7 @@ private slots:
         // The file is valid: loaded, measured, and refused only for its size.
         QVERIFY(form.RGDFile);
         QVERIFY(form.RGDFile->RootTable() != nullptr);
-        const TListingSize size = form.RGDFile->ListingSize();
+        const TListingSize size = ListingSize(*form.RGDFile);
         QVERIFY(size.bytes > TWindowCommands::kMaxListingBytes);
         const std::vector<TBox> expected{{TWindowCommands::TooLargeMessage(size.lines, size.bytes), "Error"}};
         QCOMPARE(boxes.Others(), expected);

@@ -11,6 +11,7 @@
 #include "WindowErrors.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdListing.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
@@ -144,7 +145,7 @@ std::string ListingOf(const std::string& path)
     file.fileName = path;
     EXPECT_EQ(file.Load(), rcOk);
     TJoinedText lines;
-    file.ToStrings(&lines);
+    ListToStrings(file, &lines);
     return lines.text;
 }
 
@@ -421,7 +422,7 @@ TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
         TRGDFile file;
         file.fileName = small;
         ASSERT_EQ(file.Load(), rcOk);
-        lines = file.ListingSize().lines;
+        lines = ListingSize(file).lines;
     }
     const std::string refusal = "box Error: " + TWindowCommands::TooLargeMessage(lines, listing.size());
 

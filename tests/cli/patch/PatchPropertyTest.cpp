@@ -24,6 +24,7 @@
 #include "gamedata/RgdRefTable.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
+#include "output/RgdListing.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 
@@ -89,7 +90,7 @@ void Collect(const TRGDRefTable& table, bool nested, std::int64_t size, std::vec
 std::string Listing(const TRGDFile& file)
 {
     TJoinedText text;
-    file.ToStrings(&text);
+    ListToStrings(file, &text);
     return text.text;
 }
 

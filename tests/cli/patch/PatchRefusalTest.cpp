@@ -18,6 +18,7 @@
 #include "gamedata/RgdCommon.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
+#include "output/RgdListing.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
         file.fileName = original_;
         EXPECT_EQ(file.Load(), rcOk);
         TJoinedText text;
-        file.ToStrings(&text);
+        ListToStrings(file, &text);
         listing_ = text.text;
         TStringSink json;
         rgdjson::WriteJson(file, json);
@@ -297,7 +298,7 @@ TEST_F(PatchRefusal, AcceptedEditsOfTheSameFile)
         ASSERT_EQ(out.Load(), rcOk);
         if (!c.json) {
             TJoinedText text;
-            out.ToStrings(&text);
+            ListToStrings(out, &text);
             std::string canonical = edited;
             if (c.values == 0) canonical = listing_;
             if (std::string(c.what) == "every path of a shared value") {
@@ -324,7 +325,7 @@ TEST(PatchAtTheEnd, StringWithoutTerminator)
     ASSERT_EQ(loaded.status, rcOk);
     const std::string listing = [&] {
         TJoinedText text;
-        loaded.File().ToStrings(&text);
+        ListToStrings(loaded.File(), &text);
         return text.text;
     }();
     ASSERT_TRUE(listing.ends_with("GameData[\"name\"] = \"abc\""));

@@ -15,6 +15,7 @@
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
+#include "output/RgdListing.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
@@ -107,7 +108,7 @@ public:
     std::vector<std::string> Listing() const
     {
         TStringList lines;
-        file_.ToStrings(&lines);
+        ListToStrings(file_, &lines);
         return lines.lines;
     }
 

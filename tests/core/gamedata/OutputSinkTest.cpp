@@ -125,12 +125,12 @@ TEST(OutputSink, OutputsThroughSinksAreTheLinesOfTheListing)
             ASSERT_EQ(loaded.status, rcOk);
             const TRGDFile& file = loaded.File();
             TJoinedText saved;
-            ASSERT_EQ(file.ToStrings(&saved), rcOk);
+            ASSERT_EQ(ListToStrings(file, &saved), rcOk);
 
             TStringSink text;
             EXPECT_TRUE(rgdtextlisting::WriteListing(file, text));
             EXPECT_EQ(text.text, saved.text);
-            EXPECT_EQ(file.ListingSize().bytes, text.text.size());
+            EXPECT_EQ(ListingSize(file).bytes, text.text.size());
 
             // The JSON document line by line: its lines, no line end of their own.
             TStringSink json;

@@ -221,6 +221,7 @@ TEST(RgdFileSteps, MagicChunkTypeAndRootTable)
     EXPECT_EQ(file.ReadChunkType(), "");
     EXPECT_EQ(file.CreateRootTable(52), rcNotReady);
     EXPECT_EQ(file.RootTable(), nullptr);
+    EXPECT_EQ(file.HeaderWords(), std::nullopt);
 
     file.fileName = dir.Write("a.rgd", File(Table().Float(0x11, 1.0f), "DATAAEGX"));
     EXPECT_EQ(file.Load(), rcUnsupported);
@@ -239,6 +240,18 @@ TEST(RgdFileSteps, MagicChunkTypeAndRootTable)
     EXPECT_EQ(file.CreateRootTable(file.Size()), rcBadFormat); // no count there
     ASSERT_NE(file.RootTable(), nullptr);
     EXPECT_EQ(file.RootTable()->EntryCount(), 0);
+
+    // The header words are the first 52 bytes, little-endian, whatever else was refused.
+    const auto words = file.HeaderWords();
+    ASSERT_TRUE(words.has_value());
+    EXPECT_EQ((*words)[0], 0x696C6552u); // "Reli"
+    EXPECT_EQ((*words)[6], 0x41544144u); // "DATA"
+    EXPECT_EQ((*words)[7], 0x58474541u); // "AEGX"
+    // A file that ends inside the header has none.
+    file.fileName = dir.Write("short.rgd", File(Table()).substr(0, 51));
+    file.Load();
+    EXPECT_NE(file.Buffer(), nullptr);
+    EXPECT_EQ(file.HeaderWords(), std::nullopt);
 }
 
 // An entry count outside the list's range raises the list's error out of Load; the tree
@@ -270,7 +283,7 @@ TEST(RgdFileLoad, ListCapacityErrorLeavesThePartlyBuiltTree)
             }
             ASSERT_NE(file.RootTable(), nullptr);
             EXPECT_EQ(file.RootTable()->EntryCount(), 0);
-            EXPECT_EQ(file.RootTable()->Records().Count(), 0);
+            EXPECT_EQ(file.RootTable()->Records().size(), 0u);
             EXPECT_EQ(file.ChunkType(), "DATAAEGD");
             EXPECT_NE(file.Buffer(), nullptr);
         }

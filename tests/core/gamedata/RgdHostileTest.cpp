@@ -62,7 +62,7 @@ TEST(RgdHostile, ValuesAndTablesOutsideTheFileAreRefused)
         if (tree.Record(1).TypeCode() == rdtTable) {
             ASSERT_NE(tree.Record(1).Child(), nullptr);
             EXPECT_EQ(tree.Record(1).Child()->EntryCount(), 0);
-            EXPECT_EQ(tree.Record(1).Child()->Records().Capacity(), 0);
+            EXPECT_EQ(tree.Record(1).Child()->Records().data(), nullptr);
         }
         // What was built can be listed; the records not reached say so.
         EXPECT_EQ(loaded.Body().front(), "GameData[\"speed\"] = 1.000000");
@@ -135,7 +135,7 @@ TEST(RgdHostile, CountsThatTheFileCannotHold)
         Loaded loaded(Header() + U32(count) + Entry(0x1, rdtFloat, 0) + Entry(0x2, rdtFloat, 0));
         EXPECT_EQ(loaded.status, rcBadFormat);
         EXPECT_EQ(loaded.Root().EntryCount(), 0);
-        EXPECT_EQ(loaded.Root().Records().Capacity(), 0);
+        EXPECT_EQ(loaded.Root().Records().data(), nullptr);
         EXPECT_EQ(loaded.Body(), std::vector<std::string>{});
     }
     // Exactly fitting is fine.
@@ -205,10 +205,10 @@ TEST(RgdHostile, DeepNestingLoadsListsAndClears)
         ASSERT_EQ(loaded.status, rcOk);
         EXPECT_EQ(loaded.Root().OwnedTableCount(), static_cast<std::size_t>(levels));
         TCountingLines counted;
-        ASSERT_EQ(loaded.File().ToStrings(&counted), rcOk);
+        ASSERT_EQ(ListToStrings(loaded.File(), &counted), rcOk);
         EXPECT_EQ(counted.lines, 16u + levels + 1);
-        EXPECT_EQ(loaded.File().ListingSize().lines, counted.lines);
-        EXPECT_EQ(loaded.File().ListingSize().bytes, counted.bytes);
+        EXPECT_EQ(ListingSize(loaded.File()).lines, counted.lines);
+        EXPECT_EQ(ListingSize(loaded.File()).bytes, counted.bytes);
         EXPECT_EQ(counted.last, "(null) = 1.000000");
         loaded.File().Clear();
         EXPECT_EQ(loaded.File().RootTable(), nullptr);
@@ -230,7 +230,7 @@ TEST(RgdHostile, TablesSharedAlongAChainAreBuiltOnce)
         ASSERT_NE(table, nullptr);
     }
     EXPECT_EQ(table->EntryCount(), 0);
-    EXPECT_EQ(loaded.File().ListingSize().lines, (std::uint64_t{1} << 40) + 14);
+    EXPECT_EQ(ListingSize(loaded.File()).lines, (std::uint64_t{1} << 40) + 14);
 }
 
 // Entry arrays that overlap would let the records grow with the square of the file: the
@@ -253,7 +253,7 @@ TEST(RgdHostile, OverlappingEntryArraysAreRefusedWithoutGrowing)
         if (refused < 0 && child->EntryCount() == 0 && k % 3 == 0) refused = k;
     }
     EXPECT_EQ(refused, 3); // the tables at words 0 and 2 fit, the next large one does not
-    EXPECT_EQ(root.Record(3).Child()->Records().Capacity(), 0);
+    EXPECT_EQ(root.Record(3).Child()->Records().data(), nullptr);
     EXPECT_LE(records, static_cast<std::int64_t>(bytes.size() - 56) / 12);
     EXPECT_FALSE(root.Record(4).HasValue() || root.Record(4).Child() != nullptr); // never reached
 
@@ -263,7 +263,7 @@ TEST(RgdHostile, OverlappingEntryArraysAreRefusedWithoutGrowing)
     EXPECT_EQ(full.status, rcOk);
     Loaded shared(Header() + rgdshapes::AllAt(500, rdtTable, 0) + rgdshapes::AllAt(499, rdtFloat, 0) + U32(0));
     EXPECT_EQ(shared.status, rcOk);
-    EXPECT_EQ(shared.File().ListingSize().lines, 16u + 500u * 500u);
+    EXPECT_EQ(ListingSize(shared.File()).lines, 16u + 500u * 500u);
 }
 
 } // namespace

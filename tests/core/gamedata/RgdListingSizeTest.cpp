@@ -1,6 +1,6 @@
 // The listing's size, worked out from the tree without listing it: always the number of
-// lines ToStrings appends and the bytes of the listing saved with CR LF between lines, and
-// UINT64_MAX where a count does not fit.
+// lines ListToStrings appends and the bytes of the listing saved with CR LF between lines,
+// and UINT64_MAX where a count does not fit.
 
 #include <gtest/gtest.h>
 
@@ -30,16 +30,16 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 void ExpectSizeOfListing(const TRGDFile& file)
 {
     TCountingLines counted;
-    file.ToStrings(&counted);
-    const TListingSize size = file.ListingSize();
+    ListToStrings(file, &counted);
+    const TListingSize size = ListingSize(file);
     EXPECT_EQ(size.lines, counted.lines);
     EXPECT_EQ(size.bytes, counted.bytes);
-    const TListingSize atMost = file.ListingSizeAtMost();
+    const TListingSize atMost = ListingSizeAtMost(file);
     EXPECT_EQ(atMost.lines, size.lines);
     EXPECT_GE(atMost.bytes, size.bytes);
     if (counted.bytes < 1000000) {
         TJoinedText joined;
-        file.ToStrings(&joined);
+        ListToStrings(file, &joined);
         EXPECT_EQ(size.bytes, joined.text.size());
     }
 }
@@ -68,11 +68,11 @@ TEST(RgdListingSize, ExamplesMatchTheirGoldenListings)
         Loaded named(bytes, names);
         ASSERT_EQ(named.status, rcOk);
         ExpectSizeOfListing(named.File());
-        EXPECT_EQ(named.File().ListingSize().bytes, ReadFile(golden / (name + ".txt")).size());
+        EXPECT_EQ(ListingSize(named.File()).bytes, ReadFile(golden / (name + ".txt")).size());
         Loaded unnamed(bytes);
         ExpectSizeOfListing(unnamed.File());
         if (name == "nested") {
-            EXPECT_EQ(unnamed.File().ListingSize().bytes, ReadFile(golden / "nested-without-dictionary.txt").size());
+            EXPECT_EQ(ListingSize(unnamed.File()).bytes, ReadFile(golden / "nested-without-dictionary.txt").size());
         }
     }
     EXPECT_GE(seen, 5);
@@ -107,13 +107,13 @@ TEST(RgdListingSize, EveryKindOfLineWithAndWithoutNames)
     EXPECT_EQ(named.Root().Record(18).Child(), nested);
     ASSERT_NE(nested, nullptr);
     TCountingLines counted;
-    nested->ToStrings(&counted);
-    EXPECT_EQ(nested->ListingSize().lines, counted.lines);
-    EXPECT_EQ(nested->ListingSize().bytes, counted.bytes);
+    ListToStrings(*nested, &counted);
+    EXPECT_EQ(ListingSize(*nested).lines, counted.lines);
+    EXPECT_EQ(ListingSize(*nested).bytes, counted.bytes);
     TCountingLines whole;
-    named.Root().ToStrings(&whole);
-    EXPECT_EQ(named.Root().ListingSize().lines, whole.lines);
-    EXPECT_EQ(named.Root().ListingSize().bytes, whole.bytes);
+    ListToStrings(named.Root(), &whole);
+    EXPECT_EQ(ListingSize(named.Root()).lines, whole.lines);
+    EXPECT_EQ(ListingSize(named.Root()).bytes, whole.bytes);
 }
 
 // The sharing shapes, under names and without, and what a refused load left behind.
@@ -139,11 +139,11 @@ TEST(RgdListingSize, SharedShapesAndPartlyBuiltTrees)
         for (const bool withNames : {true, false}) {
             Loaded loaded(c.bytes, withNames ? std::optional<Names>(names) : std::nullopt);
             ASSERT_EQ(loaded.status, rcOk);
-            EXPECT_EQ(loaded.File().ListingSize().lines, 16 + c.lines);
+            EXPECT_EQ(ListingSize(loaded.File()).lines, 16 + c.lines);
             ExpectSizeOfListing(loaded.File());
         }
     }
-    // Refused after part of the tree was built: what ToStrings lists of it, unresolved
+    // Refused after part of the tree was built: what ListToStrings lists of it, unresolved
     // records included.
     Table shared;
     shared.Float(0x41, 1.0f).At(0x42, rdtFloat, 1000);
@@ -152,7 +152,7 @@ TEST(RgdListingSize, SharedShapesAndPartlyBuiltTrees)
     Loaded refused(File(root), names);
     ASSERT_EQ(refused.status, rcBadFormat);
     ExpectSizeOfListing(refused.File());
-    EXPECT_EQ(refused.File().ListingSize().lines, 16u + 3 + 1 + 1);
+    EXPECT_EQ(ListingSize(refused.File()).lines, 16u + 3 + 1 + 1);
 }
 
 // Nothing to list, nothing counted.
@@ -161,18 +161,18 @@ TEST(RgdListingSize, NoRootTableNoListing)
     TempDir dir;
     BoxRecorder quiet;
     TRGDFile file(dir.File("none"));
-    EXPECT_EQ(file.ListingSize().lines, 0u);
-    EXPECT_EQ(file.ListingSize().bytes, 0u);
+    EXPECT_EQ(ListingSize(file).lines, 0u);
+    EXPECT_EQ(ListingSize(file).bytes, 0u);
     for (const std::string& bytes : {std::string("not a game-data file"), File(Table(), "DATAAEGX")}) {
         file.fileName = dir.Write("refused.rgd", bytes);
         EXPECT_NE(file.Load(), rcOk);
-        EXPECT_EQ(file.ListingSize().lines, 0u);
-        EXPECT_EQ(file.ListingSize().bytes, 0u);
+        EXPECT_EQ(ListingSize(file).lines, 0u);
+        EXPECT_EQ(ListingSize(file).bytes, 0u);
     }
     // An empty root table: the header alone, 16 lines and 15 line breaks.
     Loaded empty(File(Table()));
-    EXPECT_EQ(empty.File().ListingSize().lines, 16u);
-    EXPECT_EQ(empty.File().ListingSize().bytes, 316u + 30u);
+    EXPECT_EQ(ListingSize(empty.File()).lines, 16u);
+    EXPECT_EQ(ListingSize(empty.File()).bytes, 316u + 30u);
 }
 
 // Tables that lead twice to the next one double the listing at every level: 2^40 lines
@@ -184,21 +184,21 @@ TEST(RgdListingSize, CountsSaturate)
     const std::uint64_t lines = (std::uint64_t{1} << 40) - 2;
     Loaded doubling(rgdshapes::Doubling(39));
     ASSERT_EQ(doubling.status, rcOk);
-    EXPECT_EQ(doubling.File().ListingSize().lines, 16 + lines);
-    EXPECT_EQ(doubling.File().ListingSize().bytes, header + lines * (24 + 2));
+    EXPECT_EQ(ListingSize(doubling.File()).lines, 16 + lines);
+    EXPECT_EQ(ListingSize(doubling.File()).bytes, header + lines * (24 + 2));
 
     // 2^61 lines fit, but not their bytes under long names.
     Loaded named(rgdshapes::Doubling(60), Names{{0x1, "one"}});
     ASSERT_EQ(named.status, rcOk);
-    EXPECT_EQ(named.File().ListingSize().lines, (std::uint64_t{1} << 61) + 14);
-    EXPECT_EQ(named.File().ListingSize().bytes, kMax);
+    EXPECT_EQ(ListingSize(named.File()).lines, (std::uint64_t{1} << 61) + 14);
+    EXPECT_EQ(ListingSize(named.File()).bytes, kMax);
 
     // 2^64 - 2 lines below the header and more: no count fits.
     for (const int doublings : {63, 64, 70, 200}) {
         SCOPED_TRACE(doublings);
         Loaded loaded(rgdshapes::Doubling(doublings));
         ASSERT_EQ(loaded.status, rcOk);
-        for (const TListingSize size : {loaded.File().ListingSize(), loaded.File().ListingSizeAtMost()}) {
+        for (const TListingSize size : {ListingSize(loaded.File()), ListingSizeAtMost(loaded.File())}) {
             EXPECT_EQ(size.lines, kMax);
             EXPECT_EQ(size.bytes, kMax);
         }

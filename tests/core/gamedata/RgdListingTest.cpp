@@ -51,17 +51,17 @@ TEST(RgdListing, WorkedExampleByteForByte)
     Loaded loaded(File(ExampleRoot()), kExampleNames);
     ASSERT_EQ(loaded.status, rcOk);
     TStringList lines;
-    EXPECT_EQ(loaded.File().ToStrings(&lines), rcOk);
+    EXPECT_EQ(ListToStrings(loaded.File(), &lines), rcOk);
     EXPECT_EQ(lines.lines, kExampleListing);
 
     // The same through the joined text a saved file is made of.
     TJoinedText joined;
-    EXPECT_EQ(loaded.File().ToStrings(&joined), rcOk);
+    EXPECT_EQ(ListToStrings(loaded.File(), &joined), rcOk);
     std::string expected;
     for (const auto& line : kExampleListing) expected += (expected.empty() ? "" : "\r\n") + line;
     EXPECT_EQ(joined.text, expected);
 
-    const TListingSize size = loaded.File().ListingSize();
+    const TListingSize size = ListingSize(loaded.File());
     EXPECT_EQ(size.lines, kExampleListing.size());
     EXPECT_EQ(size.bytes, expected.size());
 }
@@ -85,7 +85,7 @@ TEST(RgdListing, ListingContinuesWhatTheListHolds)
     Loaded loaded(File(ExampleRoot()), kExampleNames);
     TStringList lines;
     lines.Add("before");
-    ASSERT_EQ(loaded.File().ToStrings(&lines), rcOk);
+    ASSERT_EQ(ListToStrings(loaded.File(), &lines), rcOk);
     ASSERT_EQ(lines.lines.size(), 23u);
     EXPECT_EQ(lines.lines[0], "before");
     EXPECT_EQ(lines.lines[1], kExampleListing[0]);
@@ -285,22 +285,22 @@ TEST(RgdListing, StatusesAndMissingParts)
     BoxRecorder recorder;
     TRGDFile file(dir.File("none"));
     TStringList lines;
-    EXPECT_EQ(file.ToStrings(nullptr), rcBadArgument);
-    EXPECT_EQ(file.ListHeader(nullptr), rcBadArgument);
-    EXPECT_EQ(file.ToStrings(&lines), rcNotReady); // nothing loaded
-    EXPECT_EQ(file.ListHeader(&lines), rcNotReady);
+    EXPECT_EQ(ListToStrings(file, nullptr), rcBadArgument);
+    EXPECT_EQ(ListHeader(file, nullptr), rcBadArgument);
+    EXPECT_EQ(ListToStrings(file, &lines), rcNotReady); // nothing loaded
+    EXPECT_EQ(ListHeader(file, &lines), rcNotReady);
     file.fileName = dir.Write("a.rgd", File(Table().Float(0x1, 1.0f), "DATAAEGX"));
     EXPECT_EQ(file.Load(), rcUnsupported);
-    EXPECT_EQ(file.ListHeader(&lines), rcNotReady); // a buffer, but no root table
-    EXPECT_EQ(file.ToStrings(&lines), rcNotReady);
+    EXPECT_EQ(ListHeader(file, &lines), rcNotReady); // a buffer, but no root table
+    EXPECT_EQ(ListToStrings(file, &lines), rcNotReady);
     EXPECT_TRUE(lines.lines.empty());
 
     Loaded loaded(File(ExampleRoot()), kExampleNames);
     const TRGDRefTable& root = loaded.Root();
-    EXPECT_EQ(root.ToStrings(nullptr), rcBadArgument);
-    EXPECT_EQ(root.Record(0).ToStrings(nullptr), rcBadArgument);
-    EXPECT_EQ(root.Record(0).ValueToStrings(nullptr), rcBadArgument);
-    EXPECT_EQ(loaded.File().ListHeader(&lines), rcOk);
+    EXPECT_EQ(ListToStrings(root, nullptr), rcBadArgument);
+    EXPECT_EQ(ListToStrings(root.Record(0), nullptr), rcBadArgument);
+    EXPECT_EQ(ListValueToStrings(root.Record(0), nullptr), rcBadArgument);
+    EXPECT_EQ(ListHeader(loaded.File(), &lines), rcOk);
     EXPECT_EQ(lines.lines.size(), 16u);
 }
 
@@ -310,22 +310,22 @@ TEST(RgdListing, TablesAndRecordsListThemselves)
     Loaded loaded(File(ExampleRoot()), kExampleNames);
     const TRGDRefTable& root = loaded.Root();
     TStringList lines;
-    ASSERT_EQ(root.ToStrings(&lines), rcOk); // the root opens without a line
+    ASSERT_EQ(ListToStrings(root, &lines), rcOk); // the root opens without a line
     EXPECT_EQ(lines.lines, std::vector<std::string>(kExampleListing.begin() + 16, kExampleListing.end()));
 
     TStringList nested;
-    ASSERT_EQ(root.Record(1).Child()->ToStrings(&nested), rcOk);
+    ASSERT_EQ(ListToStrings(*root.Record(1).Child(), &nested), rcOk);
     EXPECT_EQ(nested.lines, std::vector<std::string>(kExampleListing.begin() + 17, kExampleListing.end() - 1));
 
     TStringList record;
-    ASSERT_EQ(root.Record(1).ToStrings(&record), rcOk);
+    ASSERT_EQ(ListToStrings(root.Record(1), &record), rcOk);
     EXPECT_EQ(record.lines, nested.lines);
-    ASSERT_EQ(root.Record(1).Child()->Record(0).ToStrings(&record), rcOk); // the reference text: nothing
+    ASSERT_EQ(ListToStrings(root.Record(1).Child()->Record(0), &record), rcOk); // the reference text: nothing
     EXPECT_EQ(record.lines.size(), nested.lines.size());
 
     TStringList values;
-    ASSERT_EQ(root.Record(0).ValueToStrings(&values), rcOk);
-    ASSERT_EQ(root.Record(1).Child()->Record(3).ValueToStrings(&values), rcOk);
+    ASSERT_EQ(ListValueToStrings(root.Record(0), &values), rcOk);
+    ASSERT_EQ(ListValueToStrings(root.Record(1).Child()->Record(3), &values), rcOk);
     EXPECT_EQ(values.lines,
               (std::vector<std::string>{"GameData[\"speed\"] = 2.500000", "GameData[\"weapon\"][\"title\"] = Gun"}));
 }

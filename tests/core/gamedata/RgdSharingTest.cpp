@@ -120,13 +120,13 @@ TEST(RgdSharing, DeepFileListsItsLongNames)
         treeBytes += path.size() + Part(k).size() + std::string(" = 1.000000").size();
 
     TCountingLines counted;
-    ASSERT_EQ(loaded.File().ToStrings(&counted), rcOk);
+    ASSERT_EQ(ListToStrings(loaded.File(), &counted), rcOk);
     EXPECT_EQ(counted.lines, 16u + 999 + 100000);
     EXPECT_EQ(counted.last, last);
     const std::uint64_t header = 316 + 15 * 2; // 16 lines and the breaks between them
     EXPECT_EQ(counted.bytes, header + treeBytes + 2 * (999 + 100000));
     EXPECT_GT(counted.bytes, 1400000000u);
-    const TListingSize size = loaded.File().ListingSize();
+    const TListingSize size = ListingSize(loaded.File());
     EXPECT_EQ(size.lines, counted.lines);
     EXPECT_EQ(size.bytes, counted.bytes);
 }

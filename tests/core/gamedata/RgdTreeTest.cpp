@@ -187,7 +187,7 @@ TEST(RgdTreeValues, EmptyTables)
     Loaded empty(File(Table()));
     ASSERT_EQ(empty.status, rcOk);
     EXPECT_EQ(empty.Root().EntryCount(), 0);
-    EXPECT_EQ(empty.Root().Records().Count(), 0);
+    EXPECT_EQ(empty.Root().Records().size(), 0u);
     EXPECT_EQ(empty.Root().RefText(), std::nullopt);
 
     Loaded nested(File(Table().Nested(0x22, Table()).Float(0x11, 1.0f)));
@@ -319,12 +319,12 @@ TEST(RgdTreeClearing, ClearResetsTablesAndRecords)
     EXPECT_EQ(table.EntryCount(), 3);
     table.Clear();
     EXPECT_EQ(table.EntryCount(), 0);
-    EXPECT_EQ(table.Records().Count(), 0);
+    EXPECT_EQ(table.Records().size(), 0u);
     EXPECT_EQ(table.Name(), std::nullopt);
     EXPECT_EQ(table.RefText(), std::nullopt);
     EXPECT_EQ(table.Parent(), nullptr);
     EXPECT_EQ(table.Build(nullptr, 100, 0), rcBadArgument);
-    EXPECT_EQ(table.Records().Count(), 0);
+    EXPECT_EQ(table.Records().size(), 0u);
 }
 
 // A table built on its own: the name, parent and dictionary its owner gives it.
