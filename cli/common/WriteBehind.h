@@ -18,6 +18,10 @@ namespace cli {
 // goes on at once. Blocks are written in the order taken; the first refusal is kept, and
 // shows at the next Take or at Finish. The thread starts at the first block; when no thread
 // can be started, every block is written in the caller.
+//
+// Why: handing a block to the system (a copy into its file cache) takes a good part of the
+// time listing it does, and on a machine with a second core that part comes off a run that
+// lists one large file (bench/README.md). A folder run has a worker on every core already.
 class TWriteBehind {
 public:
     explicit TWriteBehind(TBufferedSink::TWriteBlock writeBlock);
