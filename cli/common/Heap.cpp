@@ -26,23 +26,26 @@
 namespace cli {
 
 // A large document is hundreds of thousands of small blocks (the tree, its names) and a
-// few large ones (the file, the dictionary), some 90 MB for the benchmark's nested.rgd, all
-// of it fresh memory. Where touching a fresh 4 KiB page is costly (virtual machines),
-// faulting that memory in page by page took a third of velkor-dump's time. So:
-// - blocks up to 32 MiB come from the heap rather than from a mapping of their own, which
-//   would be fresh memory at every allocation;
-// - the heap grows 256 MiB at a time and keeps as much when blocks are released, so that a
+// few large ones (the file, the dictionary, the window's text), some 90 MB for the
+// benchmark's nested.rgd in velkor-dump and 500 MB in the window, all of it fresh memory.
+// Where touching a fresh 4 KiB page is costly (virtual machines), faulting that memory in
+// page by page took a third of velkor-dump's time. So, on 64-bit systems:
+// - every block comes from the heap, none from a mapping of its own, which would be fresh
+//   memory at every allocation and could not be advised beforehand;
+// - the heap grows 1 GiB at a time and keeps as much when blocks are released, so that a
 //   run (or the window's next Open RGD) uses the same memory again;
 // - the first such step is taken here and advised for huge pages (AdviseLargeBlock), so a
 //   large document takes its memory 2 MB at a time. Only address space is reserved: pages
 //   are taken as they are touched.
+// Figures: bench/README.md.
 void SetUpHeap()
 {
 #if defined(VELKOR_GLIBC_HEAP)
-    constexpr int kMiB = 1 << 20;
-    if (mallopt(M_MMAP_THRESHOLD, 32 * kMiB) == 0) return;
-    mallopt(M_TOP_PAD, 256 * kMiB);
-    mallopt(M_TRIM_THRESHOLD, 256 * kMiB);
+    if constexpr (sizeof(void*) < 8) return; // address space is scarce
+    constexpr int kStep = 1 << 30;
+    if (mallopt(M_MMAP_MAX, 0) == 0) return;
+    mallopt(M_TOP_PAD, kStep);
+    mallopt(M_TRIM_THRESHOLD, kStep);
     // A block larger than what the heap has left makes it grow by the block and the pad.
     char* const before = static_cast<char*>(sbrk(0));
     void* const block = std::malloc(std::size_t{1} << 20);
