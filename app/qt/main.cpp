@@ -1,7 +1,7 @@
 #include "AppErrors.h"
+#include "Heap.h"
 #include "MainFrm.h"
 #include "QtDialogs.h"
-#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -13,8 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    // A large file's listing fills a large text area: see UseLargePagesForBigData.
-    UseLargePagesForBigData(argv);
+    cli::SetUpHeap();
     std::unique_ptr<QApplication> application;
     std::unique_ptr<TQtDialogProvider> dialogs;
     try {

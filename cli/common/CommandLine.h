@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Memory.h"
+#include "Heap.h"
 
 // CLI11 is large: only the files that declare options include it (CLI/CLI.hpp).
 namespace CLI {
@@ -61,12 +61,11 @@ void PrintError(std::string_view program, std::string_view text);
 // The whole of a program's main. parse(args, error) reads the arguments into options that
 // have help and version flags, or gives none with error set; --help prints help(), --version
 // the version, and otherwise run(options) gives the exit status. An exception that escapes
-// run is one line and exit status 1. Large files are worked on with huge pages where the
-// system offers them (UseLargePagesForBigData).
+// run is one line and exit status 1. The heap is set up first (SetUpHeap).
 template <class Parse, class Help, class Run>
 int Main(std::string_view program, int argc, char** argv, Parse parse, Help help, Run run)
 {
-    UseLargePagesForBigData(argv);
+    SetUpHeap();
     std::string usage;
     const auto options = parse(ProgramArguments(argc, argv), usage);
     if (!options) return UsageError(program, usage);

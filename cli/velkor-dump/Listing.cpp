@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "WriteBehind.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
 #include "output/ByteSink.h"
@@ -70,14 +71,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         } clearAfter{document};
 
         document.fileName = job.input;
-        TStatus loaded = document.Load();
-        if (loaded == rcOk) {
-            const auto dictionary = shared.dictionary.Wait();
-            if (document.Dictionary() != dictionary.get()) {
-                document.SetDictionary(dictionary);
-                loaded = document.Load();
-            }
-        }
+        const TStatus loaded = document.Load();
         if (loaded != rcOk) return fail(job.input, cli::LoadFailureText(loaded, job.input) + WhyText(loaded, document));
 
         // The quick bound settles nearly every file; the exact size is worked out only when
@@ -95,20 +89,30 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
 
         std::optional<TAtomicFile> file;
         int stdoutError = 0;
+        std::optional<cli::TWriteBehind> behind;
         std::optional<TBufferedSink> sink;
+        // The sink's blocks go to the writer, or to a second thread that writes them.
+        auto makeSink = [&behind, &sink, &shared](TBufferedSink::TWriteBlock writer) {
+            if (!shared.writeBehind) {
+                sink.emplace(std::move(writer));
+                return;
+            }
+            behind.emplace(std::move(writer));
+            sink.emplace(behind->Writer());
+        };
         if (job.target) {
             std::string error;
             if (job.makeFolder && !shared.folders.Make(job.target->parent_path(), error))
                 return fail(job.targetText, "cannot write: " + error);
             file.emplace(*job.target, shared.sync);
             if (!file->Open()) return fail(job.targetText, "cannot write: " + file->Error());
-            sink.emplace([&file](std::string_view block) { return file->Write(block); });
+            makeSink([&file](std::string_view block) { return file->Write(block); });
         } else {
-            sink.emplace([&stdoutError](std::string_view block) { return WriteToStdout(block, stdoutError); });
+            makeSink([&stdoutError](std::string_view block) { return WriteToStdout(block, stdoutError); });
         }
-        sink->WriteBehind();
         bool written = json ? rgdjson::WriteJson(document, *sink) : rgdtextlisting::WriteListing(document, *sink);
         written = sink->Flush() && written;
+        if (behind) written = behind->Finish() && written;
         if (file) {
             if (written) written = file->Commit();
             // The file's own error already says "cannot write" or "cannot replace".

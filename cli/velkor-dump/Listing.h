@@ -4,13 +4,15 @@
 // or as JSON, to its target or to standard output.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
-#include "Dictionary.h"
 #include "Options.h"
 #include "Outcome.h"
 #include "Walk.h"
 #include "common/AtomicFile.h"
 
+class TRGDDic;
 class TRGDFile;
 
 namespace dump {
@@ -18,8 +20,8 @@ namespace dump {
 // What every file of a run shares; safe to use from several threads at once.
 class TRunShared {
 public:
-    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync, cli::TDictionaryLoad& dictionary)
-        : format(format), maxOutput(maxOutput), sync(sync), dictionary(dictionary)
+    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync, std::shared_ptr<const TRGDDic> dictionary)
+        : format(format), maxOutput(maxOutput), sync(sync), dictionary(std::move(dictionary))
     {
     }
 
@@ -30,14 +32,16 @@ public:
     const TAtomicSync sync;
     TDiskSync written;         // the files of a deferred sync, pushed to disk before the run reports success
     cli::TFolderMaker folders; // the output folders of a folder run
-    cli::TDictionaryLoad& dictionary;
+    const std::shared_ptr<const TRGDDic> dictionary; // none when it did not load
+    // Whether each block of output is written on a second thread while the next is listed
+    // (cli::TWriteBehind): for a run's one output, not for a folder run, whose workers keep
+    // both cores busy already.
+    bool writeBehind = false;
 };
 
-// Lists the job's file with the document (whose dictionary serves every file) and
-// leaves the document cleared. A document made with the run's dictionary still being
-// read is read and built at once, and built again without a dictionary should that one
-// not load. Warnings the data classes raise through the message-box hook while it runs
-// land in the outcome too (see cli::TMessageCapture).
+// Lists the job's file with the document (made with the run's dictionary, which serves
+// every file) and leaves the document cleared. Warnings the data classes raise through the
+// message-box hook while it runs land in the outcome too (see cli::TMessageCapture).
 cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shared);
 
 } // namespace dump

@@ -56,17 +56,15 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
         if (cli::TInputSet({cli::PathFromText(job.input)}).Holds(*job.target)) {
-            shared.dictionary.Wait(reporter);
             reporter.Message(job.input, "not listed: its output " + job.targetText + " is an input of this run");
             return cli::kExitFailed;
         }
     } else {
         SetStdoutBinary();
     }
-    // The file is read and built while the dictionary is still being read (see ListJob).
-    TRGDFile document(shared.dictionary.Pending());
+    TRGDFile document(shared.dictionary);
+    shared.writeBehind = true; // one output: written on a second thread (see TRunShared)
     const cli::TOutcome outcome = ListJob(document, job, shared);
-    shared.dictionary.Wait(reporter);
     for (const auto& message : outcome.messages) reporter.Message(message.subject, message.text);
     if (!outcome.ok) return cli::kExitFailed;
     return SyncWritten(shared, reporter) ? cli::kExitOk : cli::kExitFailed;
@@ -77,14 +75,12 @@ int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& repor
 {
     std::error_code ec;
     if (!fs::is_directory(cli::PathFromText(*options.outDir), ec)) {
-        shared.dictionary.Wait(reporter);
         reporter.Message(*options.outDir, "no such folder");
         return cli::kExitFailed;
     }
     const bool progress = !options.quiet && cli::StderrIsTerminal();
     const std::string_view extension = options.format == TFormat::Json ? ".json" : ".txt";
     const cli::TPlan plan = cli::PlanBatch(options.inputs, *options.outDir, extension, progress);
-    const auto dictionary = shared.dictionary.Wait(reporter);
     for (const auto& notice : plan.notices) reporter.Message(notice.subject, notice.text);
     if (progress) {
         std::uint64_t bytes = 0;
@@ -93,8 +89,8 @@ int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& repor
         reporter.Progress(0, 0, true);
     }
     // Each thread lists with a document of its own; all share the one dictionary.
-    auto makeWorker = [&dictionary, &shared]() -> cli::TWorker {
-        auto document = std::make_shared<TRGDFile>(dictionary);
+    auto makeWorker = [&shared]() -> cli::TWorker {
+        auto document = std::make_shared<TRGDFile>(shared.dictionary);
         return [document, &shared](const cli::TJob& job) { return ListJob(*document, job, shared); };
     };
     bool ok = cli::RunJobs(plan.jobs, cli::ThreadsFor(options.jobs, plan.jobs.size()), makeWorker, reporter, "listed");
@@ -111,9 +107,9 @@ int Run(const TOptions& options)
     ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
-    cli::TDictionaryLoad dictionary(options.dictionary);
+    // The dictionary is loaded, and its warning given, before anything is said about a file.
     TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile,
-                      dictionary);
+                      cli::LoadDictionary(options.dictionary, reporter));
     return options.outDir ? RunFolder(options, shared, reporter) : RunOne(options, shared, reporter);
 }
 

@@ -1,10 +1,15 @@
 #include "gamedata/RgdFile.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "common/ByteReader.h"
@@ -12,6 +17,7 @@
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
+#include "platform/CodePage.h"
 #include "platform/ExePath.h"
 #include "platform/MessageBox.h"
 
@@ -37,41 +43,91 @@ void AppendPrintable(std::string& out, std::string_view text)
     }
 }
 
-// The dictionary is read from its file for every document, and with hundreds of thousands
-// of names parsing it is most of the time a document takes to open. So the last dictionary
-// parsed stays loaded together with the bytes it was parsed from: while the file still holds
-// exactly those bytes, the next document shares it, which is what parsing them again would
-// give. Reading and comparing the bytes costs a small part of parsing them.
+// What a dictionary's file holds, told apart without keeping its bytes: its size, its time
+// of last change, and a hash of its bytes read in pieces. The hash catches a change that
+// keeps the size within the clock's step.
+struct TFileMark {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+    std::uint64_t hash = 0;
+    bool operator==(const TFileMark&) const = default;
+};
+
+// The file's size and time of last change, without reading it.
+std::optional<TFileMark> StatOf(const std::filesystem::path& name)
+{
+    std::error_code ec;
+    TFileMark mark;
+    mark.changed = std::filesystem::last_write_time(name, ec);
+    if (ec) return std::nullopt;
+    mark.size = std::filesystem::file_size(name, ec);
+    if (ec) return std::nullopt;
+    return mark;
+}
+
+// The whole mark: the file read through in pieces.
+std::optional<TFileMark> MarkOf(const std::string& path)
+{
+    struct TCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::optional<TFileMark> mark = StatOf(PathFromName(path));
+    if (!mark) return std::nullopt;
+    const std::unique_ptr<std::FILE, TCloser> file(OpenFile(path, "rb"));
+    if (!file) return std::nullopt;
+    // 8-byte words folded in by multiplying and shifting (every step is one to one, so a
+    // single changed word always changes the hash): a few milliseconds for the largest
+    // dictionaries, a small part of parsing them.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(kPiece);
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    std::uintmax_t read = 0;
+    for (;;) {
+        const std::size_t got = std::fread(piece.get(), 1, kPiece, file.get());
+        std::size_t at = 0;
+        for (; at + 8 <= got; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, piece.get() + at, 8);
+            hash = (hash ^ word) * 0x100000001B3u;
+            hash ^= hash >> 32;
+        }
+        for (; at < got; ++at) hash = (hash ^ piece[at]) * 0x100000001B3u;
+        read += got;
+        if (got < kPiece) break;
+    }
+    if (std::ferror(file.get()) || read != mark->size) return std::nullopt;
+    mark->hash = hash;
+    return mark;
+}
+
+// Parsing a dictionary of hundreds of thousands of names is most of the time a small
+// document takes to open, and the window opens a new document at every Open RGD. So the
+// last dictionary parsed stays loaded with the mark of the file it came from: while the
+// file has the same mark, the next caller shares it. The mark is taken before parsing, and
+// a file whose size or time changed while it was parsed is not kept.
 class TDictionaryCache {
 public:
     std::shared_ptr<const TRGDDic> Load(const std::string& path)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (dictionary_ && path == path_ && SameBytes(path)) return dictionary_;
+        const std::optional<TFileMark> mark = MarkOf(path);
+        if (dictionary_ && mark && path == path_ && *mark == mark_) return dictionary_;
         dictionary_.reset();
-        bytes_.clear();
         std::shared_ptr<TRGDDic> dictionary(new (std::nothrow) TRGDDic);
-        if (!dictionary || dictionary->LoadFromFile(path, bytes_) != rcOk) {
-            bytes_.clear();
-            return nullptr;
+        if (!dictionary || dictionary->LoadFromFile(path) != rcOk) return nullptr;
+        const std::optional<TFileMark> after = StatOf(PathFromName(path));
+        if (mark && after && after->size == mark->size && after->changed == mark->changed) {
+            path_ = path;
+            mark_ = *mark;
+            dictionary_ = dictionary;
         }
-        path_ = path;
-        dictionary_ = std::move(dictionary);
-        return dictionary_;
+        return dictionary;
     }
 
 private:
-    bool SameBytes(const std::string& path) const
-    {
-        std::int32_t size = 0;
-        const std::unique_ptr<char[]> now = ReadWholeFile(path, size);
-        return now && static_cast<std::size_t>(size) == bytes_.size() &&
-               std::memcmp(now.get(), bytes_.data(), bytes_.size()) == 0;
-    }
-
     std::mutex mutex_;
     std::string path_;
-    std::string bytes_;
+    TFileMark mark_;
     std::shared_ptr<const TRGDDic> dictionary_;
 };
 
@@ -106,12 +162,6 @@ TRGDFile::~TRGDFile()
     // The dictionary goes before the tree; releasing the tree never uses it.
     dictionary_.reset();
     Clear();
-}
-
-void TRGDFile::SetDictionary(std::shared_ptr<const TRGDDic> dictionary)
-{
-    Clear(); // the tree points at the dictionary it was built with
-    dictionary_ = std::move(dictionary);
 }
 
 void TRGDFile::Clear()

@@ -25,9 +25,11 @@ public:
     // warning of its own. Naming keys only reads the dictionary, so documents on several
     // threads may share one.
     explicit TRGDFile(std::shared_ptr<const TRGDDic> dictionary);
-    // The dictionary in the file at path, or none when it cannot be loaded (no warning).
-    // While the file holds the same bytes as at the last call, the same dictionary is
-    // given again without parsing them anew.
+    // The dictionary in the file at path, or none when it cannot be loaded (no warning):
+    // the one loader of the window's documents and of the command-line programs. While
+    // the file keeps the size, time of change and bytes (told by a hash, not kept) it had
+    // when it was last parsed, the same dictionary is given again without parsing anew.
+    // Safe to call from several threads.
     static std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path);
     // RGD_DIC.TXT in the executable's folder, the dictionary used when none is named.
     static std::string DefaultDictionaryPath();
@@ -45,9 +47,6 @@ public:
     const TLoadResult& LoadResult() const { return loadResult_; }
     // Releases the bytes and the tree; fileName and the dictionary stay.
     void Clear();
-    // Clears, and names the keys of the next Load with this dictionary, or leaves them
-    // unnamed with none.
-    void SetDictionary(std::shared_ptr<const TRGDDic> dictionary);
 
     // Steps of Load, valid while a buffer is held.
     // Whether the file begins with the twelve bytes "Relic Chunky".

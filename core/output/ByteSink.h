@@ -4,15 +4,12 @@
 // to a byte sink, whether they end in a file, on standard output, in a string or as lines
 // in a window's line list.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class TStrings;
 
@@ -78,52 +75,28 @@ private:
 // Gathers the output into blocks and hands each full block to writeBlock, so that a writer
 // whose every call costs (a file, standard output) is called about once a megabyte. A piece
 // longer than a block goes on by itself. Flush hands on what is gathered; the first refusal
-// is kept, and nothing goes on after it.
+// is kept, and nothing goes on after it. Every block is written in the caller, in order.
 class TBufferedSink : public TByteSink {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    // Takes the next block; false when it cannot be written. Called on one thread at a time,
-    // in order, never after the sink is destroyed.
+    // Takes the next block; false when it cannot be written. The block is lent for the call
+    // only: the sink fills it again afterwards.
     using TWriteBlock = std::function<bool(std::string_view)>;
 
     explicit TBufferedSink(TWriteBlock writeBlock);
-    ~TBufferedSink() override;
     TBufferedSink(const TBufferedSink&) = delete;
     TBufferedSink& operator=(const TBufferedSink&) = delete;
 
     bool Write(std::string_view bytes) final;
-    // Hands on what is gathered and waits until every block is written: true when all were.
+    // Hands on what is gathered: true when every block so far was taken.
     bool Flush();
     bool Failed() const { return failed_; }
 
-    // From here on, full blocks are written on a thread of the sink's own while the caller
-    // fills the next one. Copying a block into the system's file cache (what cat of the
-    // output costs) takes a fifth to a third of the time listing it does, and on a machine
-    // with a second core that time comes off the run: velkor-dump's benchmark lists
-    // nested.rgd about 8% faster. The thread starts at the first full block, so output of
-    // less than a block never starts one; a refusal shows at the next Write or at Flush.
-    void WriteBehind();
-
 private:
-    // Writes a piece on: a full block of the sink's own goes to the writer when writing
-    // behind, anything else is written in the caller once the writer is done.
-    bool Send(std::string_view bytes, bool ownBlock);
-    bool HandToWriter(std::string_view block);
-    bool WaitForWriter();
-    void WriterLoop();
+    bool Send(std::string_view bytes);
 
     TWriteBlock writeBlock_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
     bool failed_ = false;
-
-    // Writing behind: spare_ is filled while the writer writes pending_.
-    bool writeBehind_ = false;
-    std::unique_ptr<char[]> spare_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string_view pending_;
-    bool writerFailed_ = false;
-    bool stop_ = false;
-    std::thread writer_;
 };

@@ -40,17 +40,6 @@ expect_stderr() { check "$1: stderr lacks [$2], has [$(cat err.txt)]" grep -qF -
 expect_stderr_empty() { check "$1: stderr not empty: $(cat err.txt)" test ! -s err.txt; }
 expect_stdout_empty() { check "$1: stdout not empty" test ! -s out.bin; }
 expect_same() { check "$1: $2 differs from $3" cmp -s "$2" "$3"; }
-# expect_nested_listing DESCRIPTION COMMAND...: COMMAND, given the examples' dictionary and
-# nested.rgd, lists it as its golden listing says, with nothing on standard error.
-expect_nested_listing() {
-  local description="$1"
-  shift
-  "$@" "${dic[@]}" "$examples/nested.rgd" >out.bin 2>err.txt
-  rc=$?
-  expect_rc "$description" 0
-  expect_same "$description" out.bin "$golden/nested.txt"
-  expect_stderr_empty "$description"
-}
 # Lists the folder's entries, dot files included (a leftover temporary file shows here).
 entries() { (cd "$1" && LC_ALL=C ls -A); }
 
@@ -89,22 +78,6 @@ golden)
       expect_stderr_empty "$name"
     fi
   done
-  # The same bytes whether the program starts itself again with its allocator settings or
-  # keeps settings the user gave.
-  expect_nested_listing "allocator settings unset" env -u GLIBC_TUNABLES "${runner[@]}" "$dump_exe"
-  expect_nested_listing "allocator settings of the user" env GLIBC_TUNABLES=glibc.malloc.check=0 "${runner[@]}" "$dump_exe"
-  # Nor does a new start leave behind the dynamic loader named as the program, or a
-  # memory checker that runs it.
-  if [ ${#runner[@]} -eq 0 ]; then
-    for loader in /lib64/ld-linux-x86-64.so.2 /lib/ld-linux-aarch64.so.1; do
-      [ -x "$loader" ] && expect_nested_listing "through $loader" env -u GLIBC_TUNABLES "$loader" "$dump_exe"
-    done
-    # (A sanitizer build brings its own checker, which valgrind cannot run.)
-    libraries="$(ldd "$dump_exe" 2>/dev/null || true)"
-    if command -v valgrind >/dev/null && [[ "$libraries" != *libasan* && "$libraries" != *libtsan* ]]; then
-      expect_nested_listing "under valgrind" env -u GLIBC_TUNABLES valgrind -q --error-exitcode=9 "$dump_exe"
-    fi
-  fi
   # The small document whose 22 lines golden/worked.txt spells out.
   run --dictionary fixtures/worked-dictionary/RGD_DIC.TXT fixtures/worked.rgd
   expect_rc worked 0

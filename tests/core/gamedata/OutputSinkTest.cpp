@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GameDataFixture.h"
@@ -22,18 +21,14 @@ using namespace gdtest;
 // Keeps the blocks it is handed; refuses the block numbered refuseAt (from 1), if any.
 struct TBlocks {
     std::vector<std::string> blocks;
-    std::vector<std::thread::id> threads; // where each block was written
     std::size_t refuseAt = 0;
 
-    bool Take(std::string_view block)
-    {
-        blocks.emplace_back(block);
-        threads.push_back(std::this_thread::get_id());
-        return blocks.size() != refuseAt;
-    }
     TBufferedSink::TWriteBlock Writer()
     {
-        return [this](std::string_view block) { return Take(block); };
+        return [this](std::string_view block) {
+            blocks.emplace_back(block);
+            return blocks.size() != refuseAt;
+        };
     }
 };
 
@@ -44,66 +39,57 @@ std::string Joined(const std::vector<std::string>& blocks)
     return all;
 }
 
-// Both ways of writing blocks: in the caller, and behind it on the sink's own thread.
 TEST(OutputSink, BufferedSinkKeepsOrderAcrossBlocksAndStopsAtARefusal)
 {
     const std::size_t block = TBufferedSink::kBlockSize;
     const std::string small(1000, 's');
     const std::string large(block + 5, 'L'); // longer than a block: goes on by itself
     const std::string almost(block - 500, 'a');
-    for (const bool behind : {false, true}) {
-        SCOPED_TRACE(behind ? "written behind" : "written in the caller");
-        TBlocks taken;
-        TBufferedSink sink(taken.Writer());
-        if (behind) sink.WriteBehind();
-        std::string expected;
-        for (const std::string* piece : {&small, &almost, &small, &large, &small, &almost, &almost, &small}) {
-            EXPECT_TRUE(sink.Write(*piece));
-            expected += *piece;
-        }
-        EXPECT_TRUE(sink.Flush());
-        EXPECT_EQ(Joined(taken.blocks), expected);
-        for (const auto& handed : taken.blocks) EXPECT_FALSE(handed.empty());
-        EXPECT_TRUE(sink.Flush()); // nothing left: no empty block
-        EXPECT_EQ(Joined(taken.blocks), expected);
-        // Flush writes the last block itself, once the writer is done with the others.
-        EXPECT_EQ(taken.threads.back(), std::this_thread::get_id());
-
-        // Less than a block of output starts no writer: every block is written in the caller.
-        TBlocks few;
-        TBufferedSink little(few.Writer());
-        if (behind) little.WriteBehind();
-        EXPECT_TRUE(little.Write(almost));
-        EXPECT_TRUE(little.Flush());
-        EXPECT_TRUE(little.Write(almost)); // again after a flush
-        EXPECT_TRUE(little.Flush());
-        EXPECT_EQ(few.blocks, (std::vector<std::string>{almost, almost}));
-        for (const auto& thread : few.threads) EXPECT_EQ(thread, std::this_thread::get_id());
-
-        // A refused block stops the sink: in the caller at once, behind at the next call
-        // that hands on a block.
-        TBlocks refusing;
-        refusing.refuseAt = 1;
-        TBufferedSink stopped(refusing.Writer());
-        if (behind) stopped.WriteBehind();
-        EXPECT_TRUE(stopped.Write(almost));
-        EXPECT_EQ(stopped.Write(small), behind); // the full block goes on, and is refused
-        EXPECT_FALSE(stopped.Flush());
-        EXPECT_TRUE(stopped.Failed());
-        EXPECT_FALSE(stopped.Write(small));
-        EXPECT_FALSE(stopped.Flush());
-        EXPECT_EQ(refusing.blocks.size(), 1u);
+    TBlocks taken;
+    TBufferedSink sink(taken.Writer());
+    std::string expected;
+    for (const std::string* piece : {&small, &almost, &small, &large, &small, &almost, &almost, &small}) {
+        EXPECT_TRUE(sink.Write(*piece));
+        expected += *piece;
     }
+    EXPECT_TRUE(sink.Flush());
+    EXPECT_EQ(Joined(taken.blocks), expected);
+    for (const auto& handed : taken.blocks) {
+        EXPECT_FALSE(handed.empty());
+        EXPECT_LE(handed.size(), large.size());
+    }
+    EXPECT_TRUE(sink.Flush()); // nothing left: no empty block
+    EXPECT_EQ(Joined(taken.blocks), expected);
+
+    // Less than a block goes on at Flush only, and the sink takes more after a flush.
+    TBlocks few;
+    TBufferedSink little(few.Writer());
+    EXPECT_TRUE(little.Write(almost));
+    EXPECT_TRUE(few.blocks.empty());
+    EXPECT_TRUE(little.Flush());
+    EXPECT_TRUE(little.Write(almost));
+    EXPECT_TRUE(little.Flush());
+    EXPECT_EQ(few.blocks, (std::vector<std::string>{almost, almost}));
+
+    // A refused block stops the sink at once: nothing more is handed on.
+    TBlocks refusing;
+    refusing.refuseAt = 1;
+    TBufferedSink stopped(refusing.Writer());
+    EXPECT_TRUE(stopped.Write(almost));
+    EXPECT_FALSE(stopped.Write(small)); // the full block goes on, and is refused
+    EXPECT_TRUE(stopped.Failed());
+    EXPECT_FALSE(stopped.Write(small));
+    EXPECT_FALSE(stopped.Flush());
+    EXPECT_EQ(refusing.blocks.size(), 1u);
 }
 
-// A sink left without Flush (the listing stopped at an exception) ends without hanging and
-// without writing after it is gone; what it had handed on is written in order.
-TEST(OutputSink, SinkWritingBehindCanBeLeftUnflushed)
+// A sink left without Flush (the listing stopped at an exception) hands on nothing more:
+// what it had handed on is all written, in order.
+TEST(OutputSink, BufferedSinkCanBeLeftUnflushed)
 {
     TBlocks taken;
     {
         TBufferedSink sink(taken.Writer());
-        sink.WriteBehind();
         for (int k = 0; k < 5; ++k) EXPECT_TRUE(sink.Write(std::string(TBufferedSink::kBlockSize - 1, 'a' + k)));
     }
     ASSERT_EQ(taken.blocks.size(), 4u); // the fifth was never handed on
