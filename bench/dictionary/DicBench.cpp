@@ -18,7 +18,7 @@
 
 #include "BenchFiles.h"
 #include "dictionary/RgdDic.h"
-#include "platform/Memory.h"
+#include "Heap.h"
 
 namespace {
 
@@ -154,9 +154,9 @@ BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The allocator set up as the programs have it, so that the dictionary's large blocks
-    // are backed as they are there (see UseLargePagesForBigData).
-    UseLargePagesForBigData(argv);
+    // The heap set up as the programs have it, so that the dictionary's large blocks are
+    // backed as they are there.
+    cli::SetUpHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Dictionary();
