@@ -64,9 +64,14 @@ private:
                     return Refuse("line 1", "the lines end in LF alone; a listing's lines end in CR LF");
                 return Refuse("line 1", "not a listing as velkor-dump writes it, nor a JSON document");
             }
-            if (physical_ != header[i])
-                return Refuse(LineWhere(i + 1), "'" + Shown(physical_) + "' where the listing has '" +
-                                                    Shown(header[i]) + "': the header cannot change");
+            if (physical_ != header[i]) {
+                std::string why = "'";
+                why += Shown(physical_);
+                why += "' where the listing has '";
+                why += Shown(header[i]);
+                why += "': the header cannot change";
+                return Refuse(LineWhere(i + 1), why);
+            }
         }
         return true;
     }
@@ -121,9 +126,13 @@ private:
         if (edited.size() >= name.size() + 3 && edited.substr(0, name.size()) == name &&
             edited.substr(name.size(), 3) == " = ")
             return true;
-        return Refuse(LineWhere(lineNumber_), "'" + Shown(edited) + "' where the listing has '" + Shown(original) +
-                                                  "': names, lines and their order cannot change (and the dictionary "
-                                                  "must be the one the edit was made with)");
+        std::string why = "'";
+        why += Shown(edited);
+        why += "' where the listing has '";
+        why += Shown(original);
+        why += "': names, lines and their order cannot change (and the dictionary must be the one the edit was made "
+               "with)";
+        return Refuse(LineWhere(lineNumber_), why);
     }
 
     bool Reference(const TStep& step, const TClaim& claim)

@@ -8,6 +8,61 @@
 
 namespace patch {
 
+TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
+{
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        byPosition_.push_back(i);
+        byClaim_.emplace_back(changes[i].claim, i);
+        longest_ = std::max(longest_, changes[i].range.length);
+    }
+    std::sort(byClaim_.begin(), byClaim_.end());
+    // The groups: changes in order of their ranges, those of one range side by side.
+    std::vector<std::size_t> byRange = byPosition_;
+    std::stable_sort(byPosition_.begin(), byPosition_.end(), [&changes](std::size_t a, std::size_t b) {
+        return changes[a].range.offset < changes[b].range.offset;
+    });
+    auto less = [](const TRGDByteRange& a, const TRGDByteRange& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    };
+    std::stable_sort(byRange.begin(), byRange.end(),
+                     [&](std::size_t a, std::size_t b) { return less(changes[a].range, changes[b].range); });
+    const TChange* first = nullptr;
+    for (const std::size_t i : byRange) {
+        const TChange& change = changes[i];
+        if (change.range.length <= 0) continue;
+        if (first == nullptr || !(first->range == change.range)) {
+            first = &change;
+            groups_.push_back({change.range, true});
+        } else if (first->type != change.type || first->bytes != change.bytes) {
+            groups_.back().agrees = false;
+        }
+    }
+    for (const TGroup& group : groups_) {
+        starts_.push_back(group.range.offset);
+        ends_.push_back(End(group.range));
+    }
+    std::sort(ends_.begin(), ends_.end());
+}
+
+std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
+{
+    if (range.length <= 0) return 0;
+    // Those that start before the range's end, less those that end by its start (which all
+    // start before its end too).
+    const auto begun = std::lower_bound(starts_.begin(), starts_.end(), End(range)) - starts_.begin();
+    const auto ended = std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
+    return static_cast<std::size_t>(begun - ended);
+}
+
+bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
+{
+    const auto it =
+        std::lower_bound(groups_.begin(), groups_.end(), range, [](const TGroup& group, const TRGDByteRange& r) {
+            return group.range.offset != r.offset ? group.range.offset < r.offset : group.range.length < r.length;
+        });
+    return it != groups_.end() && it->range == range && it->agrees;
+}
+
 bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
                   std::string& refusal)
 {
@@ -17,20 +72,27 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vecto
         refusal = change.where + ": " + change.name + " = " + Shown(change.after) + ": " + why;
         return false;
     };
-    if (!index.ForOverlapping({0, TRGDFile::RootTableOffset},
-                              [&](const TChange& change) { return refuse(change, "its bytes lie in the header"); }))
+    const TRGDByteRange header{0, TRGDFile::RootTableOffset};
+    if (index.GroupsOverlapping(header) > 0 && !index.ForOverlapping(header, [&](const TChange& change) {
+            return refuse(change, "its bytes lie in the header");
+        }))
         return false;
     TTreeSteps steps(root, false);
     TClaims claims(format, original.Size());
     TStep step;
     while (steps.Next(step)) {
-        if (step.kind == TStep::Open && !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
+        if (step.kind == TStep::Open && index.GroupsOverlapping(EntriesRange(*step.table)) > 0 &&
+            !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
                 return refuse(change, "its bytes are also part of a table's entries");
             }))
             return false;
         const auto claim = claims.Of(step);
         if (!claim) continue;
         const TChange* own = index.OfClaim(claim->index);
+        // Nothing else to look at: no change in its bytes, or only its own group, which asks
+        // one value on every path.
+        const std::size_t groups = index.GroupsOverlapping(claim->range);
+        if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
         const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {
             if (change.claim == claim->index) return true;
             if (own != nullptr && own->range == change.range && own->type == change.type && own->bytes == change.bytes)

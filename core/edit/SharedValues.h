@@ -17,21 +17,14 @@ class TRGDFile;
 
 namespace patch {
 
-// The changes by the claim that asks each and by where their bytes lie.
+// The changes by the claim that asks each and by where their bytes lie. The changes that
+// ask for one stretch of bytes (the paths of one shared value) form a group; how many
+// groups overlap a stretch is counted with two binary searches, so checking every claim of
+// a walk costs n log n in the changes however many paths share a value or however long a
+// change is beside many short ones.
 class TChangeIndex {
 public:
-    explicit TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
-    {
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            byPosition_.push_back(i);
-            byClaim_.emplace_back(changes[i].claim, i);
-            longest_ = std::max(longest_, changes[i].range.length);
-        }
-        std::sort(byPosition_.begin(), byPosition_.end(), [&changes](std::size_t a, std::size_t b) {
-            return changes[a].range.offset < changes[b].range.offset;
-        });
-        std::sort(byClaim_.begin(), byClaim_.end());
-    }
+    explicit TChangeIndex(const std::vector<TChange>& changes);
 
     // The change a claim asks, or none.
     const TChange* OfClaim(std::size_t claim) const
@@ -40,12 +33,19 @@ public:
         return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
     }
 
-    // Calls visit(change) for each change whose bytes overlap the range, until it says false.
+    // How many groups have bytes in the range.
+    std::size_t GroupsOverlapping(const TRGDByteRange& range) const;
+    // Whether every change of the group of exactly this range asks the same bytes of the
+    // same type (false when there is no such group).
+    bool GroupAgrees(const TRGDByteRange& range) const;
+
+    // Calls visit(change) for each change whose bytes overlap the range, until it says
+    // false; changes that start later first, and of those that start together the later
+    // in the edit first. It may go through every change: it is for finding the change a
+    // refusal names, once the counts above have shown that there is one.
     template <typename Visit> bool ForOverlapping(const TRGDByteRange& range, Visit visit) const
     {
         if (range.length <= 0) return true;
-        // The first change that starts at or after the range's end; those before it that
-        // overlap start less than the longest change's length before the range.
         auto it = std::lower_bound(byPosition_.begin(), byPosition_.end(), End(range),
                                    [this](std::size_t i, std::int64_t end) { return changes_[i].range.offset < end; });
         while (it != byPosition_.begin()) {
@@ -58,10 +58,18 @@ public:
     }
 
 private:
+    struct TGroup {
+        TRGDByteRange range;
+        bool agrees = true;
+    };
+
     const std::vector<TChange>& changes_;
-    std::vector<std::size_t> byPosition_;
+    std::vector<std::size_t> byPosition_; // by offset, then by place in the edit
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
     std::int64_t longest_ = 0;
+    std::vector<TGroup> groups_;       // by offset, then length; none of no bytes
+    std::vector<std::int64_t> starts_; // the groups' offsets, in order
+    std::vector<std::int64_t> ends_;   // the groups' ends, in order
 };
 
 // True when the changes can be written; otherwise false with the refusal, one line naming
