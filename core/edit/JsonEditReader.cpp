@@ -22,7 +22,7 @@ namespace {
 // The document's header words: the file's bytes before the root table, four at a time.
 constexpr int kHeaderWords = static_cast<int>(TRGDFile::RootTableOffset / 4);
 
-class TJsonDocReader : public TReader {
+class TJsonDocReader : public TReader, private TJsonReader::TSink {
 public:
     TJsonDocReader(const TRGDFile& original, TTextStream& edited)
         : TReader(original, TEditFormat::Json), json_(edited), steps_(*original.RootTable())
@@ -31,30 +31,10 @@ public:
 
     bool Read()
     {
-        using T = TJsonReader::Token;
-        if (Next() != T::ObjectStart) return Expected("the document to be an object");
-        stack_.push_back(Frame{Frame::Document});
-        while (!stack_.empty()) {
-            const T token = Next();
-            if (token == T::Error) return false;
-            Frame& frame = stack_.back();
-            bool ok = true;
-            switch (frame.kind) {
-            case Frame::Document:
-            case Frame::Table:
-            case Frame::Entry:
-                ok = token == T::ObjectEnd ? Close(frame) : token == T::Name ? Member(frame) : Expected("a member");
-                break;
-            case Frame::Header:
-                ok = HeaderWord(frame, token);
-                break;
-            case Frame::Entries:
-                ok = EntriesItem(frame, token);
-                break;
-            }
-            if (!ok) return false;
-        }
-        return Next() == T::End;
+        if (json_.Read(*this)) return true;
+        // A token that breaks the grammar is the refusal, unless one came before it.
+        if (!json_.Error().empty()) Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
+        return false;
     }
 
 private:
@@ -63,6 +43,7 @@ private:
         explicit Frame(Kind k) : kind(k) {}
         Kind kind;
         unsigned seen = 0; // members met, one bit each
+        int pending = -1;  // the member whose value comes next
         int words = 0;     // header words met
         const TRGDRefTable* table = nullptr;
         const TRGDRecord* record = nullptr;
@@ -70,14 +51,36 @@ private:
         std::string name;
     };
 
-    // The next token; a token that breaks the grammar is the refusal, whatever the caller
-    // makes of it after.
-    TJsonReader::Token Next()
+    // Each token as it comes, matched to the walk.
+    bool Take(TJsonReader::Token token) override
     {
-        const TJsonReader::Token token = json_.Next();
-        if (token == TJsonReader::Token::Error) Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
-        return token;
+        using T = TJsonReader::Token;
+        if (stack_.empty()) {
+            if (started_) return Refuse(Where(), "text after the end of the document");
+            started_ = true;
+            if (token != T::ObjectStart) return Expected("the document to be an object");
+            stack_.push_back(Frame{Frame::Document});
+            return true;
+        }
+        Frame& frame = stack_.back();
+        if (frame.pending >= 0) { // the value of the member just named
+            const int bit = frame.pending;
+            frame.pending = -1;
+            return MemberValue(frame, bit, token);
+        }
+        switch (frame.kind) {
+        case Frame::Document:
+        case Frame::Table:
+        case Frame::Entry:
+            return token == T::ObjectEnd ? Close(frame) : token == T::Name ? Member(frame) : Expected("a member");
+        case Frame::Header:
+            return HeaderWord(frame, token);
+        case Frame::Entries:
+            return EntriesItem(frame, token);
+        }
+        return false;
     }
+
     std::string Where() const { return LineWhere(json_.Line()); }
     bool Expected(const std::string& what) { return Refuse(Where(), "expected " + what); }
 
@@ -106,19 +109,51 @@ private:
         return Refuse(Where(), "a member \"" + Shown(text.value_or("?")) + "\" that the document does not have");
     }
 
+    // A member's name: its value comes next.
     bool Member(Frame& frame)
     {
-        using T = TJsonReader::Token;
         int bit = 0;
         switch (frame.kind) {
         case Frame::Document:
             if (!Seen(frame, {u"header", u"GameData"}, json_.Text(), bit)) return false;
+            break;
+        case Frame::Table:
+            if (!Seen(frame, {u"ref", u"entries"}, json_.Text(), bit)) return false;
+            if (bit == 0 && frame.claim) json_.LimitNextToken(TextRoom(frame.claim->range.length));
+            break;
+        default: // Frame::Entry
+            if (!Seen(frame, {u"key", u"name", u"type", u"value"}, json_.Text(), bit)) return false;
+            if (bit == 1) {
+                const TRGDDic* dictionary = original_.Dictionary();
+                const auto name = dictionary != nullptr ? dictionary->NameOf(frame.record->KeyHash()) : std::nullopt;
+                if (name) json_.LimitNextToken(TextRoom(static_cast<std::int64_t>(name->size())));
+            } else if (bit == 3 && frame.claim) {
+                json_.LimitNextToken(TextRoom(frame.claim->range.length));
+            }
+            break;
+        }
+        frame.pending = bit;
+        return true;
+    }
+
+    // The most a JSON string of text that the file holds in the given bytes can take: six
+    // bytes (a \u escape) for each, beyond the reader's slack.
+    static std::size_t TextRoom(std::int64_t bytes)
+    {
+        return 6 * static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0));
+    }
+
+    bool MemberValue(Frame& frame, int bit, TJsonReader::Token token)
+    {
+        using T = TJsonReader::Token;
+        switch (frame.kind) {
+        case Frame::Document:
             if (bit == 0) {
-                if (Next() != T::ArrayStart) return Expected("the header's words");
+                if (token != T::ArrayStart) return Expected("the header's words");
                 stack_.push_back(Frame{Frame::Header});
                 return true;
             }
-            if (Next() != T::ObjectStart) return Expected("the GameData table");
+            if (token != T::ObjectStart) return Expected("the GameData table");
             {
                 TStep step;
                 if (!Step(step)) return Refuse(Where(), "the document goes on after the file's last entry");
@@ -130,9 +165,8 @@ private:
             }
             return true;
         case Frame::Table:
-            if (!Seen(frame, {u"ref", u"entries"}, json_.Text(), bit)) return false;
-            if (bit == 0) return Ref(frame);
-            if (Next() != T::ArrayStart) return Expected("the table's entries");
+            if (bit == 0) return Ref(frame, token);
+            if (token != T::ArrayStart) return Expected("the table's entries");
             {
                 Frame entries{Frame::Entries};
                 entries.table = frame.table;
@@ -141,8 +175,7 @@ private:
             }
             return true;
         default: // Frame::Entry
-            if (!Seen(frame, {u"key", u"name", u"type", u"value"}, json_.Text(), bit)) return false;
-            return EntryMember(frame, bit);
+            return EntryMember(frame, bit, token);
         }
     }
 
@@ -200,10 +233,9 @@ private:
         return true;
     }
 
-    bool Ref(Frame& frame)
+    bool Ref(Frame& frame, TJsonReader::Token token)
     {
         using T = TJsonReader::Token;
-        const TJsonReader::Token token = Next();
         const auto ref = frame.table->RefText();
         const std::string where = Where();
         const std::string name = frame.name + " (its ref)";
@@ -226,11 +258,10 @@ private:
         return name.empty() ? std::to_string(type) : std::string(name);
     }
 
-    bool EntryMember(Frame& frame, int bit)
+    bool EntryMember(Frame& frame, int bit, TJsonReader::Token token)
     {
         using T = TJsonReader::Token;
         const TRGDRecord& record = *frame.record;
-        const T token = Next();
         const std::string where = Where();
         switch (bit) {
         case 0: { // key
@@ -337,6 +368,7 @@ private:
     TTreeSteps steps_;
     std::optional<TClaim> claim_; // the claim of the last step taken
     std::vector<Frame> stack_;
+    bool started_ = false;
 };
 
 } // namespace

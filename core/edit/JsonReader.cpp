@@ -1,303 +1,228 @@
 #include "JsonReader.h"
 
+#include <algorithm>
 #include <utility>
+
+#include <rapidjson/error/error.h>
+#include <rapidjson/reader.h>
 
 namespace patch {
 
 namespace {
 
-int HexValue(char c)
+// UTF-8 as the parser hands it on, to UTF-16. The parser has checked the text's own bytes;
+// a \u escape of half a surrogate pair comes as the three bytes that would encode it, and
+// becomes that unit, as the escape asked.
+void AppendUnits(std::u16string& out, const char* text, std::size_t length)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < length;) {
+        const unsigned c = b[i];
+        char32_t code = c;
+        std::size_t extra = 0;
+        if (c >= 0xF0) {
+            code = c & 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            code = c & 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            code = c & 0x1F;
+            extra = 1;
+        }
+        for (std::size_t k = 1; k <= extra && i + k < length; ++k) code = code << 6 | (b[i + k] & 0x3F);
+        i += extra + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(code));
+        }
+    }
 }
 
 } // namespace
 
-TJsonReader::TJsonReader(std::string_view text) : own_(std::in_place, text), input_(*own_) {}
+// The stream the parser reads: the text stream's bytes, the lines counted, and the cap of
+// the token being read. At the edit's end, at the cap, and at a NUL byte the parser sees
+// '\0', its mark of the end.
+class TJsonReader::TInput {
+public:
+    using Ch = char;
 
-TJsonReader::TJsonReader(TTextStream& input) : input_(input) {}
+    explicit TInput(TTextStream& input) : input_(input) {}
 
-TJsonReader::Token TJsonReader::Fail(std::string why)
+    Ch Peek() { return !capped_ && input_.Have(1) ? input_.Ahead(0) : '\0'; }
+    Ch Take()
+    {
+        const Ch c = Peek();
+        if (c == '\0') return c;
+        if (++bytes_ > limit_) {
+            capped_ = true;
+            return '\0';
+        }
+        input_.Skip(1);
+        ++taken_;
+        if (c == '\n') ++line_;
+        return c;
+    }
+    std::size_t Tell() const { return taken_; }
+    // Writing in place is not used: the parser copies what it keeps.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+    // A token has ended: the next may take up to limit bytes.
+    void NextToken(std::size_t limit)
+    {
+        bytes_ = 0;
+        limit_ = limit;
+    }
+
+    void SkipByteOrderMark()
+    {
+        if (input_.Have(3) && std::string_view(&input_.Ahead(0), 3) == "\xEF\xBB\xBF") input_.Skip(3);
+    }
+
+    std::size_t Line() const { return line_; }
+    bool Capped() const { return capped_; }
+    // Whether the parser stopped at the edit's real end (not at a NUL byte or the cap).
+    bool AtEnd() { return !capped_ && !input_.Have(1); }
+    // The byte the parser stopped at, if any.
+    int Stopped() { return !capped_ && input_.Have(1) ? static_cast<unsigned char>(input_.Ahead(0)) : -1; }
+
+private:
+    TTextStream& input_;
+    std::size_t taken_ = 0;
+    std::size_t line_ = 1;
+    std::size_t bytes_ = 0;
+    std::size_t limit_ = kTokenSlack;
+    bool capped_ = false;
+};
+
+// The parser's handler: each token into the reader, then to the sink.
+class TJsonReader::THandler {
+public:
+    THandler(TJsonReader& reader, TSink& sink) : reader_(reader), sink_(sink) {}
+
+    bool Null() { return Hand(Token::Null); }
+    bool Bool(bool value) { return Hand(value ? Token::True : Token::False); }
+    // Numbers come as their text (kParseNumbersAsStringsFlag); these are never called.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(std::int64_t) { return false; }
+    bool Uint64(std::uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        reader_.number_.assign(text, length);
+        return Hand(Token::Number);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        reader_.text_.clear();
+        AppendUnits(reader_.text_, text, length);
+        return Hand(Token::String);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        reader_.text_.clear();
+        AppendUnits(reader_.text_, text, length);
+        return Hand(Token::Name);
+    }
+    bool StartObject() { return Hand(Token::ObjectStart); }
+    bool EndObject(rapidjson::SizeType) { return Hand(Token::ObjectEnd); }
+    bool StartArray() { return Hand(Token::ArrayStart); }
+    bool EndArray(rapidjson::SizeType) { return Hand(Token::ArrayEnd); }
+
+private:
+    bool Hand(Token token)
+    {
+        // No token holds a line end: where it ends is where it began.
+        reader_.line_ = reader_.input_->Line();
+        reader_.input_->NextToken(kTokenSlack);
+        return sink_.Take(token);
+    }
+
+    TJsonReader& reader_;
+    TSink& sink_;
+};
+
+TJsonReader::TJsonReader(std::string_view text) : own_(std::in_place, text), input_(std::make_unique<TInput>(*own_)) {}
+
+TJsonReader::TJsonReader(TTextStream& input) : input_(std::make_unique<TInput>(input)) {}
+
+TJsonReader::~TJsonReader() = default;
+
+void TJsonReader::LimitNextToken(std::size_t bytes)
 {
-    failed_ = true;
-    error_ = std::move(why);
-    return Token::Error;
+    input_->NextToken(std::max(bytes, kTokenSlack));
 }
 
-void TJsonReader::SkipSpace()
+bool TJsonReader::Read(TSink& sink)
 {
-    while (input_.Have(1)) {
-        const char c = input_.Ahead(0);
-        if (c == '\n') {
-            ++line_;
-        } else if (c != ' ' && c != '\t' && c != '\r') {
-            return;
-        }
-        input_.Skip(1);
-    }
-}
-
-TJsonReader::Token TJsonReader::AfterValue(Token token)
-{
-    expect_ = stack_.empty() ? Expect::Value : Expect::CommaOrEnd;
-    if (stack_.empty()) done_ = true;
-    return token;
-}
-
-TJsonReader::Token TJsonReader::Next()
-{
-    if (failed_) return Token::Error;
-    if (!started_) {
-        started_ = true;
-        if (input_.Have(3) && input_.Ahead(0) == '\xEF' && input_.Ahead(1) == '\xBB' && input_.Ahead(2) == '\xBF')
-            input_.Skip(3);
-    }
-    SkipSpace();
-    tokenLine_ = line_;
-    if (done_) {
-        if (input_.Have(1)) return Fail("text after the end of the document");
-        return Token::End;
-    }
-    if (!input_.Have(1)) return Fail("the document ends early");
-    const char c = input_.Ahead(0);
-
-    switch (expect_) {
-    case Expect::Colon:
-        if (c != ':') return Fail("':' expected after a member's name");
-        input_.Skip(1);
-        expect_ = Expect::Value;
-        return Next();
-    case Expect::CommaOrEnd:
-        if (c == ',') {
-            input_.Skip(1);
-            expect_ = stack_.back() == '{' ? Expect::Name : Expect::Value;
-            return Next();
-        }
-        [[fallthrough]];
-    case Expect::NameOrEnd:
-    case Expect::ValueOrEnd:
-        if (c == (stack_.back() == '{' ? '}' : ']')) {
-            input_.Skip(1);
-            const char closed = stack_.back();
-            stack_.pop_back();
-            return AfterValue(closed == '{' ? Token::ObjectEnd : Token::ArrayEnd);
-        }
-        if (expect_ == Expect::CommaOrEnd)
-            return Fail(stack_.back() == '{' ? "',' or '}' expected" : "',' or ']' expected");
-        if (expect_ == Expect::NameOrEnd) break; // a name follows
-        break;                                   // a value follows
-    default:
-        break;
-    }
-
-    if (expect_ == Expect::Name || expect_ == Expect::NameOrEnd) {
-        if (c != '"') return Fail("a member's name expected");
-        if (!ReadString()) return Token::Error;
-        expect_ = Expect::Colon;
-        return Token::Name;
-    }
-
-    // A value.
-    switch (c) {
-    case '{':
-        input_.Skip(1);
-        stack_.push_back('{');
-        expect_ = Expect::NameOrEnd;
-        return Token::ObjectStart;
-    case '[':
-        input_.Skip(1);
-        stack_.push_back('[');
-        expect_ = Expect::ValueOrEnd;
-        return Token::ArrayStart;
-    case '"':
-        if (!ReadString()) return Token::Error;
-        return AfterValue(Token::String);
-    default:
-        break;
-    }
-    for (const auto& [word, token] :
-         {std::pair{std::string_view("true"), Token::True}, {"false", Token::False}, {"null", Token::Null}}) {
-        if (c == word.front()) {
-            for (std::size_t i = 0; i < word.size(); ++i)
-                if (!input_.Have(i + 1) || input_.Ahead(i) != word[i]) return Fail("a value expected");
-            input_.Skip(word.size());
-            return AfterValue(token);
-        }
-    }
-    if (c == '-' || IsDigit(c)) {
-        if (!ReadNumber()) return Token::Error;
-        return AfterValue(Token::Number);
-    }
-    return Fail("a value expected");
-}
-
-// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, its text kept in number_.
-bool TJsonReader::ReadNumber()
-{
-    number_.clear();
-    auto next = [this](char c) {
-        if (!input_.Have(1) || input_.Ahead(0) != c) return false;
-        number_.push_back(c);
-        input_.Skip(1);
-        return true;
-    };
-    auto digits = [this] {
-        std::size_t count = 0;
-        while (input_.Have(1) && IsDigit(input_.Ahead(0))) {
-            number_.push_back(input_.Ahead(0));
-            input_.Skip(1);
-            ++count;
-        }
-        return count;
-    };
-    next('-');
-    if (!next('0') && digits() == 0) {
-        Fail("a number's digits expected");
+    TInput& input = *input_;
+    input.SkipByteOrderMark();
+    THandler handler(*this, sink);
+    rapidjson::Reader reader;
+    constexpr unsigned kFlags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
+    if (!result.IsError()) return true;
+    line_ = input.Line();
+    if (result.Code() == rapidjson::kParseErrorTermination) return false; // the sink stopped
+    if (input.Capped()) {
+        error_ = "a string, number or name runs on far longer than any the file has room for";
         return false;
     }
-    if (next('.') && digits() == 0) {
-        Fail("digits expected after a number's '.'");
-        return false;
+    const int stopped = input.Stopped();
+    switch (result.Code()) {
+    case rapidjson::kParseErrorDocumentRootNotSingular:
+        error_ = "text after the end of the document";
+        break;
+    case rapidjson::kParseErrorStringInvalidEncoding:
+        error_ = stopped >= 0 && stopped < 0x20 ? "a control character inside a string (write it as an escape)"
+                                                : "the text is not UTF-8";
+        break;
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+        error_ = "four hexadecimal digits expected after \\u";
+        break;
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+        error_ = "a \\u escape of the first half of a surrogate pair without the second";
+        break;
+    case rapidjson::kParseErrorStringEscapeInvalid:
+        error_ = "an unknown escape in a string";
+        break;
+    case rapidjson::kParseErrorNumberMissFraction:
+        error_ = "digits expected after a number's '.'";
+        break;
+    case rapidjson::kParseErrorNumberMissExponent:
+        error_ = "digits expected in a number's exponent";
+        break;
+    case rapidjson::kParseErrorObjectMissName:
+        error_ = "a member's name expected";
+        break;
+    case rapidjson::kParseErrorObjectMissColon:
+        error_ = "':' expected after a member's name";
+        break;
+    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+        error_ = "',' or '}' expected";
+        break;
+    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+        error_ = "',' or ']' expected";
+        break;
+    default:
+        error_ = "a value expected";
+        break;
     }
-    if (next('e') || next('E')) {
-        if (!next('+')) next('-');
-        if (digits() == 0) {
-            Fail("digits expected in a number's exponent");
-            return false;
-        }
-    }
-    return true;
-}
-
-// A string at the opening quote, decoded into text_.
-bool TJsonReader::ReadString()
-{
-    text_.clear();
-    input_.Skip(1);
-    while (true) {
-        if (!input_.Have(1)) {
-            Fail("a string is not closed");
-            return false;
-        }
-        const auto c = static_cast<unsigned char>(input_.Ahead(0));
-        if (c == '"') {
-            input_.Skip(1);
-            return true;
-        }
-        if (c < 0x20) {
-            Fail("a control character inside a string (write it as an escape)");
-            return false;
-        }
-        if (c == '\\') {
-            if (!input_.Have(2)) {
-                Fail("a string is not closed");
-                return false;
-            }
-            const char e = input_.Ahead(1);
-            input_.Skip(2);
-            switch (e) {
-            case '"':
-            case '\\':
-            case '/':
-                text_.push_back(static_cast<char16_t>(e));
-                break;
-            case 'b':
-                text_.push_back(u'\b');
-                break;
-            case 'f':
-                text_.push_back(u'\f');
-                break;
-            case 'n':
-                text_.push_back(u'\n');
-                break;
-            case 'r':
-                text_.push_back(u'\r');
-                break;
-            case 't':
-                text_.push_back(u'\t');
-                break;
-            case 'u': {
-                if (!input_.Have(4)) {
-                    Fail("four hexadecimal digits expected after \\u");
-                    return false;
-                }
-                unsigned unit = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const int digit = HexValue(input_.Ahead(static_cast<std::size_t>(i)));
-                    if (digit < 0) {
-                        Fail("four hexadecimal digits expected after \\u");
-                        return false;
-                    }
-                    unit = unit << 4 | static_cast<unsigned>(digit);
-                }
-                input_.Skip(4);
-                text_.push_back(static_cast<char16_t>(unit));
-                break;
-            }
-            default:
-                Fail("an unknown escape in a string");
-                return false;
-            }
-            continue;
-        }
-        if (c < 0x80) {
-            text_.push_back(static_cast<char16_t>(c));
-            input_.Skip(1);
-            continue;
-        }
-        // UTF-8: the shortest form only, no surrogates, nothing above U+10FFFF.
-        int extra = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-            least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-            least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-            least = 0x10000;
-        } else {
-            Fail("the text is not UTF-8");
-            return false;
-        }
-        if (!input_.Have(static_cast<std::size_t>(extra) + 1)) {
-            Fail("the text is not UTF-8");
-            return false;
-        }
-        for (int i = 1; i <= extra; ++i) {
-            const auto next = static_cast<unsigned char>(input_.Ahead(static_cast<std::size_t>(i)));
-            if ((next & 0xC0) != 0x80) {
-                Fail("the text is not UTF-8");
-                return false;
-            }
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            Fail("the text is not UTF-8");
-            return false;
-        }
-        input_.Skip(static_cast<std::size_t>(extra) + 1);
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            text_.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            text_.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            text_.push_back(static_cast<char16_t>(code));
-        }
-    }
+    // Whatever was expected, the edit ended first.
+    if (input.AtEnd())
+        error_ = "the document ends early";
+    else if (stopped == 0)
+        error_ = "a NUL byte, which JSON text never holds";
+    return false;
 }
 
 } // namespace patch

@@ -1,6 +1,7 @@
 #include "Patch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -9,10 +10,32 @@
 #include "ListingEditReader.h"
 #include "SharedValues.h"
 #include "gamedata/RgdFile.h"
+#include "gamedata/RgdText.h"
+#include "output/RgdJson.h"
+#include "output/RgdTextListing.h"
 
 // The claims of the walk beside the edit are explained in EditClaims.h.
 
 namespace patch {
+
+namespace {
+
+// The most an edit of a file may hold: the file's own listing or JSON document, as
+// velkor-dump writes it, eight times over and 1 MiB more. The room is for values typed
+// longer than they are written (a float with many digits, a string as \u escapes of six
+// bytes a character) and for a document laid out again by a tool (indented, a member a
+// line). Reading stops there, so however much more an edit holds (or a stream that never
+// ends gives), it costs no more time, and looking ahead for the form no more memory. What
+// a reader holds at once is bounded apart from this: a line, or a token, of the original's
+// own size and some slack.
+std::uint64_t EditLimit(std::uint64_t ownSize)
+{
+    constexpr std::uint64_t kTimes = 8;
+    constexpr std::uint64_t kMore = std::uint64_t{1} << 20;
+    return rgdtext::SatAdd(rgdtext::SatMul(ownSize, kTimes), kMore);
+}
+
+} // namespace
 
 TPatch PlanPatch(const TRGDFile& original, std::string_view edited)
 {
@@ -23,15 +46,35 @@ TPatch PlanPatch(const TRGDFile& original, std::string_view edited)
 TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
 {
     TPatch patch;
+    const bool loaded =
+        original.RootTable() != nullptr && original.Buffer() != nullptr && original.Size() >= TRGDFile::RootTableOffset;
+    // Telling the form looks past any white space: until the form is known, the larger of
+    // the two quick bounds.
+    if (loaded)
+        edited.SetLimit(EditLimit(
+            std::max(rgdtextlisting::ListingSize(original, true).bytes, rgdjson::JsonSize(original, true).bytes)));
     patch.format = DetectFormat(edited);
-    if (original.RootTable() == nullptr || original.Buffer() == nullptr ||
-        original.Size() < TRGDFile::RootTableOffset) {
+    if (!loaded) {
         patch.refusal = "the original is not loaded";
         return patch;
     }
+    const std::uint64_t limit =
+        EditLimit(patch.format == TEditFormat::Listing ? rgdtextlisting::ListingSize(original, false).bytes
+                                                       : rgdjson::JsonSize(original, false).bytes);
+    edited.SetLimit(limit);
     const bool read = patch.format == TEditFormat::Listing
                           ? ReadListingEdit(original, edited, patch.changes, patch.refusal)
                           : ReadJsonEdit(original, edited, patch.changes, patch.refusal);
+    // Cut off at the limit, what was read may even have looked whole.
+    if (edited.Exceeded()) {
+        std::string most;
+        rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
+        patch.changes.clear();
+        patch.refusal = "the edit is larger than any edit of this file can be (at most " + most + " bytes: its own " +
+                        (patch.format == TEditFormat::Listing ? "listing" : "JSON document") +
+                        " eight times over and 1 MiB more)";
+        return patch;
+    }
     if (!read) return patch;
     if (!CheckSharing(original, patch.format, patch.changes, patch.refusal)) return patch;
 
