@@ -29,20 +29,33 @@
 #include "gamedata/RgdRefTable.h"
 #include "output/RgdTextParts.h"
 
+class TRGDFile;
+
 namespace patch {
 
 // One edited line or JSON entry whose value changes.
 struct TChange {
-    std::size_t claim = 0; // the place in the walk that asks it (see Patch.cpp)
-    TRGDByteRange range;   // the value's bytes in the file, terminator included
-    std::int32_t type = 0; // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
-    std::string bytes;     // the new bytes of the whole range
-    std::string value;     // the new value as it is decoded: 4 bytes, or the text without terminator
-    std::string where;     // "line 17"
-    std::string name;      // GameData["health"]
-    std::string before;    // the value as the listing writes it, before and after
-    std::string after;
+    std::size_t claim = 0;              // the place in the walk that asks it (see above)
+    TRGDByteRange range;                // the value's bytes in the file, terminator included
+    std::int32_t type = 0;              // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
+    bool reference = false;             // a table's reference text
+    const TRGDRecord* record = nullptr; // the value's record in the original
+    std::string value;                  // the new value as it is decoded: 4 bytes, or the text without terminator
+    std::string where;                  // "line 17"
+    std::string typed;                  // a 16-bit string's new text as the edit gives it (see ChangeAfter)
 };
+
+// A change's texts, worked out when a message needs them so that an edit of every value
+// keeps no more than the values. The name as messages give it: GameData["health"], and for
+// a JSON document's "ref" GameData["a"] (its ref); one walk for one change, one walk for all.
+std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change);
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes);
+// The value before and after, as the listing writes it (a 16-bit string after: as the edit
+// gives it, which the final check holds to how it lists).
+std::string ChangeBefore(const TChange& change);
+std::string ChangeAfter(const TChange& change);
+// The new bytes of the whole range: the value, and zeros up to the old terminator's end.
+std::string ChangeBytes(const TChange& change);
 
 // A place in the walk that asks for the bytes of one range of the file.
 struct TClaim {

@@ -49,8 +49,6 @@ protected:
                                      " there (a string may become shorter or stay as long, never longer)");
         TChange change;
         change.value.assign(text);
-        change.bytes = change.value;
-        change.bytes.resize(static_cast<std::size_t>(claim.range.length), '\0');
         Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
         return true;
     }
@@ -68,8 +66,6 @@ protected:
                                      " there (a string may become shorter or stay as long, never longer)");
         TChange change;
         change.value = UnitBytes(units);
-        change.bytes = change.value;
-        change.bytes.resize(static_cast<std::size_t>(claim.range.length), '\0');
         Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
         return true;
     }
@@ -79,7 +75,6 @@ protected:
     {
         TChange change;
         change.value = WordBytes(word);
-        change.bytes = change.value;
         Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
     }
 
@@ -88,16 +83,18 @@ protected:
     TClaims claims_;
 
 private:
-    void Add(const TClaim& claim, TChange change, std::string where, std::string name, std::string before,
+    // The change, keeping what its messages cannot work out again: its line, and a 16-bit
+    // string's text as typed (name, before and after come from the walk and the value).
+    void Add(const TClaim& claim, TChange change, std::string where, std::string /*name*/, std::string /*before*/,
              std::string after)
     {
         change.claim = claim.index;
         change.range = claim.range;
         change.type = claim.type;
+        change.reference = claim.reference;
+        change.record = claim.record;
         change.where = std::move(where);
-        change.name = std::move(name);
-        change.before = std::move(before);
-        change.after = std::move(after);
+        if (claim.type == rdtWString && !claim.reference) change.typed = std::move(after);
         changes.push_back(std::move(change));
     }
 };

@@ -47,6 +47,14 @@ std::string Shown(std::string_view text)
     return out;
 }
 
+std::string Quoted(std::string_view text)
+{
+    std::string out = "'";
+    out += Shown(text);
+    out += '\'';
+    return out;
+}
+
 bool SameText(std::u16string_view units, std::string_view text)
 {
     if (units.size() != text.size()) return false;

@@ -23,6 +23,8 @@ std::string FloatText(std::uint32_t bits);
 // At most about 100 bytes of an edited text, line ends as spaces, for a message: whatever
 // the edit holds, a message stays one short line.
 std::string Shown(std::string_view text);
+// The same between single quotes.
+std::string Quoted(std::string_view text);
 // Whether UTF-16 text is the 8-bit text read through Windows-1252, without making either.
 bool SameText(std::u16string_view units, std::string_view text);
 // Whether the text holds an LF without a CR before it.

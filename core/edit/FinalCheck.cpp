@@ -74,9 +74,9 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vecto
         // A changed line lists exactly as edited (a 16-bit string goes through the code page).
         const std::string listed =
             claimA->reference ? ReferenceText(*claimB->record->StringValue()) : ListingValue(*claimB->record);
-        if (listed != change->after)
-            return fail(change->where + ": " + change->name + " would list as " + Shown(listed) + ", not as " +
-                        Shown(change->after));
+        if (const std::string after = ChangeAfter(*change); listed != after)
+            return fail(change->where + ": " + ChangeName(original, format, *change) + " would list as " +
+                        Shown(listed) + ", not as " + Shown(after));
     }
     if (after.Next(b)) return fail("its tree differs");
     return true;

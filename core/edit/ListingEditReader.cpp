@@ -39,7 +39,7 @@ public:
         bool tooLong = false;
         if (input_.NextLine(physical_, kHeaderLineLimit, tooLong))
             return Refuse(LineWhere(lines_ + 1),
-                          "'" + Shown(physical_) + "' comes after the listing's last line: lines cannot be added");
+                          Quoted(physical_) + " comes after the listing's last line: lines cannot be added");
         return true;
     }
 
@@ -147,7 +147,7 @@ private:
         std::string_view value = edited->substr(step.name.size() + 3);
         if (!value.starts_with("Reference([[") || !value.ends_with("]])") || value.size() < 15)
             return Refuse(LineWhere(lineNumber_),
-                          "'" + Shown(*edited) + "': only the text between [[ and ]] of a reference line can change");
+                          Quoted(*edited) + ": only the text between [[ and ]] of a reference line can change");
         value = value.substr(12, value.size() - 15);
         const std::string name(step.name);
         if (claim.record == nullptr)
@@ -170,7 +170,7 @@ private:
         const std::string before = original.substr(valueAt);
         if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
             return Refuse(LineWhere(lineNumber_),
-                          "'" + Shown(*edited) + "': a line ends in LF alone, and a listing's lines end in CR LF");
+                          Quoted(*edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
         if (!SameName(*edited, step.name, original)) return false;
         const std::string_view value = edited->substr(step.name.size() + 3);
         const std::string name(step.name);
@@ -198,7 +198,7 @@ private:
         case rdtWString:
             return WStringChange(claim, FromCp1252(value), where, name, before, std::string(value));
         default:
-            return Refuse(where, "'" + Shown(*edited) + "': an entry of an unknown type cannot change");
+            return Refuse(where, Quoted(*edited) + ": an entry of an unknown type cannot change");
         }
     }
 

@@ -81,7 +81,8 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
     patch.bytes.assign(original.Buffer(), static_cast<std::size_t>(original.Size()));
     std::vector<TRGDByteRange> distinct;
     for (const TChange& change : patch.changes) {
-        std::memcpy(patch.bytes.data() + change.range.offset, change.bytes.data(), change.bytes.size());
+        const std::string bytes = ChangeBytes(change);
+        std::memcpy(patch.bytes.data() + change.range.offset, bytes.data(), bytes.size());
         distinct.push_back(change.range);
     }
     std::sort(distinct.begin(), distinct.end(),

@@ -33,7 +33,7 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
         if (first == nullptr || !(first->range == change.range)) {
             first = &change;
             groups_.push_back({change.range, true});
-        } else if (first->type != change.type || first->bytes != change.bytes) {
+        } else if (first->type != change.type || first->value != change.value) {
             groups_.back().agrees = false;
         }
     }
@@ -69,7 +69,8 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vecto
     const TChangeIndex index(changes);
     const TRGDRefTable& root = *original.RootTable();
     auto refuse = [&](const TChange& change, const std::string& why) {
-        refusal = change.where + ": " + change.name + " = " + Shown(change.after) + ": " + why;
+        refusal = change.where + ": " + ChangeName(original, format, change) + " = " + Shown(ChangeAfter(change)) +
+                  ": " + why;
         return false;
     };
     const TRGDByteRange header{0, TRGDFile::RootTableOffset};
@@ -95,12 +96,12 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vecto
         if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
         const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {
             if (change.claim == claim->index) return true;
-            if (own != nullptr && own->range == change.range && own->type == change.type && own->bytes == change.bytes)
+            if (own != nullptr && own->range == change.range && own->type == change.type && own->value == change.value)
                 return true;
             const std::string other = ClaimName(root, original.Size(), format, claim->index);
             if (own != nullptr)
                 return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +
-                                          Shown(own->after) + " (" + own->where +
+                                          Shown(ChangeAfter(*own)) + " (" + own->where +
                                           "); every path to a shared value "
                                           "must ask the same");
             return refuse(change, "the file holds these bytes once, for " + other +
