@@ -11,7 +11,7 @@
 namespace patch {
 
 bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const std::string& patched, std::string& refusal)
+                  const TChangeIndex& index, const std::string& patched, std::string& refusal)
 {
     auto fail = [&refusal](const std::string& why) {
         refusal = "the patched file would not list as the edit asks: " + why;
@@ -20,8 +20,8 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vecto
     // Every byte outside the changed values as it was.
     std::vector<TRGDByteRange> written;
     for (const TChange& change : changes) written.push_back(change.range);
-    std::sort(written.begin(), written.end(),
-              [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; });
+    const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
+    if (!std::is_sorted(written.begin(), written.end(), byOffset)) std::sort(written.begin(), written.end(), byOffset);
     std::int64_t from = 0;
     const auto size = static_cast<std::int64_t>(patched.size());
     if (size != original.Size()) return fail("its size differs");
@@ -38,7 +38,6 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vecto
     if (decoded.LoadFromBytes(patched) != rcOk) return fail("it does not decode");
     const TRGDRefTable& root = *decoded.RootTable();
 
-    const TChangeIndex index(changes);
     TTreeSteps before(*original.RootTable(), false);
     TTreeSteps after(root, false);
     TClaims claimsBefore(format, size);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditClaims.h"
+#include "SharedValues.h"
 
 class TRGDFile;
 
@@ -15,6 +16,6 @@ namespace patch {
 
 // True when the patched bytes hold what the changes ask; otherwise false with why.
 bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const std::string& patched, std::string& refusal);
+                  const TChangeIndex& index, const std::string& patched, std::string& refusal);
 
 } // namespace patch

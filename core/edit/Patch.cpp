@@ -76,7 +76,8 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
         return patch;
     }
     if (!read) return patch;
-    if (!CheckSharing(original, patch.format, patch.changes, patch.refusal)) return patch;
+    const TChangeIndex index(patch.changes);
+    if (!CheckSharing(original, patch.format, index, patch.refusal)) return patch;
 
     patch.bytes.assign(original.Buffer(), static_cast<std::size_t>(original.Size()));
     std::vector<TRGDByteRange> distinct;
@@ -85,11 +86,12 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
         std::memcpy(patch.bytes.data() + change.range.offset, bytes.data(), bytes.size());
         distinct.push_back(change.range);
     }
-    std::sort(distinct.begin(), distinct.end(),
-              [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; });
+    const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
+    if (!std::is_sorted(distinct.begin(), distinct.end(), byOffset))
+        std::sort(distinct.begin(), distinct.end(), byOffset);
     patch.valuesChanged = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
 
-    if (!CheckPatched(original, patch.format, patch.changes, patch.bytes, patch.refusal)) {
+    if (!CheckPatched(original, patch.format, patch.changes, index, patch.bytes, patch.refusal)) {
         patch.bytes.clear();
         return patch;
     }

@@ -1,6 +1,7 @@
 #include "SharedValues.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "EditTexts.h"
@@ -10,26 +11,29 @@ namespace patch {
 
 TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
 {
+    // Changes come in the order of the walk, so each order is nearly always there already.
+    byClaim_.reserve(changes.size());
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::size_t>> byRange;
+    byRange.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        byPosition_.push_back(i);
         byClaim_.emplace_back(changes[i].claim, i);
+        byRange.emplace_back(changes[i].range.offset, changes[i].range.length, i);
         longest_ = std::max(longest_, changes[i].range.length);
     }
-    std::sort(byClaim_.begin(), byClaim_.end());
-    // The groups: changes in order of their ranges, those of one range side by side.
-    std::vector<std::size_t> byRange = byPosition_;
-    std::stable_sort(byPosition_.begin(), byPosition_.end(), [&changes](std::size_t a, std::size_t b) {
-        return changes[a].range.offset < changes[b].range.offset;
-    });
-    auto less = [](const TRGDByteRange& a, const TRGDByteRange& b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
-    };
-    std::stable_sort(byRange.begin(), byRange.end(),
-                     [&](std::size_t a, std::size_t b) { return less(changes[a].range, changes[b].range); });
+    if (!std::is_sorted(byClaim_.begin(), byClaim_.end())) std::sort(byClaim_.begin(), byClaim_.end());
+    if (!std::is_sorted(byRange.begin(), byRange.end())) std::sort(byRange.begin(), byRange.end());
+    // By offset, and of those at one offset the earlier in the edit first.
+    std::vector<std::pair<std::int64_t, std::size_t>> byPosition;
+    byPosition.reserve(changes.size());
+    for (const auto& [offset, length, i] : byRange) byPosition.emplace_back(offset, i);
+    if (!std::is_sorted(byPosition.begin(), byPosition.end())) std::sort(byPosition.begin(), byPosition.end());
+    byPosition_.reserve(changes.size());
+    for (const auto& entry : byPosition) byPosition_.push_back(entry.second);
+    // The groups: the changes of one range side by side.
     const TChange* first = nullptr;
-    for (const std::size_t i : byRange) {
+    for (const auto& [offset, length, i] : byRange) {
         const TChange& change = changes[i];
-        if (change.range.length <= 0) continue;
+        if (length <= 0) continue;
         if (first == nullptr || !(first->range == change.range)) {
             first = &change;
             groups_.push_back({change.range, true});
@@ -37,11 +41,13 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
             groups_.back().agrees = false;
         }
     }
+    starts_.reserve(groups_.size());
+    ends_.reserve(groups_.size());
     for (const TGroup& group : groups_) {
         starts_.push_back(group.range.offset);
         ends_.push_back(End(group.range));
     }
-    std::sort(ends_.begin(), ends_.end());
+    if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
 }
 
 std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
@@ -63,10 +69,8 @@ bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
     return it != groups_.end() && it->range == range && it->agrees;
 }
 
-bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  std::string& refusal)
+bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal)
 {
-    const TChangeIndex index(changes);
     const TRGDRefTable& root = *original.RootTable();
     auto refuse = [&](const TChange& change, const std::string& why) {
         refusal = change.where + ": " + ChangeName(original, format, change) + " = " + Shown(ChangeAfter(change)) +

@@ -74,7 +74,6 @@ private:
 
 // True when the changes can be written; otherwise false with the refusal, one line naming
 // the change's line and the other path that holds its bytes.
-bool CheckSharing(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  std::string& refusal);
+bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal);
 
 } // namespace patch
