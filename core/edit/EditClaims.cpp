@@ -87,7 +87,7 @@ std::string ChangeAfter(const TChange& change)
     case rdtString:
         return '"' + change.value + '"';
     default:
-        return change.typed;
+        return change.typed ? *change.typed : std::string();
     }
 }
 

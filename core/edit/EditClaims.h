@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,11 @@ struct TChange {
     bool reference = false;             // a table's reference text
     const TRGDRecord* record = nullptr; // the value's record in the original
     std::string value;                  // the new value as it is decoded: 4 bytes, or the text without terminator
-    std::string where;                  // "line 17"
-    std::string typed;                  // a 16-bit string's new text as the edit gives it (see ChangeAfter)
+    std::size_t line = 0;               // the edited line that asks it, from 1
+    // A 16-bit string's new text as the edit gives it (see ChangeAfter); none for the rest.
+    std::shared_ptr<const std::string> typed;
+
+    std::string Where() const { return "line " + std::to_string(line); }
 };
 
 // A change's texts, worked out when a message needs them so that an edit of every value

@@ -27,6 +27,10 @@ public:
     std::string refusal;
 
 protected:
+    virtual ~TReader() = default;
+    // The line of the value being read, from 1.
+    virtual std::size_t Line() const = 0;
+
     bool Refuse(const std::string& where, const std::string& why)
     {
         if (refusal.empty()) refusal = where + ": " + why;
@@ -85,7 +89,7 @@ protected:
 private:
     // The change, keeping what its messages cannot work out again: its line, and a 16-bit
     // string's text as typed (name, before and after come from the walk and the value).
-    void Add(const TClaim& claim, TChange change, std::string where, std::string /*name*/, std::string /*before*/,
+    void Add(const TClaim& claim, TChange change, std::string /*where*/, std::string /*name*/, std::string /*before*/,
              std::string after)
     {
         change.claim = claim.index;
@@ -93,8 +97,9 @@ private:
         change.type = claim.type;
         change.reference = claim.reference;
         change.record = claim.record;
-        change.where = std::move(where);
-        if (claim.type == rdtWString && !claim.reference) change.typed = std::move(after);
+        change.line = Line();
+        if (claim.type == rdtWString && !claim.reference)
+            change.typed = std::make_shared<const std::string>(std::move(after));
         changes.push_back(std::move(change));
     }
 };

@@ -67,14 +67,14 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vecto
         const std::string now = DecodedValue(*claimB->record);
         const std::string asked = change != nullptr ? change->value : DecodedValue(*claimA->record);
         if (now != asked)
-            return fail((change != nullptr ? change->where + ": " : std::string()) +
+            return fail((change != nullptr ? change->Where() + ": " : std::string()) +
                         ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");
         if (change == nullptr || format != TEditFormat::Listing) continue;
         // A changed line lists exactly as edited (a 16-bit string goes through the code page).
         const std::string listed =
             claimA->reference ? ReferenceText(*claimB->record->StringValue()) : ListingValue(*claimB->record);
         if (const std::string after = ChangeAfter(*change); listed != after)
-            return fail(change->where + ": " + ChangeName(original, format, *change) + " would list as " +
+            return fail(change->Where() + ": " + ChangeName(original, format, *change) + " would list as " +
                         Shown(listed) + ", not as " + Shown(after));
     }
     if (after.Next(b)) return fail("its tree differs");

@@ -38,6 +38,8 @@ public:
     }
 
 private:
+    std::size_t Line() const override { return json_.Line(); }
+
     struct Frame {
         enum Kind { Document, Header, Table, Entries, Entry };
         explicit Frame(Kind k) : kind(k) {}

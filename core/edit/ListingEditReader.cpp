@@ -44,6 +44,8 @@ public:
     }
 
 private:
+    std::size_t Line() const override { return lineNumber_; }
+
     // The most a header line can be: far more than any, and little enough to hold.
     static constexpr std::size_t kHeaderLineLimit = 4096;
     // What a value's text may exceed its original line by (a float with many digits).

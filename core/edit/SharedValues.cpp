@@ -73,7 +73,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
 {
     const TRGDRefTable& root = *original.RootTable();
     auto refuse = [&](const TChange& change, const std::string& why) {
-        refusal = change.where + ": " + ChangeName(original, format, change) + " = " + Shown(ChangeAfter(change)) +
+        refusal = change.Where() + ": " + ChangeName(original, format, change) + " = " + Shown(ChangeAfter(change)) +
                   ": " + why;
         return false;
     };
@@ -105,7 +105,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
             const std::string other = ClaimName(root, original.Size(), format, claim->index);
             if (own != nullptr)
                 return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +
-                                          Shown(ChangeAfter(*own)) + " (" + own->where +
+                                          Shown(ChangeAfter(*own)) + " (" + own->Where() +
                                           "); every path to a shared value "
                                           "must ask the same");
             return refuse(change, "the file holds these bytes once, for " + other +
