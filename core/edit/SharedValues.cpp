@@ -11,29 +11,34 @@ namespace patch {
 
 TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
 {
-    // Changes come in the order of the walk, so each order is nearly always there already.
-    byClaim_.reserve(changes.size());
-    std::vector<std::tuple<std::int64_t, std::int64_t, std::size_t>> byRange;
-    byRange.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        byClaim_.emplace_back(changes[i].claim, i);
-        byRange.emplace_back(changes[i].range.offset, changes[i].range.length, i);
-        longest_ = std::max(longest_, changes[i].range.length);
+    // Changes come in the order of the walk: by claim always for a listing, and nearly
+    // always by offset. Only an order that is not there already is kept.
+    auto rangeLess = [&changes](std::size_t a, std::size_t b) {
+        const TRGDByteRange& x = changes[a].range;
+        const TRGDByteRange& y = changes[b].range;
+        return x.offset != y.offset ? x.offset < y.offset : x.length < y.length;
+    };
+    bool rangesInOrder = true;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        if (changes[i].claim < changes[i - 1].claim) claimsInOrder_ = false;
+        if (rangeLess(i, i - 1)) rangesInOrder = false;
     }
-    if (!std::is_sorted(byClaim_.begin(), byClaim_.end())) std::sort(byClaim_.begin(), byClaim_.end());
-    if (!std::is_sorted(byRange.begin(), byRange.end())) std::sort(byRange.begin(), byRange.end());
-    // By offset, and of those at one offset the earlier in the edit first.
-    std::vector<std::pair<std::int64_t, std::size_t>> byPosition;
-    byPosition.reserve(changes.size());
-    for (const auto& [offset, length, i] : byRange) byPosition.emplace_back(offset, i);
-    if (!std::is_sorted(byPosition.begin(), byPosition.end())) std::sort(byPosition.begin(), byPosition.end());
-    byPosition_.reserve(changes.size());
-    for (const auto& entry : byPosition) byPosition_.push_back(entry.second);
+    if (!claimsInOrder_) {
+        byClaim_.reserve(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(changes[i].claim, i);
+        std::sort(byClaim_.begin(), byClaim_.end());
+    }
+    std::vector<std::size_t> byRange;
+    if (!rangesInOrder) {
+        byRange.resize(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) byRange[i] = i;
+        std::stable_sort(byRange.begin(), byRange.end(), rangeLess);
+    }
     // The groups: the changes of one range side by side.
     const TChange* first = nullptr;
-    for (const auto& [offset, length, i] : byRange) {
-        const TChange& change = changes[i];
-        if (length <= 0) continue;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const TChange& change = changes[rangesInOrder ? k : byRange[k]];
+        if (change.range.length <= 0) continue;
         if (first == nullptr || !(first->range == change.range)) {
             first = &change;
             groups_.push_back({change.range, true});
@@ -41,13 +46,20 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
             groups_.back().agrees = false;
         }
     }
-    starts_.reserve(groups_.size());
     ends_.reserve(groups_.size());
-    for (const TGroup& group : groups_) {
-        starts_.push_back(group.range.offset);
-        ends_.push_back(End(group.range));
-    }
+    for (const TGroup& group : groups_) ends_.push_back(End(group.range));
     if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
+}
+
+const TChange* TChangeIndex::OfClaim(std::size_t claim) const
+{
+    if (claimsInOrder_) {
+        const auto it = std::lower_bound(changes_.begin(), changes_.end(), claim,
+                                         [](const TChange& change, std::size_t c) { return change.claim < c; });
+        return it != changes_.end() && it->claim == claim ? &*it : nullptr;
+    }
+    const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
+    return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
 }
 
 std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
@@ -55,7 +67,10 @@ std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
     if (range.length <= 0) return 0;
     // Those that start before the range's end, less those that end by its start (which all
     // start before its end too).
-    const auto begun = std::lower_bound(starts_.begin(), starts_.end(), End(range)) - starts_.begin();
+    const auto begun =
+        std::lower_bound(groups_.begin(), groups_.end(), End(range),
+                         [](const TGroup& group, std::int64_t end) { return group.range.offset < end; }) -
+        groups_.begin();
     const auto ended = std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
     return static_cast<std::size_t>(begun - ended);
 }

@@ -27,11 +27,7 @@ public:
     explicit TChangeIndex(const std::vector<TChange>& changes);
 
     // The change a claim asks, or none.
-    const TChange* OfClaim(std::size_t claim) const
-    {
-        const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
-        return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
-    }
+    const TChange* OfClaim(std::size_t claim) const;
 
     // How many groups have bytes in the range.
     std::size_t GroupsOverlapping(const TRGDByteRange& range) const;
@@ -41,17 +37,17 @@ public:
 
     // Calls visit(change) for each change whose bytes overlap the range, until it says
     // false; changes that start later first, and of those that start together the later
-    // in the edit first. It may go through every change: it is for finding the change a
-    // refusal names, once the counts above have shown that there is one.
+    // in the edit first. It sorts and goes through every change: it is for finding the
+    // change a refusal names, once the counts above have shown that there is one.
     template <typename Visit> bool ForOverlapping(const TRGDByteRange& range, Visit visit) const
     {
         if (range.length <= 0) return true;
-        auto it = std::lower_bound(byPosition_.begin(), byPosition_.end(), End(range),
-                                   [this](std::size_t i, std::int64_t end) { return changes_[i].range.offset < end; });
-        while (it != byPosition_.begin()) {
-            --it;
-            const TChange& change = changes_[*it];
-            if (change.range.offset + longest_ <= range.offset) break;
+        std::vector<std::pair<std::int64_t, std::size_t>> byPosition;
+        for (std::size_t i = 0; i < changes_.size(); ++i)
+            if (changes_[i].range.offset < End(range)) byPosition.emplace_back(changes_[i].range.offset, i);
+        std::sort(byPosition.begin(), byPosition.end());
+        for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it) {
+            const TChange& change = changes_[it->second];
             if (Overlaps(change.range, range) && !visit(change)) return false;
         }
         return true;
@@ -64,12 +60,11 @@ private:
     };
 
     const std::vector<TChange>& changes_;
-    std::vector<std::size_t> byPosition_; // by offset, then by place in the edit
+    // The changes by claim, when they do not come in that order (as the walk has them).
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
-    std::int64_t longest_ = 0;
-    std::vector<TGroup> groups_;       // by offset, then length; none of no bytes
-    std::vector<std::int64_t> starts_; // the groups' offsets, in order
-    std::vector<std::int64_t> ends_;   // the groups' ends, in order
+    bool claimsInOrder_ = true;
+    std::vector<TGroup> groups_;     // by offset, then length; none of no bytes
+    std::vector<std::int64_t> ends_; // the groups' ends, in order
 };
 
 // True when the changes can be written; otherwise false with the refusal, one line naming
