@@ -324,7 +324,7 @@ private:
             std::optional<std::uint32_t> bits;
             if (token == T::Number) {
                 bits = ParseJsonFloat(json_.NumberText(), why);
-                if (!bits) return Refuse(where, name + ": " + std::string(json_.NumberText()) + " is " + why);
+                if (!bits) return Refuse(where, name + ": " + Shown(json_.NumberText()) + " is " + why);
             } else if (token == T::String && json_.Text() == u"inf") {
                 bits = 0x7F800000u;
             } else if (token == T::String && json_.Text() == u"-inf") {

@@ -195,6 +195,9 @@ bool TJsonReader::Read(TSink& sink)
     case rapidjson::kParseErrorStringEscapeInvalid:
         error_ = "an unknown escape in a string";
         break;
+    case rapidjson::kParseErrorNumberTooBig:
+        error_ = "a number out of a float's range";
+        break;
     case rapidjson::kParseErrorNumberMissFraction:
         error_ = "digits expected after a number's '.'";
         break;
