@@ -15,6 +15,8 @@
 // only if each of them is a change too, of the same bytes to the same new value. Then the
 // changes are written into a copy of the file, the copy is decoded again, and a third walk
 // of both trees side by side checks that every claim of the copy holds what was asked.
+// The readers are ListingEditReader and JsonEditReader, the second walk SharedValues, the
+// third FinalCheck; Patch puts them together.
 
 #include <cstddef>
 #include <cstdint>
