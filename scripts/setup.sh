@@ -10,7 +10,7 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip x11-utils openbox imagemagick
   desktop-file-utils shared-mime-info fonts-liberation2
-  libcli11-dev help2man
+  libcli11-dev help2man rapidjson-dev
   locales python3
 )
 # What only the later test stages and the packages need: fuzzing (clang), the Windows

@@ -50,9 +50,12 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
 
     const std::string subject = job.target ? job.targetText : job.original;
-    if (job.verbose)
-        for (const TChange& change : patch.changes)
-            outcome.messages.push_back({subject, change.name + ": " + change.before + " -> " + change.after});
+    if (job.verbose) {
+        const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
+        for (std::size_t i = 0; i < patch.changes.size(); ++i)
+            outcome.messages.push_back(
+                {subject, names[i] + ": " + ChangeBefore(patch.changes[i]) + " -> " + ChangeAfter(patch.changes[i])});
+    }
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";
     outcome.ok = true;
     if (!job.target) {

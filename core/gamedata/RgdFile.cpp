@@ -187,6 +187,33 @@ TStatus TRGDFile::Load()
         size_ = 0;
         return fail(rcReadFailed, TLoadFault::ReadFailed, -1, "the file cannot be read");
     }
+    return Decode();
+}
+
+TStatus TRGDFile::LoadFromBytes(std::string_view bytes)
+{
+    Clear();
+    loadResult_ = {};
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        loadResult_ = {TLoadFault::ReadFailed, -1, "too large to load"};
+        return rcReadFailed;
+    }
+    buffer_.reset(new (std::nothrow) char[bytes.size() + 1]);
+    if (!buffer_) {
+        loadResult_ = {TLoadFault::NoMemory, -1, "no memory for the file's bytes"};
+        return rcNoMemory;
+    }
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    size_ = static_cast<std::int32_t>(bytes.size());
+    return Decode();
+}
+
+TStatus TRGDFile::Decode()
+{
+    auto fail = [this](TStatus status, TLoadFault fault, std::int64_t offset, std::string reason) {
+        loadResult_ = {fault, offset, std::move(reason)};
+        return status;
+    };
     if (!CheckMagic()) {
         if (size_ == 0) return fail(rcBadFormat, TLoadFault::NotChunky, 0, SizeText());
         if (size_ < kMagicLength)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/Status.h"
 #include "gamedata/RgdCommon.h"
@@ -43,6 +44,9 @@ public:
     // rcBadFormat also stands for a file that is too short for its header and root count,
     // or whose tables, values or nesting break the layout (see TRGDRefTable::Build).
     TStatus Load();
+    // The same for bytes already in memory (a file about to be written, decoded first to
+    // check it), copied as the document's bytes; fileName stays as it is.
+    TStatus LoadFromBytes(std::string_view bytes);
     // Why the last Load ended as it did, and where; kept until the next Load.
     const TLoadResult& LoadResult() const { return loadResult_; }
     // Releases the bytes and the tree; fileName and the dictionary stay.
@@ -80,6 +84,8 @@ public:
 private:
     // "the file is only N bytes long"
     std::string SizeText() const;
+    // Checks and decodes the bytes held, the part of Load after reading.
+    TStatus Decode();
 
     std::unique_ptr<char[]> buffer_;
     std::int32_t size_ = 0;

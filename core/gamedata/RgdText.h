@@ -76,7 +76,7 @@ inline void AppendInt(std::string& out, std::int64_t value)
 // locale.
 inline void AppendGrouped(std::string& out, std::int64_t value)
 {
-    char text[24];
+    char text[24] = {};
     const auto result = std::to_chars(text, text + sizeof text, value);
     const char* digits = text;
     if (*digits == '-') out.push_back(*digits++);

@@ -13,6 +13,7 @@
 #include "gamedata/RgdText.h"
 #include "gamedata/RgdWalk.h"
 #include "output/ByteSink.h"
+#include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
 namespace rgdjson {
@@ -135,23 +136,11 @@ struct TParts {
         else
             out += "null";
         out += ",\"type\":";
-        switch (record.TypeCode()) {
-        case rdtFloat:
-            out += "\"float\"";
-            break;
-        case rdtBool:
-            out += "\"bool\"";
-            break;
-        case rdtString:
-            out += "\"string\"";
-            break;
-        case rdtWString:
-            out += "\"wstring\"";
-            break;
-        case rdtTable:
-            out += "\"table\"";
-            break;
-        default:
+        if (const std::string_view type = TypeName(record.TypeCode()); !type.empty()) {
+            out += '"';
+            out += type;
+            out += '"';
+        } else {
             rgdtext::AppendInt(out, record.TypeCode());
         }
         out += ",\"value\":";

@@ -14,6 +14,7 @@
 #include "gamedata/RgdText.h"
 #include "gamedata/RgdWalk.h"
 #include "output/ByteSink.h"
+#include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
 namespace rgdtextlisting {
@@ -22,8 +23,6 @@ namespace {
 
 using rgdtext::SatAdd;
 using rgdtext::SatMul;
-
-constexpr std::string_view kNoName = "(null)";
 
 constexpr std::string_view kHeaderStart = "-- ***Header start***";
 constexpr std::string_view kHeaderCount = "\t-- HDL 0000000D # Number of entries below";
@@ -126,13 +125,6 @@ private:
 
     std::u16string units_;
 };
-
-// Whether a table opens its listing with a line: a nested table does, the root table (its
-// own parent) does not.
-bool HasOpeningLine(const TRGDRefTable& table)
-{
-    return table.Parent() != nullptr && table.Parent() != &table;
-}
 
 // Writes lines to the sink, a break before each but the first; a walk visitor.
 class TWriter {

@@ -15,21 +15,30 @@ namespace {
 using patch::TJsonReader;
 using Token = TJsonReader::Token;
 
-// Reads a whole document: the tokens up to End, or none at the first Error.
+// Keeps every token, and the line each began on.
+struct TTokens : patch::TJsonReader::TSink {
+    explicit TTokens(const TJsonReader& reader) : reader(reader) {}
+    bool Take(Token token) override
+    {
+        tokens.push_back(token);
+        lines.push_back(reader.Line());
+        return true;
+    }
+    const TJsonReader& reader;
+    std::vector<Token> tokens;
+    std::vector<std::size_t> lines;
+};
+
+// Reads a whole document: its tokens, or none when it is not JSON.
 std::optional<std::vector<Token>> Tokens(std::string_view text, std::string* error = nullptr)
 {
     TJsonReader reader(text);
-    std::vector<Token> tokens;
-    for (;;) {
-        const Token token = reader.Next();
-        if (token == Token::Error) {
-            if (error != nullptr) *error = reader.Error();
-            EXPECT_EQ(reader.Next(), Token::Error); // it stays stopped
-            return std::nullopt;
-        }
-        if (token == Token::End) return tokens;
-        tokens.push_back(token);
+    TTokens tokens(reader);
+    if (!reader.Read(tokens)) {
+        if (error != nullptr) *error = reader.Error();
+        return std::nullopt;
     }
+    return tokens.tokens;
 }
 
 TEST(PatchJsonReader, GrammarAndStrings)
@@ -39,13 +48,14 @@ TEST(PatchJsonReader, GrammarAndStrings)
               (std::vector<T>{T::ObjectStart, T::Name, T::ArrayStart, T::Number, T::Number, T::True, T::False, T::Null,
                               T::String, T::ArrayEnd, T::Name, T::ObjectStart, T::ObjectEnd, T::ObjectEnd}));
     TJsonReader reader("\"a\\u00e9\\ud83d\\ude00\xC3\xA9\xF0\x9F\x98\x80\\n\\\"\"");
-    ASSERT_EQ(reader.Next(), T::String);
+    TTokens one(reader);
+    ASSERT_TRUE(reader.Read(one));
+    EXPECT_EQ(one.tokens, std::vector<T>{T::String});
     EXPECT_EQ(reader.Text(), u"a\u00e9\U0001F600\u00e9\U0001F600\n\"");
     TJsonReader lines("{\n\"a\":\n\n1}");
-    for (const std::size_t line : {1u, 2u, 4u, 4u}) {
-        lines.Next();
-        EXPECT_EQ(lines.Line(), line);
-    }
+    TTokens withLines(lines);
+    ASSERT_TRUE(lines.Read(withLines));
+    EXPECT_EQ(withLines.lines, (std::vector<std::size_t>{1, 2, 4, 4}));
 
     const std::vector<std::string> bad{
         "",

@@ -4,11 +4,12 @@
 // listing's lines, floats, booleans and strings.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "EditStream.h"
 
 namespace patch {
 
@@ -17,37 +18,6 @@ enum class TEditFormat { Listing, Json };
 // A JSON document when the first character that is not white space is '{' (after a UTF-8
 // byte order mark, if any); otherwise a listing.
 TEditFormat DetectFormat(std::string_view edited);
-
-// The edited text, read a block at a time from a file (or taken from memory), so that an
-// edit of any size costs a block of memory and the line or token being read.
-class TTextStream {
-public:
-    // Fills up to size bytes at to; 0 at the end.
-    using TRead = std::function<std::size_t(char* to, std::size_t size)>;
-    explicit TTextStream(TRead read);
-    explicit TTextStream(std::string_view text);
-
-    // Whether at least n bytes lie ahead. Asked for nearly every byte, so the answer from
-    // the block at hand is inline.
-    bool Have(std::size_t n) { return buffer_.size() - at_ >= n || Fill(n); }
-    // The k-th byte ahead (k below what Have said lies ahead).
-    const char& Ahead(std::size_t k) const { return buffer_[at_ + k]; }
-    void Skip(std::size_t n) { at_ += n; }
-
-    // The next line of a listing (see SplitLines) into line; false when there is none.
-    // A line longer than limit is cut there, with tooLong set.
-    bool NextLine(std::string& line, std::size_t limit, bool& tooLong);
-
-private:
-    bool Fill(std::size_t n);
-
-    TRead read_;
-    std::string buffer_;
-    std::size_t at_ = 0;
-    bool ended_ = false;
-    bool lineBreakBefore_ = false; // the last line ended with CR LF
-    bool linesDone_ = false;
-};
 
 // The same for a stream, looking ahead without taking anything from it.
 TEditFormat DetectFormat(TTextStream& edited);

@@ -16,25 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "EditClaims.h"
 #include "EditValues.h"
-#include "TreeSteps.h"
 
 class TRGDFile;
 
 namespace patch {
-
-// One edited line or JSON entry whose value changes.
-struct TChange {
-    std::size_t claim = 0; // the place in the walk that asks it (see Patch.cpp)
-    TRange range;          // the value's bytes in the file, terminator included
-    std::int32_t type = 0; // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
-    std::string bytes;     // the new bytes of the whole range
-    std::string value;     // the new value as it is decoded: 4 bytes, or the text without terminator
-    std::string where;     // "line 17"
-    std::string name;      // GameData["health"]
-    std::string before;    // the value as the listing writes it, before and after
-    std::string after;
-};
 
 struct TPatch {
     bool ok = false;

@@ -6,7 +6,7 @@
 
 namespace patch {
 
-TRange ValueRange(const TRGDRecord& record)
+TRGDByteRange ValueRange(const TRGDRecord& record)
 {
     const auto bytes = record.ValueBytes();
     if (!bytes) return {};
@@ -15,7 +15,7 @@ TRange ValueRange(const TRGDRecord& record)
     return {bytes->offset, bytes->length + terminator};
 }
 
-TRange EntriesRange(const TRGDRefTable& table)
+TRGDByteRange EntriesRange(const TRGDRefTable& table)
 {
     return {table.Start(), table.DataStart() - table.Start()};
 }

@@ -8,24 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/RgdRecord.h"
 #include "gamedata/RgdWalk.h"
+#include "output/RgdTextParts.h"
 
 class TRGDRecord;
 class TRGDRefTable;
 
 namespace patch {
 
-// A stretch of the file's bytes: a value with its terminator, or a table's count and entries.
-struct TRange {
-    std::int64_t position = 0;
-    std::int64_t length = 0;
-    std::int64_t End() const { return position + length; }
-    bool Overlaps(const TRange& other) const
-    {
-        return length > 0 && other.length > 0 && position < other.End() && other.position < End();
-    }
-    bool operator==(const TRange&) const = default;
-};
+// A stretch of the file's bytes (a value with its terminator, or a table's count and
+// entries), and where it ends.
+inline std::int64_t End(const TRGDByteRange& range)
+{
+    return range.offset + range.length;
+}
+// Whether two stretches share a byte.
+inline bool Overlaps(const TRGDByteRange& a, const TRGDByteRange& b)
+{
+    return a.length > 0 && b.length > 0 && a.offset < End(b) && b.offset < End(a);
+}
 
 struct TStep {
     enum Kind { Open, Value, Close };
@@ -58,22 +60,21 @@ public:
         step.table = next.table;
         step.record = next.record;
         step.name = next.name                                      ? *next.name
-                    : next.kind != rgdwalk::TStep::Close && names_ ? kNoName
+                    : next.kind != rgdwalk::TStep::Close && names_ ? rgdtextlisting::kNoName
                                                                    : std::string_view();
         return true;
     }
 
 private:
-    static constexpr std::string_view kNoName = "(null)";
     rgdwalk::TCursor cursor_;
     bool names_;
 };
 
 // Where a scalar record's value lies: 4 bytes for a float or bool, a string with its
 // terminator; empty for an unknown type or a table.
-TRange ValueRange(const TRGDRecord& record);
+TRGDByteRange ValueRange(const TRGDRecord& record);
 // A table's count and entry array.
-TRange EntriesRange(const TRGDRefTable& table);
+TRGDByteRange EntriesRange(const TRGDRefTable& table);
 // The string entry whose value is the table's reference text (the last RefKeyHash string),
 // or none.
 const TRGDRecord* RefRecord(const TRGDRefTable& table);

@@ -60,72 +60,7 @@ std::optional<std::uint32_t> NearestFloat(std::string_view text, bool negative, 
     return bits;
 }
 
-constexpr std::size_t kBlock = std::size_t{1} << 16;
-
 } // namespace
-
-TTextStream::TTextStream(TRead read) : read_(std::move(read)) {}
-
-TTextStream::TTextStream(std::string_view text)
-    : read_([text](char* to, std::size_t size) mutable {
-          const std::size_t n = std::min(size, text.size());
-          std::memcpy(to, text.data(), n);
-          text.remove_prefix(n);
-          return n;
-      })
-{
-}
-
-bool TTextStream::Fill(std::size_t n)
-{
-    while (buffer_.size() - at_ < n && !ended_) {
-        buffer_.erase(0, at_);
-        at_ = 0;
-        const std::size_t had = buffer_.size();
-        buffer_.resize(had + kBlock);
-        const std::size_t got = read_(buffer_.data() + had, kBlock);
-        buffer_.resize(had + got);
-        if (got == 0) ended_ = true;
-    }
-    return buffer_.size() - at_ >= n;
-}
-
-bool TTextStream::NextLine(std::string& line, std::size_t limit, bool& tooLong)
-{
-    line.clear();
-    tooLong = false;
-    if (linesDone_) return false;
-    bool any = false;
-    while (true) {
-        if (!Have(1)) {
-            linesDone_ = true;
-            // One line break after the last line makes no line of its own.
-            return any || tooLong || !lineBreakBefore_;
-        }
-        any = true;
-        // Up to the next CR at once.
-        const char* start = buffer_.data() + at_;
-        const std::size_t ahead = buffer_.size() - at_;
-        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', ahead));
-        const std::size_t plain = cr != nullptr ? static_cast<std::size_t>(cr - start) : ahead;
-        const std::size_t room = limit - std::min(limit, line.size());
-        line.append(start, std::min(plain, room));
-        if (plain > room) tooLong = true;
-        Skip(plain);
-        if (cr == nullptr) continue;
-        if (Have(2) && Ahead(1) == '\n') {
-            Skip(2);
-            lineBreakBefore_ = true;
-            if (!Have(1)) linesDone_ = true; // nothing after it
-            return true;
-        }
-        Skip(1);
-        if (line.size() < limit)
-            line.push_back('\r');
-        else
-            tooLong = true;
-    }
-}
 
 TEditFormat DetectFormat(std::string_view edited)
 {

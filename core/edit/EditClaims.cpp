@@ -1,0 +1,101 @@
+#include "EditClaims.h"
+
+#include <algorithm>
+
+#include "EditTexts.h"
+#include "gamedata/RgdFile.h"
+
+namespace patch {
+
+std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index)
+{
+    TTreeSteps steps(root);
+    TClaims claims(format, fileSize);
+    TStep step;
+    while (steps.Next(step))
+        if (const auto claim = claims.Of(step); claim && claim->index == index) {
+            std::string name(step.name);
+            if (claim->reference) name += format == TEditFormat::Json ? " (its ref)" : " (its reference)";
+            return name;
+        }
+    return "?";
+}
+
+namespace {
+
+// Calls name(i, its name) for each change i, in one walk.
+template <typename Name>
+void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes, Name name)
+{
+    // A JSON table's "ref" may come after its entries: the changes in the order of their claims.
+    std::vector<std::size_t> order(changes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&changes](std::size_t a, std::size_t b) { return changes[a].claim < changes[b].claim; });
+    std::size_t next = 0;
+    TTreeSteps steps(*original.RootTable());
+    TClaims claims(format, original.Size());
+    TStep step;
+    while (next < order.size() && steps.Next(step)) {
+        const auto claim = claims.Of(step);
+        if (!claim) continue;
+        for (; next < order.size() && changes[order[next]].claim == claim->index; ++next) {
+            std::string text(step.name);
+            if (claim->reference && format == TEditFormat::Json) text += " (its ref)";
+            name(order[next], std::move(text));
+        }
+    }
+}
+
+} // namespace
+
+std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change)
+{
+    std::string found = "?";
+    NameChanges(original, format, {change}, [&found](std::size_t, std::string name) { found = std::move(name); });
+    return found;
+}
+
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes)
+{
+    std::vector<std::string> names(changes.size(), "?");
+    NameChanges(original, format, changes, [&names](std::size_t i, std::string name) { names[i] = std::move(name); });
+    return names;
+}
+
+std::string ChangeBefore(const TChange& change)
+{
+    if (change.record == nullptr) return {};
+    if (change.reference) {
+        const TRGDRefTable* table = change.record->Parent();
+        return ReferenceText(table != nullptr ? table->RefText().value_or(std::string_view()) : std::string_view());
+    }
+    return ListingValue(*change.record);
+}
+
+std::string ChangeAfter(const TChange& change)
+{
+    if (change.reference) return ReferenceText(change.value);
+    switch (change.type) {
+    case rdtFloat:
+    case rdtBool: {
+        std::uint32_t word = 0;
+        for (std::size_t i = 0; i < 4 && i < change.value.size(); ++i)
+            word |= std::uint32_t{static_cast<unsigned char>(change.value[i])} << (8 * i);
+        return change.type == rdtFloat ? FloatText(word) : word != 0 ? "true" : "false";
+    }
+    case rdtString:
+        return '"' + change.value + '"';
+    default:
+        return change.typed ? *change.typed : std::string();
+    }
+}
+
+std::string ChangeBytes(const TChange& change)
+{
+    std::string bytes = change.value;
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(change.range.length, 0)), '\0');
+    return bytes;
+}
+
+} // namespace patch

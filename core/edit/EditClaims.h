@@ -1,0 +1,120 @@
+#pragma once
+
+// How an edit is read. The original's tree is walked in listing order (TTreeSteps) beside
+// the edit. Each value that the edit shows, and each value it cannot show, is a "claim":
+// a place in the walk that asks for the bytes of one range of the file. The claims of a
+// walk are numbered in walk order, the same way whenever the same tree is walked for the
+// same kind of edit, so a claim found while reading the edit is found again by its number
+// in the later walks:
+//   - a listing claims each value line, each nested table's reference line (the bytes of
+//     the table's reference string, if it has one) and, without a line, every other
+//     RefKeyHash string (the root table's, and the earlier ones of a table);
+//   - a JSON document claims every entry and every table's "ref".
+// Reading the edit gives the changed claims. A second walk then finds every claim and
+// every table's count and entries whose bytes overlap a changed claim's: the change stands
+// only if each of them is a change too, of the same bytes to the same new value. Then the
+// changes are written into a copy of the file, the copy is decoded again, and a third walk
+// of both trees side by side checks that every claim of the copy holds what was asked.
+// The readers are ListingEditReader and JsonEditReader, the second walk SharedValues, the
+// third FinalCheck; Patch puts them together.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EditValues.h"
+#include "TreeSteps.h"
+#include "gamedata/RgdCommon.h"
+#include "gamedata/RgdRecord.h"
+#include "gamedata/RgdRefTable.h"
+#include "output/RgdTextParts.h"
+
+class TRGDFile;
+
+namespace patch {
+
+// One edited line or JSON entry whose value changes.
+struct TChange {
+    std::size_t claim = 0;              // the place in the walk that asks it (see above)
+    TRGDByteRange range;                // the value's bytes in the file, terminator included
+    std::int32_t type = 0;              // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
+    bool reference = false;             // a table's reference text
+    const TRGDRecord* record = nullptr; // the value's record in the original
+    std::string value;                  // the new value as it is decoded: 4 bytes, or the text without terminator
+    std::size_t line = 0;               // the edited line that asks it, from 1
+    // A 16-bit string's new text as the edit gives it (see ChangeAfter); none for the rest.
+    std::shared_ptr<const std::string> typed;
+
+    std::string Where() const { return "line " + std::to_string(line); }
+};
+
+// A change's texts, worked out when a message needs them so that an edit of every value
+// keeps no more than the values. The name as messages give it: GameData["health"], and for
+// a JSON document's "ref" GameData["a"] (its ref); one walk for one change, one walk for all.
+std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change);
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes);
+// The value before and after, as the listing writes it (a 16-bit string after: as the edit
+// gives it, which the final check holds to how it lists).
+std::string ChangeBefore(const TChange& change);
+std::string ChangeAfter(const TChange& change);
+// The new bytes of the whole range: the value, and zeros up to the old terminator's end.
+std::string ChangeBytes(const TChange& change);
+
+// A place in the walk that asks for the bytes of one range of the file.
+struct TClaim {
+    std::size_t index = 0;
+    TRGDByteRange range;
+    std::int32_t type = -1;
+    const TRGDRecord* record = nullptr; // the value's record; none for a table without a reference string
+    bool reference = false;             // a table's reference text
+};
+
+// Numbers the claims of a walk (see above) and keeps each open table's reference record.
+class TClaims {
+public:
+    // fileSize: a string that runs to the end of the file without its terminator has
+    // room up to the end only.
+    TClaims(TEditFormat format, std::int64_t fileSize) : format_(format), fileSize_(fileSize) {}
+
+    // The claim a step makes, if any: a table's reference text on Open, a value on Value.
+    std::optional<TClaim> Of(const TStep& step)
+    {
+        if (step.kind == TStep::Close) {
+            refs_.pop_back();
+            return std::nullopt;
+        }
+        if (step.kind == TStep::Open) {
+            const TRGDRecord* ref = RefRecord(*step.table);
+            refs_.push_back(ref);
+            if (format_ == TEditFormat::Listing && !rgdtextlisting::HasOpeningLine(*step.table)) return std::nullopt;
+            TClaim claim{next_++, {}, rdtString, ref, true};
+            if (ref != nullptr) claim.range = InFile(ValueRange(*ref));
+            return claim;
+        }
+        const TRGDRecord& record = *step.record;
+        // A listing shows a nested table's reference string in the table's opening line.
+        if (format_ == TEditFormat::Listing && &record == refs_.back() && rgdtextlisting::HasOpeningLine(*step.table))
+            return std::nullopt;
+        return TClaim{next_++, InFile(ValueRange(record)), record.TypeCode(), &record, false};
+    }
+
+private:
+    TRGDByteRange InFile(TRGDByteRange range) const
+    {
+        range.length = std::min(range.length, fileSize_ - range.offset);
+        return range;
+    }
+
+    TEditFormat format_;
+    std::int64_t fileSize_;
+    std::size_t next_ = 0;
+    std::vector<const TRGDRecord*> refs_;
+};
+
+// The name of the claim with the given number, for a message: a second walk, for a refusal.
+std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index);
+
+} // namespace patch

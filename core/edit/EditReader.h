@@ -1,0 +1,107 @@
+#pragma once
+
+// What the listing reader and the JSON reader of an edit share: the claims of the walk beside
+// the edit, the changes found, and the first refusal.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "EditClaims.h"
+#include "EditTexts.h"
+#include "EditValues.h"
+#include "gamedata/RgdFile.h"
+
+namespace patch {
+
+class TReader {
+public:
+    TReader(const TRGDFile& original, TEditFormat format)
+        : original_(original), format_(format), claims_(format, original.Size())
+    {
+    }
+
+    std::vector<TChange> changes;
+    std::string refusal;
+
+protected:
+    virtual ~TReader() = default;
+    // The line of the value being read, from 1.
+    virtual std::size_t Line() const = 0;
+
+    bool Refuse(const std::string& where, const std::string& why)
+    {
+        if (refusal.empty()) refusal = where + ": " + why;
+        return false;
+    }
+
+    // An 8-bit string (a value or a reference text) asked to become text.
+    bool StringChange(const TClaim& claim, std::string_view text, std::string where, std::string name,
+                      std::string before, std::string after)
+    {
+        const std::string_view old = claim.record->TypeCode() == rdtString && claim.record->StringValue()
+                                         ? *claim.record->StringValue()
+                                         : std::string_view();
+        if (text == old) return true;
+        if (text.find('\0') != std::string_view::npos)
+            return Refuse(where, name + ": a string cannot hold a NUL character");
+        if (text.size() > old.size())
+            return Refuse(where, name + ": the new text has " + std::to_string(text.size()) +
+                                     " characters, and the file holds room for " + std::to_string(old.size()) +
+                                     " there (a string may become shorter or stay as long, never longer)");
+        TChange change;
+        change.value.assign(text);
+        Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
+        return true;
+    }
+
+    bool WStringChange(const TClaim& claim, std::u16string_view units, std::string where, std::string name,
+                       std::string before, std::string after)
+    {
+        const std::u16string old = *claim.record->WStringValue();
+        if (units == old) return true;
+        if (units.find(u'\0') != std::u16string_view::npos)
+            return Refuse(where, name + ": a string cannot hold a NUL character");
+        if (units.size() > old.size())
+            return Refuse(where, name + ": the new text has " + std::to_string(units.size()) +
+                                     " characters, and the file holds room for " + std::to_string(old.size()) +
+                                     " there (a string may become shorter or stay as long, never longer)");
+        TChange change;
+        change.value = UnitBytes(units);
+        Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
+        return true;
+    }
+
+    void WordChange(const TClaim& claim, std::uint32_t word, std::string where, std::string name, std::string before,
+                    std::string after)
+    {
+        TChange change;
+        change.value = WordBytes(word);
+        Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
+    }
+
+    const TRGDFile& original_;
+    TEditFormat format_;
+    TClaims claims_;
+
+private:
+    // The change, keeping what its messages cannot work out again: its line, and a 16-bit
+    // string's text as typed (name, before and after come from the walk and the value).
+    void Add(const TClaim& claim, TChange change, std::string /*where*/, std::string /*name*/, std::string /*before*/,
+             std::string after)
+    {
+        change.claim = claim.index;
+        change.range = claim.range;
+        change.type = claim.type;
+        change.reference = claim.reference;
+        change.record = claim.record;
+        change.line = Line();
+        if (claim.type == rdtWString && !claim.reference)
+            change.typed = std::make_shared<const std::string>(std::move(after));
+        changes.push_back(std::move(change));
+    }
+};
+
+} // namespace patch

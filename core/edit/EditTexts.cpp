@@ -1,0 +1,93 @@
+#include "EditTexts.h"
+
+#include "gamedata/RgdCommon.h"
+#include "gamedata/RgdRecord.h"
+#include "gamedata/RgdText.h"
+#include "output/RgdTextListing.h"
+#include "platform/CodePage.h"
+
+namespace patch {
+
+std::string ListingValue(const TRGDRecord& record)
+{
+    std::string out;
+    rgdtextlisting::AppendValue(out, record);
+    return out.substr(3);
+}
+
+std::string ReferenceText(std::string_view ref)
+{
+    std::string out = "Reference([[";
+    out += ref;
+    out += "]])";
+    return out;
+}
+
+std::string WordBytes(std::uint32_t word)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(word >> (8 * i));
+    return out;
+}
+
+std::string FloatText(std::uint32_t bits)
+{
+    std::string out;
+    rgdtext::AppendFloat(out, bits);
+    return out;
+}
+
+std::string Shown(std::string_view text)
+{
+    constexpr std::size_t kMost = 100;
+    std::string out(text.substr(0, kMost));
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    if (text.size() > kMost) out += "...";
+    return out;
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "'";
+    out += Shown(text);
+    out += '\'';
+    return out;
+}
+
+bool SameText(std::u16string_view units, std::string_view text)
+{
+    if (units.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (units[i] != Cp1252ToUnicode(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+bool HasBareLineFeed(std::string_view text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r') return true;
+    return false;
+}
+
+std::string LineWhere(std::size_t line)
+{
+    return "line " + std::to_string(line);
+}
+
+std::string DecodedValue(const TRGDRecord& record)
+{
+    switch (record.TypeCode()) {
+    case rdtFloat:
+    case rdtBool:
+        return record.WordValue() ? WordBytes(*record.WordValue()) : std::string();
+    case rdtString:
+        return record.StringValue() ? std::string(*record.StringValue()) : std::string();
+    case rdtWString:
+        return record.WStringBytes() ? std::string(*record.WStringBytes()) : std::string();
+    default:
+        return {};
+    }
+}
+
+} // namespace patch

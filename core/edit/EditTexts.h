@@ -1,0 +1,38 @@
+#pragma once
+
+// The texts an edit is read and refused with: values as the listing writes them, values as
+// the file holds them, and edited text shortened for a message.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TRGDRecord;
+
+namespace patch {
+
+// A value as the listing writes it after "NAME = ".
+std::string ListingValue(const TRGDRecord& record);
+// "Reference([[TEXT]])", as a nested table's opening line has it after "NAME = ".
+std::string ReferenceText(std::string_view ref);
+// A 4-byte word as the file holds it, little-endian.
+std::string WordBytes(std::uint32_t word);
+// A float given by its bits as the listing writes it.
+std::string FloatText(std::uint32_t bits);
+// At most about 100 bytes of an edited text, line ends as spaces, for a message: whatever
+// the edit holds, a message stays one short line.
+std::string Shown(std::string_view text);
+// The same between single quotes.
+std::string Quoted(std::string_view text);
+// Whether UTF-16 text is the 8-bit text read through Windows-1252, without making either.
+bool SameText(std::u16string_view units, std::string_view text);
+// Whether the text holds an LF without a CR before it.
+bool HasBareLineFeed(std::string_view text);
+// "line 17".
+std::string LineWhere(std::size_t line);
+// The value the decoded record holds, as TChange::value has it: 4 bytes, or the text
+// without its terminator.
+std::string DecodedValue(const TRGDRecord& record);
+
+} // namespace patch

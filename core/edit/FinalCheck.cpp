@@ -1,0 +1,84 @@
+#include "FinalCheck.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "EditTexts.h"
+#include "SharedValues.h"
+#include "gamedata/RgdFile.h"
+
+namespace patch {
+
+bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
+                  const TChangeIndex& index, const std::string& patched, std::string& refusal)
+{
+    auto fail = [&refusal](const std::string& why) {
+        refusal = "the patched file would not list as the edit asks: " + why;
+        return false;
+    };
+    // Every byte outside the changed values as it was.
+    std::vector<TRGDByteRange> written;
+    for (const TChange& change : changes) written.push_back(change.range);
+    const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
+    if (!std::is_sorted(written.begin(), written.end(), byOffset)) std::sort(written.begin(), written.end(), byOffset);
+    std::int64_t from = 0;
+    const auto size = static_cast<std::int64_t>(patched.size());
+    if (size != original.Size()) return fail("its size differs");
+    for (std::size_t i = 0; i <= written.size(); ++i) {
+        const std::int64_t to = i < written.size() ? written[i].offset : size;
+        if (to > from &&
+            std::memcmp(patched.data() + from, original.Buffer() + from, static_cast<std::size_t>(to - from)) != 0)
+            return fail("bytes outside the changed values differ");
+        if (i < written.size()) from = std::max(from, End(written[i]));
+    }
+
+    // Decoded as a file is loaded, with the original's dictionary (not owned here).
+    TRGDFile decoded(std::shared_ptr<const TRGDDic>(std::shared_ptr<const TRGDDic>(), original.Dictionary()));
+    if (decoded.LoadFromBytes(patched) != rcOk) return fail("it does not decode");
+    const TRGDRefTable& root = *decoded.RootTable();
+
+    TTreeSteps before(*original.RootTable(), false);
+    TTreeSteps after(root, false);
+    TClaims claimsBefore(format, size);
+    TClaims claimsAfter(format, size);
+    TStep a;
+    TStep b;
+    while (before.Next(a)) {
+        if (!after.Next(b) || a.kind != b.kind) return fail("its tree differs");
+        if (a.kind != TStep::Close) {
+            if (a.table->Start() != b.table->Start() || a.table->EntryCount() != b.table->EntryCount())
+                return fail("its tables differ");
+            if (a.record != nullptr &&
+                (a.record->KeyHash() != b.record->KeyHash() || a.record->TypeCode() != b.record->TypeCode() ||
+                 a.record->DataOffset() != b.record->DataOffset()))
+                return fail("its entries differ");
+        }
+        const auto claimA = claimsBefore.Of(a);
+        const auto claimB = claimsAfter.Of(b);
+        if (!claimA) continue;
+        if (!claimB || claimB->index != claimA->index) return fail("its values differ");
+        const TChange* change = index.OfClaim(claimA->index);
+        if (claimA->record == nullptr) {
+            if (claimB->record != nullptr || change != nullptr) return fail("a reference text differs");
+            continue;
+        }
+        if (claimB->record == nullptr) return fail("a reference text differs");
+        const std::string now = DecodedValue(*claimB->record);
+        const std::string asked = change != nullptr ? change->value : DecodedValue(*claimA->record);
+        if (now != asked)
+            return fail((change != nullptr ? change->Where() + ": " : std::string()) +
+                        ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");
+        if (change == nullptr || format != TEditFormat::Listing) continue;
+        // A changed line lists exactly as edited (a 16-bit string goes through the code page).
+        const std::string listed =
+            claimA->reference ? ReferenceText(*claimB->record->StringValue()) : ListingValue(*claimB->record);
+        if (const std::string after = ChangeAfter(*change); listed != after)
+            return fail(change->Where() + ": " + ChangeName(original, format, *change) + " would list as " +
+                        Shown(listed) + ", not as " + Shown(after));
+    }
+    if (after.Next(b)) return fail("its tree differs");
+    return true;
+}
+
+} // namespace patch

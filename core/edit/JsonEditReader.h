@@ -1,0 +1,21 @@
+#pragma once
+
+// An edited JSON document read beside the walk of the original's tree: every table, entry
+// and member is matched to the original as it comes (members in any order), and each value
+// that differs becomes a change of the value's bytes.
+
+#include <string>
+#include <vector>
+
+#include "EditClaims.h"
+#include "EditValues.h"
+
+class TRGDFile;
+
+namespace patch {
+
+// The changes the document asks, in its order; false with the first refusal ("line 17:
+// ...") when it is not the original's document with values changed.
+bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes, std::string& refusal);
+
+} // namespace patch

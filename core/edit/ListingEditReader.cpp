@@ -1,0 +1,226 @@
+#include "ListingEditReader.h"
+
+#include <optional>
+#include <string_view>
+
+#include "EditReader.h"
+#include "gamedata/RgdRecord.h"
+#include "gamedata/RgdRefTable.h"
+#include "output/ByteSink.h"
+#include "output/RgdTextListing.h"
+
+namespace patch {
+
+namespace {
+
+class TListingReader : public TReader {
+public:
+    TListingReader(const TRGDFile& original, TTextStream& edited)
+        : TReader(original, TEditFormat::Listing), input_(edited)
+    {
+    }
+
+    bool Read()
+    {
+        if (!Header()) return false;
+        TTreeSteps steps(*original_.RootTable());
+        TStep step;
+        while (steps.Next(step)) {
+            const auto claim = claims_.Of(step);
+            if (!claim) continue;
+            if (claim->reference) {
+                if (!Reference(step, *claim)) return false;
+            } else if (claim->record->TypeCode() == rdtString && claim->record->KeyHash() == RefKeyHash) {
+                continue; // no line of its own: the file keeps it
+            } else if (!Value(step, *claim)) {
+                return false;
+            }
+        }
+        bool tooLong = false;
+        if (input_.NextLine(physical_, kHeaderLineLimit, tooLong))
+            return Refuse(LineWhere(lines_ + 1),
+                          Quoted(physical_) + " comes after the listing's last line: lines cannot be added");
+        return true;
+    }
+
+private:
+    std::size_t Line() const override { return lineNumber_; }
+
+    // The most a header line can be: far more than any, and little enough to hold.
+    static constexpr std::size_t kHeaderLineLimit = 4096;
+    // What a value's text may exceed its original line by (a float with many digits).
+    static constexpr std::size_t kLineSlack = 65536;
+
+    bool Header()
+    {
+        TStringSink written;
+        rgdtextlisting::WriteHeader(original_, written);
+        const std::vector<std::string_view> header = SplitLines(written.text);
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            bool tooLong = false;
+            if (!input_.NextLine(physical_, kHeaderLineLimit, tooLong))
+                return Refuse(LineWhere(i + 1), "the edit ends inside the header block");
+            ++lines_;
+            if (i == 0 && physical_ != header[0]) {
+                if (physical_.find('\n') != std::string::npos)
+                    return Refuse("line 1", "the lines end in LF alone; a listing's lines end in CR LF");
+                return Refuse("line 1", "not a listing as velkor-dump writes it, nor a JSON document");
+            }
+            if (physical_ != header[i]) {
+                std::string why = "'";
+                why += Shown(physical_);
+                why += "' where the listing has '";
+                why += Shown(header[i]);
+                why += "': the header cannot change";
+                return Refuse(LineWhere(i + 1), why);
+            }
+        }
+        return true;
+    }
+
+    // The next logical line, as many physical lines as the original line spans (a value
+    // may hold CR LF); none when the edit has ended or refused.
+    std::optional<std::string_view> Take(std::string_view original)
+    {
+        std::size_t count = 1;
+        for (std::size_t at = original.find("\r\n"); at != std::string_view::npos; at = original.find("\r\n", at + 2))
+            ++count;
+        line_.clear();
+        lineNumber_ = lines_ + 1;
+        if (count == 1) { // the line itself, without a copy
+            if (!NextPhysical(original)) return std::nullopt;
+            return std::string_view(physical_);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!NextPhysical(original)) return std::nullopt;
+            if (i > 0) line_ += "\r\n";
+            line_ += physical_;
+        }
+        return std::string_view(line_);
+    }
+
+    // One physical line of the edit into physical_, for a line of the original; false when
+    // the edit has ended or the line is refused.
+    bool NextPhysical(std::string_view original)
+    {
+        bool tooLong = false;
+        if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
+            Ended(original);
+            return false;
+        }
+        ++lines_;
+        if (tooLong) {
+            Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
+            return false;
+        }
+        return true;
+    }
+
+    bool Ended(std::string_view name)
+    {
+        return Refuse(LineWhere(lines_ + 1),
+                      "the edit ends where the listing goes on with " + Shown(name) + ": lines cannot be removed");
+    }
+
+    // Whether the edited line begins with the original's "NAME = "; refuses otherwise.
+    bool SameName(std::string_view edited, std::string_view name, std::string_view original)
+    {
+        if (edited.size() >= name.size() + 3 && edited.substr(0, name.size()) == name &&
+            edited.substr(name.size(), 3) == " = ")
+            return true;
+        std::string why = "'";
+        why += Shown(edited);
+        why += "' where the listing has '";
+        why += Shown(original);
+        why += "': names, lines and their order cannot change (and the dictionary must be the one the edit was made "
+               "with)";
+        return Refuse(LineWhere(lineNumber_), why);
+    }
+
+    bool Reference(const TStep& step, const TClaim& claim)
+    {
+        const std::string_view ref = step.table->RefText().value_or(std::string_view());
+        const std::string before = ReferenceText(ref);
+        const std::string original = std::string(step.name) + " = " + before;
+        const auto edited = Take(original);
+        if (!edited) return Ended(original);
+        if (*edited == original) return true;
+        if (!SameName(*edited, step.name, original)) return false;
+        std::string_view value = edited->substr(step.name.size() + 3);
+        if (!value.starts_with("Reference([[") || !value.ends_with("]])") || value.size() < 15)
+            return Refuse(LineWhere(lineNumber_),
+                          Quoted(*edited) + ": only the text between [[ and ]] of a reference line can change");
+        value = value.substr(12, value.size() - 15);
+        const std::string name(step.name);
+        if (claim.record == nullptr)
+            return Refuse(LineWhere(lineNumber_),
+                          name + ": the table has no reference string in the file to hold '" + Shown(value) + "'");
+        return StringChange(claim, value, LineWhere(lineNumber_), name, before, ReferenceText(value));
+    }
+
+    bool Value(const TStep& step, const TClaim& claim)
+    {
+        const TRGDRecord& record = *claim.record;
+        // The line as the listing has it, in a buffer of its own: most lines are unchanged.
+        listed_.assign(step.name);
+        const std::size_t valueAt = listed_.size() + 3; // after " = "
+        rgdtextlisting::AppendValue(listed_, record);
+        const auto edited = Take(listed_);
+        if (!edited) return Ended(listed_);
+        if (*edited == listed_) return true;
+        const std::string original = listed_;
+        const std::string before = original.substr(valueAt);
+        if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
+            return Refuse(LineWhere(lineNumber_),
+                          Quoted(*edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
+        if (!SameName(*edited, step.name, original)) return false;
+        const std::string_view value = edited->substr(step.name.size() + 3);
+        const std::string name(step.name);
+        const std::string where = LineWhere(lineNumber_);
+        std::string why;
+        switch (record.TypeCode()) {
+        case rdtFloat: {
+            const auto bits = ParseListingFloat(value, why);
+            if (!bits) return Refuse(where, name + " = " + Shown(value) + ": " + why);
+            if (*bits != *record.WordValue()) WordChange(claim, *bits, where, name, before, FloatText(*bits));
+            return true;
+        }
+        case rdtBool: {
+            if (value != "true" && value != "false")
+                return Refuse(where, name + " = " + Shown(value) + ": a boolean is true or false");
+            const bool asked = value == "true";
+            if (asked != (*record.WordValue() != 0))
+                WordChange(claim, asked ? 1 : 0, where, name, before, std::string(value));
+            return true;
+        }
+        case rdtString:
+            if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+                return Refuse(where, name + " = " + Shown(value) + ": a string stands between double quotes");
+            return StringChange(claim, value.substr(1, value.size() - 2), where, name, before, std::string(value));
+        case rdtWString:
+            return WStringChange(claim, FromCp1252(value), where, name, before, std::string(value));
+        default:
+            return Refuse(where, Quoted(*edited) + ": an entry of an unknown type cannot change");
+        }
+    }
+
+    TTextStream& input_;
+    std::string physical_;       // the last physical line read
+    std::string line_;           // the logical line being read, when it spans several
+    std::string listed_;         // the line as the listing has it
+    std::size_t lines_ = 0;      // physical lines read
+    std::size_t lineNumber_ = 0; // where the logical line begins, from 1
+};
+
+} // namespace
+
+bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes, std::string& refusal)
+{
+    TListingReader reader(original, edited);
+    const bool ok = reader.Read();
+    changes = std::move(reader.changes);
+    refusal = std::move(reader.refusal);
+    return ok;
+}
+
+} // namespace patch

@@ -1,0 +1,22 @@
+#pragma once
+
+// An edited text listing read line by line beside the walk of the original's tree: each
+// line is matched to the line the listing has there, and each value line whose value
+// differs becomes a change of the value's bytes.
+
+#include <string>
+#include <vector>
+
+#include "EditClaims.h"
+#include "EditValues.h"
+
+class TRGDFile;
+
+namespace patch {
+
+// The changes the listing asks, in its order; false with the first refusal ("line 17:
+// ...") when it is not the original's listing with values changed.
+bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes,
+                     std::string& refusal);
+
+} // namespace patch

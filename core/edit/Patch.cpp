@@ -1,0 +1,102 @@
+#include "Patch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "FinalCheck.h"
+#include "JsonEditReader.h"
+#include "ListingEditReader.h"
+#include "SharedValues.h"
+#include "gamedata/RgdFile.h"
+#include "gamedata/RgdText.h"
+#include "output/RgdJson.h"
+#include "output/RgdTextListing.h"
+
+// The claims of the walk beside the edit are explained in EditClaims.h.
+
+namespace patch {
+
+namespace {
+
+// The most an edit of a file may hold: the file's own listing or JSON document, as
+// velkor-dump writes it, eight times over and 1 MiB more. The room is for values typed
+// longer than they are written (a float with many digits, a string as \u escapes of six
+// bytes a character) and for a document laid out again by a tool (indented, a member a
+// line). Reading stops there, so however much more an edit holds (or a stream that never
+// ends gives), it costs no more time, and looking ahead for the form no more memory. What
+// a reader holds at once is bounded apart from this: a line, or a token, of the original's
+// own size and some slack.
+std::uint64_t EditLimit(std::uint64_t ownSize)
+{
+    constexpr std::uint64_t kTimes = 8;
+    constexpr std::uint64_t kMore = std::uint64_t{1} << 20;
+    return rgdtext::SatAdd(rgdtext::SatMul(ownSize, kTimes), kMore);
+}
+
+} // namespace
+
+TPatch PlanPatch(const TRGDFile& original, std::string_view edited)
+{
+    TTextStream stream(edited);
+    return PlanPatch(original, stream);
+}
+
+TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
+{
+    TPatch patch;
+    const bool loaded =
+        original.RootTable() != nullptr && original.Buffer() != nullptr && original.Size() >= TRGDFile::RootTableOffset;
+    // Telling the form looks past any white space: until the form is known, the larger of
+    // the two quick bounds.
+    if (loaded)
+        edited.SetLimit(EditLimit(
+            std::max(rgdtextlisting::ListingSize(original, true).bytes, rgdjson::JsonSize(original, true).bytes)));
+    patch.format = DetectFormat(edited);
+    if (!loaded) {
+        patch.refusal = "the original is not loaded";
+        return patch;
+    }
+    const std::uint64_t limit =
+        EditLimit(patch.format == TEditFormat::Listing ? rgdtextlisting::ListingSize(original, false).bytes
+                                                       : rgdjson::JsonSize(original, false).bytes);
+    edited.SetLimit(limit);
+    const bool read = patch.format == TEditFormat::Listing
+                          ? ReadListingEdit(original, edited, patch.changes, patch.refusal)
+                          : ReadJsonEdit(original, edited, patch.changes, patch.refusal);
+    // Cut off at the limit, what was read may even have looked whole.
+    if (edited.Exceeded()) {
+        std::string most;
+        rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
+        patch.changes.clear();
+        patch.refusal = "the edit is larger than any edit of this file can be (at most " + most + " bytes: its own " +
+                        (patch.format == TEditFormat::Listing ? "listing" : "JSON document") +
+                        " eight times over and 1 MiB more)";
+        return patch;
+    }
+    if (!read) return patch;
+    const TChangeIndex index(patch.changes);
+    if (!CheckSharing(original, patch.format, index, patch.refusal)) return patch;
+
+    patch.bytes.assign(original.Buffer(), static_cast<std::size_t>(original.Size()));
+    std::vector<TRGDByteRange> distinct;
+    for (const TChange& change : patch.changes) {
+        const std::string bytes = ChangeBytes(change);
+        std::memcpy(patch.bytes.data() + change.range.offset, bytes.data(), bytes.size());
+        distinct.push_back(change.range);
+    }
+    const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
+    if (!std::is_sorted(distinct.begin(), distinct.end(), byOffset))
+        std::sort(distinct.begin(), distinct.end(), byOffset);
+    patch.valuesChanged = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+
+    if (!CheckPatched(original, patch.format, patch.changes, index, patch.bytes, patch.refusal)) {
+        patch.bytes.clear();
+        return patch;
+    }
+    patch.ok = true;
+    return patch;
+}
+
+} // namespace patch

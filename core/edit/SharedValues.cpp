@@ -1,0 +1,134 @@
+#include "SharedValues.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "EditTexts.h"
+#include "gamedata/RgdFile.h"
+
+namespace patch {
+
+TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
+{
+    // Changes come in the order of the walk: by claim always for a listing, and nearly
+    // always by offset. Only an order that is not there already is kept.
+    auto rangeLess = [&changes](std::size_t a, std::size_t b) {
+        const TRGDByteRange& x = changes[a].range;
+        const TRGDByteRange& y = changes[b].range;
+        return x.offset != y.offset ? x.offset < y.offset : x.length < y.length;
+    };
+    bool rangesInOrder = true;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        if (changes[i].claim < changes[i - 1].claim) claimsInOrder_ = false;
+        if (rangeLess(i, i - 1)) rangesInOrder = false;
+    }
+    if (!claimsInOrder_) {
+        byClaim_.reserve(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(changes[i].claim, i);
+        std::sort(byClaim_.begin(), byClaim_.end());
+    }
+    std::vector<std::size_t> byRange;
+    if (!rangesInOrder) {
+        byRange.resize(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) byRange[i] = i;
+        std::stable_sort(byRange.begin(), byRange.end(), rangeLess);
+    }
+    // The groups: the changes of one range side by side.
+    const TChange* first = nullptr;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const TChange& change = changes[rangesInOrder ? k : byRange[k]];
+        if (change.range.length <= 0) continue;
+        if (first == nullptr || !(first->range == change.range)) {
+            first = &change;
+            groups_.push_back({change.range, true});
+        } else if (first->type != change.type || first->value != change.value) {
+            groups_.back().agrees = false;
+        }
+    }
+    ends_.reserve(groups_.size());
+    for (const TGroup& group : groups_) ends_.push_back(End(group.range));
+    if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
+}
+
+const TChange* TChangeIndex::OfClaim(std::size_t claim) const
+{
+    if (claimsInOrder_) {
+        const auto it = std::lower_bound(changes_.begin(), changes_.end(), claim,
+                                         [](const TChange& change, std::size_t c) { return change.claim < c; });
+        return it != changes_.end() && it->claim == claim ? &*it : nullptr;
+    }
+    const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
+    return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
+}
+
+std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
+{
+    if (range.length <= 0) return 0;
+    // Those that start before the range's end, less those that end by its start (which all
+    // start before its end too).
+    const auto begun =
+        std::lower_bound(groups_.begin(), groups_.end(), End(range),
+                         [](const TGroup& group, std::int64_t end) { return group.range.offset < end; }) -
+        groups_.begin();
+    const auto ended = std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
+    return static_cast<std::size_t>(begun - ended);
+}
+
+bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
+{
+    const auto it =
+        std::lower_bound(groups_.begin(), groups_.end(), range, [](const TGroup& group, const TRGDByteRange& r) {
+            return group.range.offset != r.offset ? group.range.offset < r.offset : group.range.length < r.length;
+        });
+    return it != groups_.end() && it->range == range && it->agrees;
+}
+
+bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal)
+{
+    const TRGDRefTable& root = *original.RootTable();
+    auto refuse = [&](const TChange& change, const std::string& why) {
+        refusal = change.Where() + ": " + ChangeName(original, format, change) + " = " + Shown(ChangeAfter(change)) +
+                  ": " + why;
+        return false;
+    };
+    const TRGDByteRange header{0, TRGDFile::RootTableOffset};
+    if (index.GroupsOverlapping(header) > 0 && !index.ForOverlapping(header, [&](const TChange& change) {
+            return refuse(change, "its bytes lie in the header");
+        }))
+        return false;
+    TTreeSteps steps(root, false);
+    TClaims claims(format, original.Size());
+    TStep step;
+    while (steps.Next(step)) {
+        if (step.kind == TStep::Open && index.GroupsOverlapping(EntriesRange(*step.table)) > 0 &&
+            !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
+                return refuse(change, "its bytes are also part of a table's entries");
+            }))
+            return false;
+        const auto claim = claims.Of(step);
+        if (!claim) continue;
+        const TChange* own = index.OfClaim(claim->index);
+        // Nothing else to look at: no change in its bytes, or only its own group, which asks
+        // one value on every path.
+        const std::size_t groups = index.GroupsOverlapping(claim->range);
+        if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
+        const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {
+            if (change.claim == claim->index) return true;
+            if (own != nullptr && own->range == change.range && own->type == change.type && own->value == change.value)
+                return true;
+            const std::string other = ClaimName(root, original.Size(), format, claim->index);
+            if (own != nullptr)
+                return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +
+                                          Shown(ChangeAfter(*own)) + " (" + own->Where() +
+                                          "); every path to a shared value "
+                                          "must ask the same");
+            return refuse(change, "the file holds these bytes once, for " + other +
+                                      " too, which keeps its value; every path to a shared value must ask the same");
+        });
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace patch

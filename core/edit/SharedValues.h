@@ -1,0 +1,74 @@
+#pragma once
+
+// The check that a change is written only where it changes nothing else: a value the file
+// holds once for several paths (a shared entry or table, overlapping strings) changes only
+// when every path asks the same new bytes, and no change may touch the header or a table's
+// count and entries.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EditClaims.h"
+
+class TRGDFile;
+
+namespace patch {
+
+// The changes by the claim that asks each and by where their bytes lie. The changes that
+// ask for one stretch of bytes (the paths of one shared value) form a group; how many
+// groups overlap a stretch is counted with two binary searches, so checking every claim of
+// a walk costs n log n in the changes however many paths share a value or however long a
+// change is beside many short ones.
+class TChangeIndex {
+public:
+    explicit TChangeIndex(const std::vector<TChange>& changes);
+
+    // The change a claim asks, or none.
+    const TChange* OfClaim(std::size_t claim) const;
+
+    // How many groups have bytes in the range.
+    std::size_t GroupsOverlapping(const TRGDByteRange& range) const;
+    // Whether every change of the group of exactly this range asks the same bytes of the
+    // same type (false when there is no such group).
+    bool GroupAgrees(const TRGDByteRange& range) const;
+
+    // Calls visit(change) for each change whose bytes overlap the range, until it says
+    // false; changes that start later first, and of those that start together the later
+    // in the edit first. It sorts and goes through every change: it is for finding the
+    // change a refusal names, once the counts above have shown that there is one.
+    template <typename Visit> bool ForOverlapping(const TRGDByteRange& range, Visit visit) const
+    {
+        if (range.length <= 0) return true;
+        std::vector<std::pair<std::int64_t, std::size_t>> byPosition;
+        for (std::size_t i = 0; i < changes_.size(); ++i)
+            if (changes_[i].range.offset < End(range)) byPosition.emplace_back(changes_[i].range.offset, i);
+        std::sort(byPosition.begin(), byPosition.end());
+        for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it) {
+            const TChange& change = changes_[it->second];
+            if (Overlaps(change.range, range) && !visit(change)) return false;
+        }
+        return true;
+    }
+
+private:
+    struct TGroup {
+        TRGDByteRange range;
+        bool agrees = true;
+    };
+
+    const std::vector<TChange>& changes_;
+    // The changes by claim, when they do not come in that order (as the walk has them).
+    std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
+    bool claimsInOrder_ = true;
+    std::vector<TGroup> groups_;     // by offset, then length; none of no bytes
+    std::vector<std::int64_t> ends_; // the groups' ends, in order
+};
+
+// True when the changes can be written; otherwise false with the refusal, one line naming
+// the change's line and the other path that holds its bytes.
+bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal);
+
+} // namespace patch
