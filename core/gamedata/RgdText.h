@@ -11,21 +11,6 @@
 
 namespace rgdtext {
 
-// A little-endian 32-bit word at p, whatever the host's byte order and p's alignment, with
-// no check of its own. The core reads the file's words through TByteReader
-// (common/ByteReader.h), which checks every read; these stay only for the patcher's header
-// lines until it reads them the same way.
-inline std::uint32_t ReadU32(const char* p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-}
-
-inline std::int32_t ReadI32(const char* p)
-{
-    return static_cast<std::int32_t>(ReadU32(p));
-}
-
 // 16-bit units stored as little-endian byte pairs, into out (replacing what it held).
 inline void DecodeUnits(std::string_view bytes, std::u16string& out)
 {
