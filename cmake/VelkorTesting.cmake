@@ -19,11 +19,6 @@ function(velkor_add_gtest name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "LC_ALL=C")
   endif()
-  if(CMAKE_CROSSCOMPILING)
-    # The code under test is the core, built as it ships; the test drivers themselves
-    # need no optimising, which roughly halves a cross build's compile time.
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
   set_property(GLOBAL APPEND PROPERTY VELKOR_GTEST_TARGETS ${name})
 endfunction()
 
