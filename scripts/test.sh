@@ -85,7 +85,7 @@ wait_for() {
       sleep 1
     done
   done
-  if [ $((SECONDS - waited)) -gt 0 ]; then echo "=== waited $((SECONDS - waited)) s for: $(needs_of "$1")"; fi
+  if [ $((SECONDS - waited)) -gt 1 ]; then echo "=== waited $((SECONDS - waited)) s for: $(needs_of "$1")"; fi
 }
 
 failed=()
