@@ -41,7 +41,7 @@ later_log="$state/set-up.log"
 for g in "${first_groups[@]}"; do : >"$state/$g.done"; done
 later_groups=()
 later_prefix=0
-for stage in "${stages[@]:1}"; do
+for stage in "${stages[@]}"; do
   for need in $(needs_of "$stage"); do
     if [ "$need" = wineprefix ]; then
       later_prefix=1
