@@ -1,5 +1,6 @@
-# velkor_add_gtest(NAME source...): a GoogleTest executable linked with the core,
-# its cases registered with CTest one by one.
+# velkor_add_gtest(NAME source...): a GoogleTest executable linked with the core, its
+# cases registered with CTest one by one; under an emulator (wine), the whole program is
+# one CTest test.
 include_directories(${PROJECT_SOURCE_DIR}/generators/support ${PROJECT_SOURCE_DIR}/tests/support)
 include(GoogleTest)
 
@@ -9,12 +10,14 @@ function(velkor_add_gtest name)
   # unless a test puts one there.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   target_link_libraries(${name} PRIVATE velkor_core GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "LC_ALL=C")
-  if(CMAKE_CROSSCOMPILING)
-    # The code under test is the core, built as it ships; the test drivers themselves
-    # need no optimising, which roughly halves a cross build's compile time.
-    target_compile_options(${name} PRIVATE -O0)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Under wine a process start costs far more than most test cases: every case runs in
+    # one process, and GoogleTest's summary names each case that failed.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C" TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "LC_ALL=C")
   endif()
   set_property(GLOBAL APPEND PROPERTY VELKOR_GTEST_TARGETS ${name})
 endfunction()

@@ -1,30 +1,31 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses and runs each for SECONDS (default 60), both at once.
-# Any crash, sanitizer report, slow unit (over 1 s) or memory blow-up (over 512 MB) is a
-# finding: it is saved under build-fuzz/findings and the script fails.
+# Builds the libFuzzer harnesses in the sanitizers' build (build-san, scripts/lib/builds.sh)
+# and runs each for SECONDS (default 60), all at once. Any crash, sanitizer report, slow
+# unit (over 1 s) or memory blow-up (over 512 MB) is a finding: it is saved under
+# build-san/fuzzing/findings and the script fails.
 # Usage: scripts/fuzz.sh [SECONDS]      (scripts/soak.sh runs it for longer)
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-out=build-fuzz
-
-CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_BUILD_FUZZ=ON \
-  -DVELKOR_BUILD_APP=OFF -DVELKOR_BUILD_TESTS=OFF -DVELKOR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out" --target fuzz_dictionary fuzz_rgdfile fuzz_patch fuzz_make_seeds
+source scripts/lib/builds.sh
+configure_san
+cmake --build build-san --target fuzz_dictionary fuzz_rgdfile fuzz_patch fuzz_make_seeds
+bin=build-san/bin
+out=build-san/fuzzing
 
 mkdir -p "$out"/seeds/rgd "$out"/seeds/dic "$out"/seeds/patch "$out"/corpus/rgd "$out"/corpus/dic \
   "$out"/corpus/patch "$out"/findings
-"$out"/bin/fuzz_make_seeds "$out"/seeds/rgd "$out"/seeds/dic
+"$bin"/fuzz_make_seeds "$out"/seeds/rgd "$out"/seeds/dic
 cp examples/*.rgd "$out"/seeds/rgd/ 2>/dev/null || true
 cp examples/RGD_DIC.TXT "$out"/seeds/dic/ 2>/dev/null || true
 # The patch harness writes the listings and JSON documents of its own files as its seeds.
-VELKOR_FUZZ_PATCH_SEEDS="$out"/seeds/patch "$out"/bin/fuzz_patch -runs=0 "$out"/seeds/patch >/dev/null 2>&1 || true
+VELKOR_FUZZ_PATCH_SEEDS="$out"/seeds/patch "$bin"/fuzz_patch -runs=0 "$out"/seeds/patch >/dev/null 2>&1 || true
 
 run() {
   local harness="$1" kind="$2" dict=()
   [ -f "fuzz/$kind.dict" ] && dict=(-dict="fuzz/$kind.dict")
-  "$out/bin/$harness" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
+  "$bin/$harness" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
     "${dict[@]}" -artifact_prefix="$out/findings/$harness-" \
     "$out/corpus/$kind" "$out/seeds/$kind" >"$out/$harness.log" 2>&1
 }

@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/setup.sh
+bash scripts/setup.sh build windows package
 source scripts/lib/builds.sh
 
 # The files' times in the packages: the last commit's, so the same sources pack the same.

@@ -1,37 +1,61 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Velkor needs to build, run, test and package.
-# Idempotent and quiet: installs only what is missing, prints nothing when nothing is.
+# Installs the Debian packages of the named groups (default: every group the tests and
+# the packages need). Idempotent and quiet: installs only what is missing, prints nothing
+# when nothing is. The test stages name their groups in a "# needs:" line (scripts/test.sh).
+# Usage: setup.sh [GROUP...]      setup.sh --list GROUP...  prints the packages only
 set -euo pipefail
 
-# What the Linux build, its tests and the window need.
-BUILD_PACKAGES=(
-  cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip x11-utils openbox imagemagick
+# Each group is one array; add a package to the group whose work calls it.
+# build: the Linux programs and their tests, built and run (the install test validates
+# the menu entry and updates the file-type and menu caches; the window's fonts).
+group_build=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libgl-dev libcli11-dev help2man rapidjson-dev
+  libgtest-dev libgmock-dev
   desktop-file-utils shared-mime-info fonts-liberation2
-  libcli11-dev help2man rapidjson-dev
   locales python3
 )
-# What only the later test stages and the packages need: fuzzing (clang), the Windows
-# builds and wine, the Debian package's tools.
-LATER_PACKAGES=(
-  clang libclang-rt-14-dev
-  fonts-wine
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
-  dpkg-dev fakeroot lintian
-)
+# x11: the window tests' X server (xvfb-run needs xauth), the tools that drive it
+# (xdotool, xclip, xprop of x11-utils) and the window manager of the Qt window's test.
+group_x11=(xvfb xauth xdotool xclip x11-utils openbox)
+# sanitize: clang with its sanitizer and libFuzzer runtimes (build-san).
+group_sanitize=(clang libclang-rt-14-dev)
+# windows: the mingw-w64 cross compilers (the -posix ones only, which the toolchain
+# files name) and wine64 with its fonts, which runs the 64-bit programs.
+group_windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 fonts-wine)
+# package: dpkg-shlibdeps for the Debian package's dependencies, and lintian.
+group_package=(dpkg-dev lintian)
+# Not installed by the tests:
+# bench: Google Benchmark, for a build configured with -DVELKOR_BUILD_BENCH=ON.
+group_bench=(libbenchmark-dev)
+# dev: formatting the sources, and the screenshots the end-to-end tests take when
+# VELKOR_SCREENSHOT is set (ImageMagick's import).
+group_dev=(clang-format imagemagick)
 
-# Usage: setup.sh [build|later]   (default: both)
-case "${1:-all}" in
-build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
-later) PACKAGES=("${LATER_PACKAGES[@]}") ;;
-all) PACKAGES=("${BUILD_PACKAGES[@]}" "${LATER_PACKAGES[@]}") ;;
-*)
-  echo "usage: setup.sh [build|later]" >&2
-  exit 2
-  ;;
-esac
+default_groups=(build x11 sanitize windows package)
+
+list_only=0
+if [ "${1:-}" = "--list" ]; then
+  list_only=1
+  shift
+fi
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=("${default_groups[@]}")
+
+packages=()
+for group in "${groups[@]}"; do
+  if ! declare -p "group_$group" >/dev/null 2>&1; then
+    echo "setup.sh: no package group \"$group\" (groups: build x11 sanitize windows package bench dev)" >&2
+    exit 2
+  fi
+  declare -n members="group_$group"
+  packages+=("${members[@]}")
+  unset -n members
+done
+if [ $list_only -eq 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -44,17 +68,20 @@ ensure_locale() {
 }
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  ensure_locale
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup.sh: installing ${missing[*]}" >&2
+  # The package lists are fetched unless fetched within the hour (a second set-up in the
+  # same run, the later stages' packages, goes straight to the install).
+  if ! find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' -mmin -60 2>/dev/null | grep -q .; then
+    $SUDO apt-get update -qq >/dev/null
+  fi
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-echo "setup: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-ensure_locale
+case " ${groups[*]} " in
+*" build "*) ensure_locale ;;
+esac

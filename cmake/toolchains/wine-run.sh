@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a 64-bit Windows program under wine64: wine-run.sh PREFIX PROGRAM [ARGS...]
-# Used as CMAKE_CROSSCOMPILING_EMULATOR, so CTest and test discovery run the
-# cross-built programs through it. PREFIX is a private wine prefix (made by
-# wineboot --init on first use); a crash exits with an error instead of starting
-# wine's debugger, and wine's own diagnostics stay off stdout and stderr.
+# Used as CMAKE_CROSSCOMPILING_EMULATOR, so CTest runs the cross-built programs through
+# it. PREFIX is a private wine prefix, made completely on first use
+# (scripts/lib/wineprefix.sh) before any program runs in it; a crash exits with an error
+# instead of starting wine's debugger, and wine's own diagnostics stay off stdout and
+# stderr. A run that fails having printed nothing at all is one wine may not have
+# started: it says so on stderr, with the status, so no failure is ever silent.
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 WINEPREFIX PROGRAM [ARGS...]" >&2
@@ -32,12 +34,8 @@ if [ -z "$wine64" ]; then
   echo "wine-run.sh: wine64 not found (install Debian's wine64)" >&2
   exit 127
 fi
-# Made once, by whichever of several runs started together gets the lock first.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then "$wine64" wineboot --init >/dev/null 2>&1; fi
-  ) 9>"$WINEPREFIX/.init.lock"
+if [ ! -f "$WINEPREFIX/.made" ]; then
+  bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/wineprefix.sh" "$WINEPREFIX" >/dev/null
 fi
 # The program's output goes through files, not straight to the caller: the background
 # processes wine starts with the first program of a session inherit that program's
@@ -46,7 +44,13 @@ out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
 status=0
+start=$(date +%s%N)
 "$wine64" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"
 cat "$err" >&2
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  echo "wine-run.sh: $1 ended with status $status after $elapsed ms having printed nothing:" \
+    "wine may not have started it (prefix $WINEPREFIX)" >&2
+fi
 exit "$status"

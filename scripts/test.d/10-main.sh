@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The ordinary build (Release) and its whole CTest suite: core, window, end to end.
+# needs: build x11
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/builds.sh

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The whole CTest suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# at -O1 with line tables only, as the sanitizers advise: their reports need file and line,
-# and the build takes far less time than with full optimisation and debug information.
+# The whole CTest suite again, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-san, scripts/lib/builds.sh; the fuzz harnesses of the
+# next stage are built in the same folder, apart from the tests).
+# needs: build x11 sanitize
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVELKOR_SANITIZE=ON -DVELKOR_BUILD_BENCH=OFF >/dev/null
+source scripts/lib/builds.sh
+configure_san
 cmake --build build-san
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

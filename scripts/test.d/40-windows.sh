@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Windows builds with mingw-w64, each a single statically linked executable.
-#  - build-win32: velkor.exe (the window) and velkor-dump.exe for 32-bit Windows, built
-#    and checked only (32-bit Windows code does not run natively on these machines).
-#  - build-win64: the core, its tests, velkor.exe, velkor-dump.exe and the Windows-only
-#    tests, run under wine64 through CTest; velkor.exe is driven in Xvfb. The wine
-#    prefix lives in build-win64/wineprefix, is made on the first run (scripts/lib/wineprefix.sh),
+#  - build-win64: the core, its tests, velkor.exe, velkor-dump.exe, velkor-patch.exe and
+#    the Windows-only tests, run under wine64 through CTest; velkor.exe is driven in Xvfb.
+#    The wine prefix lives in build-win64/wineprefix, is made once (scripts/lib/wineprefix.sh),
 #    then reused.
+#  - build-win32: velkor.exe, velkor-dump.exe and velkor-patch.exe for 32-bit Windows,
+#    built and checked only (32-bit Windows code does not run natively on these machines),
+#    beside the 64-bit tests, which spend most of their time waiting for wine and the window.
+# needs: windows x11 wineprefix
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"
@@ -13,29 +15,34 @@ root="$PWD"
 source scripts/lib/builds.sh
 source scripts/lib/pe.sh
 
-echo "--- 32-bit: velkor.exe, velkor-dump.exe, velkor-patch.exe"
-configure_win32
-cmake --build build-win32 --target velkor velkor-dump velkor-patch
-version="$(project_version build-win32)"
-check_self_contained build-win32/bin/velkor.exe pei-i386 "Windows GUI"
-check_icon build-win32/bin/velkor.exe
-check_self_contained build-win32/bin/velkor-dump.exe pei-i386 "Windows CUI"
-check_self_contained build-win32/bin/velkor-patch.exe pei-i386 "Windows CUI"
-for exe in build-win32/bin/velkor.exe build-win32/bin/velkor-dump.exe build-win32/bin/velkor-patch.exe; do
-  check_version_record "$exe" "$version"
-done
+# check_programs FOLDER FORMAT: the three programs of a Windows build folder are
+# self-contained, of the right subsystem, with the project's version; the window has its icon.
+check_programs() {
+  local dir="$1" format="$2" version exe
+  version="$(project_version "$dir")"
+  check_self_contained "$dir/bin/velkor.exe" "$format" "Windows GUI"
+  check_icon "$dir/bin/velkor.exe"
+  check_self_contained "$dir/bin/velkor-dump.exe" "$format" "Windows CUI"
+  check_self_contained "$dir/bin/velkor-patch.exe" "$format" "Windows CUI"
+  for exe in "$dir/bin/velkor.exe" "$dir/bin/velkor-dump.exe" "$dir/bin/velkor-patch.exe"; do
+    check_version_record "$exe" "$version"
+  done
+}
 
 echo "--- 64-bit: core, tests, velkor.exe, velkor-dump.exe, velkor-patch.exe"
 configure_win64
 # Only what the tests run: no example or benchmark generators.
 cmake --build build-win64 --target velkor velkor-dump velkor-patch velkor-gtests window-probe
-check_self_contained build-win64/bin/velkor.exe pei-x86-64 "Windows GUI"
-check_icon build-win64/bin/velkor.exe
-check_self_contained build-win64/bin/velkor-dump.exe pei-x86-64 "Windows CUI"
-check_self_contained build-win64/bin/velkor-patch.exe pei-x86-64 "Windows CUI"
-for exe in build-win64/bin/velkor.exe build-win64/bin/velkor-dump.exe build-win64/bin/velkor-patch.exe; do
-  check_version_record "$exe" "$version"
-done
+check_programs build-win64 pei-x86-64
+
+mkdir -p build-win32
+win32_log=build-win32/check.log
+(
+  configure_win32
+  nice -n 10 cmake --build build-win32 --target velkor velkor-dump velkor-patch
+  check_programs build-win32 pei-i386
+) >"$win32_log" 2>&1 &
+win32_pid=$!
 
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
@@ -45,13 +52,26 @@ export WINEARCH=win64
 # No .NET or HTML engine installers, no debugger on a crash: nothing waits for a user.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
-# Made beside the earlier stages by scripts/test.sh; made here when this stage runs alone.
+# Made completely beside the earlier stages by scripts/test.sh; here when this stage runs alone.
 bash scripts/lib/wineprefix.sh "$WINEPREFIX"
 
-# One wine server for the whole run (each test case is a process of its own); ended
-# when this stage ends, however it ends.
+# One wine server and one session for the whole run (each test is a process of its own):
+# the server is started persistently, and one program is run to its end before any test,
+# so the session's own processes are up and no test's start races the server's or the
+# session's start. Both are checked; the server ends when this stage ends, however it ends.
 "$wineserver" -p 2>/dev/null || echo "a wine server already runs for $WINEPREFIX: the tests use it"
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; kill "$win32_pid" 2>/dev/null || true' EXIT
+if ! started="$(bash cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c echo session started)" ||
+  ! grep -q 'session started' <<<"$started"; then
+  echo "40-windows: wine could not start a program in $WINEPREFIX: $started" >&2
+  exit 1
+fi
 
 echo "--- 64-bit tests under wine64"
-ctest --test-dir build-win64 --output-on-failure -j2
+status=0
+ctest --test-dir build-win64 --output-on-failure -j2 || status=1
+
+echo "--- 32-bit: velkor.exe, velkor-dump.exe, velkor-patch.exe"
+wait "$win32_pid" || status=1
+cat "$win32_log"
+exit $status

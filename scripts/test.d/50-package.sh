@@ -3,6 +3,7 @@
 # stages built and tested, then checked as shipped: the Debian package unpacked and its
 # programs run (the window in Xvfb), lintian and apt's view of it; the zips unpacked and
 # the 64-bit velkor-dump.exe run under wine64; the checksums.
+# needs: build x11 windows package wineprefix
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source scripts/lib/builds.sh
