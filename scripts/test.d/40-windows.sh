@@ -7,7 +7,7 @@
 #  - build-win32: velkor.exe, velkor-dump.exe and velkor-patch.exe for 32-bit Windows,
 #    built and checked only (32-bit Windows code does not run natively on these machines),
 #    beside the 64-bit tests, which spend most of their time waiting for wine and the window.
-# needs: windows x11 wineprefix
+# needs: build windows x11 wineprefix
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"

@@ -73,22 +73,32 @@ void AppendUtf8(std::string& out, char32_t c)
 }
 
 // A small strict JSON reader, enough to check the documents: objects keep their order.
+// (A member is a struct of its own, declared after the value: a std::pair member of an
+// incomplete type does not compile with every standard library.)
+struct TJsonMember;
 struct TJson {
     enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
     bool boolean = false;
     std::string text; // a number as written, or a string's UTF-8
     std::vector<TJson> items;
-    std::vector<std::pair<std::string, TJson>> members;
+    std::vector<TJsonMember> members;
 
-    const TJson& operator[](std::string_view name) const
-    {
-        for (const auto& [key, value] : members)
-            if (key == name) return value;
-        static const TJson missing;
-        ADD_FAILURE() << "no member " << name;
-        return missing;
-    }
+    const TJson& operator[](std::string_view name) const;
 };
+
+struct TJsonMember {
+    std::string key;
+    TJson value;
+};
+
+const TJson& TJson::operator[](std::string_view name) const
+{
+    for (const auto& [key, value] : members)
+        if (key == name) return value;
+    static const TJson missing;
+    ADD_FAILURE() << "no member " << name;
+    return missing;
+}
 
 class TJsonReader {
 public:
@@ -161,7 +171,7 @@ private:
                 if (!Take(":")) return std::nullopt;
                 auto member = Value(depth + 1);
                 if (!member) return std::nullopt;
-                value.members.emplace_back(std::move(key), std::move(*member));
+                value.members.push_back({std::move(key), std::move(*member)});
                 Space();
             } while (Take(","));
             if (!Take("}")) return std::nullopt;
