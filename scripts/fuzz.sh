@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses in the sanitizers' build (build-san, scripts/lib/builds.sh)
 # and runs each for SECONDS (default 60), all at once. Any crash, sanitizer report, slow
-# unit (over 1 s) or memory blow-up (over 512 MB) is a finding: it is saved under
+# unit (over 5 s: the harnesses share two cores, built at -O1 with the sanitizers) or memory blow-up (over 512 MB) is a finding: it is saved under
 # build-san/fuzzing/findings and the script fails.
 # Usage: scripts/fuzz.sh [SECONDS]      (scripts/soak.sh runs it for longer)
 set -euo pipefail
@@ -25,7 +25,7 @@ VELKOR_FUZZ_PATCH_SEEDS="$out"/seeds/patch "$bin"/fuzz_patch -runs=0 "$out"/seed
 run() {
   local harness="$1" kind="$2" dict=()
   [ -f "fuzz/$kind.dict" ] && dict=(-dict="fuzz/$kind.dict")
-  "$bin/$harness" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
+  "$bin/$harness" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 -print_final_stats=1 \
     "${dict[@]}" -artifact_prefix="$out/findings/$harness-" \
     "$out/corpus/$kind" "$out/seeds/$kind" >"$out/$harness.log" 2>&1
 }
