@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses in the sanitizers' build (build-san, scripts/lib/builds.sh)
 # and runs each for SECONDS (default 60), all at once. Any crash, sanitizer report, slow
-# unit (over 5 s: the harnesses share two cores, built at -O1 with the sanitizers) or memory blow-up (over 512 MB) is a finding: it is saved under
-# build-san/fuzzing/findings and the script fails.
+# unit (over 5 s: three harnesses share two cores, built at -O1 with the sanitizers) or
+# memory blow-up (over 512 MB) is a finding: it is saved under build-san/fuzzing/findings
+# and the script fails.
 # Usage: scripts/fuzz.sh [SECONDS]      (scripts/soak.sh runs it for longer)
 set -euo pipefail
 seconds="${1:-60}"
