@@ -93,9 +93,8 @@ template <class Visitor> bool WalkRecord(const TRGDRecord& record, Visitor& visi
 // times over (bucket, slots, name) for keys in no order. Whatever goes through a table's
 // records in order knows which keys come next, so it asks the dictionary to fetch them
 // ahead: the bucket of the key 24 records on, the slots of the key 16 on (whose bucket is
-// in the cache by then), the name of the key 8 on. Measured with the 500,000-name
-// benchmark dictionary (bench/dump, bench/gamedata): a quarter off velkor-dump's CPU time on
-// the 1,000,000-entry files, text and JSON alike.
+// in the cache by then), the name of the key 8 on. It pays with a large dictionary
+// (bench/README.md, "dictionary look-ahead of the walk").
 inline void LookAheadNames(const TRGDRefTable& table, std::int32_t next)
 {
     constexpr std::int32_t kBucketAhead = 24;
