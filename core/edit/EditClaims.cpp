@@ -73,27 +73,30 @@ std::string ChangeBefore(const TChange& change)
     return ListingValue(*change.record);
 }
 
+std::string TChange::Value() const
+{
+    if (IsWord()) return WordBytes(word);
+    return std::string(text.View().substr(0, word));
+}
+
 std::string ChangeAfter(const TChange& change)
 {
-    if (change.reference) return ReferenceText(change.value);
+    if (change.reference) return ReferenceText(change.Value());
     switch (change.type) {
     case rdtFloat:
-    case rdtBool: {
-        std::uint32_t word = 0;
-        for (std::size_t i = 0; i < 4 && i < change.value.size(); ++i)
-            word |= std::uint32_t{static_cast<unsigned char>(change.value[i])} << (8 * i);
-        return change.type == rdtFloat ? FloatText(word) : word != 0 ? "true" : "false";
-    }
+        return FloatText(change.word);
+    case rdtBool:
+        return change.word != 0 ? "true" : "false";
     case rdtString:
-        return '"' + change.value + '"';
+        return '"' + change.Value() + '"';
     default:
-        return change.typed ? *change.typed : std::string();
+        return std::string(change.Typed());
     }
 }
 
 std::string ChangeBytes(const TChange& change)
 {
-    std::string bytes = change.value;
+    std::string bytes = change.Value();
     bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(change.range.length, 0)), '\0');
     return bytes;
 }

@@ -42,7 +42,7 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
         if (first == nullptr || !(first->range == change.range)) {
             first = &change;
             groups_.push_back({change.range, true});
-        } else if (first->type != change.type || first->value != change.value) {
+        } else if (!first->SameValue(change)) {
             groups_.back().agrees = false;
         }
     }
@@ -115,8 +115,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
         if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
         const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {
             if (change.claim == claim->index) return true;
-            if (own != nullptr && own->range == change.range && own->type == change.type && own->value == change.value)
-                return true;
+            if (own != nullptr && own->range == change.range && own->SameValue(change)) return true;
             const std::string other = ClaimName(root, original.Size(), format, claim->index);
             if (own != nullptr)
                 return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +
