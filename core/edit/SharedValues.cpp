@@ -28,27 +28,38 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
         for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(changes[i].claim, i);
         std::sort(byClaim_.begin(), byClaim_.end());
     }
-    std::vector<std::size_t> byRange;
     if (!rangesInOrder) {
-        byRange.resize(changes.size());
-        for (std::size_t i = 0; i < changes.size(); ++i) byRange[i] = i;
-        std::stable_sort(byRange.begin(), byRange.end(), rangeLess);
+        byRange_.resize(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) byRange_[i] = i;
+        std::stable_sort(byRange_.begin(), byRange_.end(), rangeLess);
     }
     // The groups: the changes of one range side by side.
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k)
+        if (InRangeOrder(k).range.length > 0 && (k == 0 || !(InRangeOrder(k - 1).range == InRangeOrder(k).range)))
+            ++count;
+    groups_.reserve(count);
+    disagrees_.reserve(count);
     const TChange* first = nullptr;
     for (std::size_t k = 0; k < changes.size(); ++k) {
-        const TChange& change = changes[rangesInOrder ? k : byRange[k]];
+        const TChange& change = InRangeOrder(k);
         if (change.range.length <= 0) continue;
         if (first == nullptr || !(first->range == change.range)) {
             first = &change;
-            groups_.push_back({change.range, true});
+            groups_.push_back(k);
+            disagrees_.push_back(false);
         } else if (!first->SameValue(change)) {
-            groups_.back().agrees = false;
+            disagrees_.back() = true;
         }
     }
-    ends_.reserve(groups_.size());
-    for (const TGroup& group : groups_) ends_.push_back(End(group.range));
-    if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
+    bool endsInOrder = true;
+    for (std::size_t g = 1; g < groups_.size() && endsInOrder; ++g)
+        if (End(GroupRange(g)) < End(GroupRange(g - 1))) endsInOrder = false;
+    if (!endsInOrder) {
+        ends_.reserve(groups_.size());
+        for (std::size_t g = 0; g < groups_.size(); ++g) ends_.push_back(End(GroupRange(g)));
+        std::sort(ends_.begin(), ends_.end());
+    }
 }
 
 const TChange* TChangeIndex::OfClaim(std::size_t claim) const
@@ -67,21 +78,30 @@ std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
     if (range.length <= 0) return 0;
     // Those that start before the range's end, less those that end by its start (which all
     // start before its end too).
-    const auto begun =
-        std::lower_bound(groups_.begin(), groups_.end(), End(range),
-                         [](const TGroup& group, std::int64_t end) { return group.range.offset < end; }) -
-        groups_.begin();
-    const auto ended = std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
+    const auto begun = std::lower_bound(groups_.begin(), groups_.end(), End(range),
+                                        [this](std::size_t first, std::int64_t end) {
+                                            return InRangeOrder(first).range.offset < end;
+                                        }) -
+                       groups_.begin();
+    const auto ended = ends_.empty() && !groups_.empty()
+                           ? std::upper_bound(groups_.begin(), groups_.end(), range.offset,
+                                              [this](std::int64_t offset, std::size_t first) {
+                                                  return offset < End(InRangeOrder(first).range);
+                                              }) -
+                                 groups_.begin()
+                           : std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
     return static_cast<std::size_t>(begun - ended);
 }
 
 bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
 {
     const auto it =
-        std::lower_bound(groups_.begin(), groups_.end(), range, [](const TGroup& group, const TRGDByteRange& r) {
-            return group.range.offset != r.offset ? group.range.offset < r.offset : group.range.length < r.length;
+        std::lower_bound(groups_.begin(), groups_.end(), range, [this](std::size_t first, const TRGDByteRange& r) {
+            const TRGDByteRange& own = InRangeOrder(first).range;
+            return own.offset != r.offset ? own.offset < r.offset : own.length < r.length;
         });
-    return it != groups_.end() && it->range == range && it->agrees;
+    return it != groups_.end() && InRangeOrder(*it).range == range &&
+           !disagrees_[static_cast<std::size_t>(it - groups_.begin())];
 }
 
 bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal)

@@ -54,17 +54,21 @@ public:
     }
 
 private:
-    struct TGroup {
-        TRGDByteRange range;
-        bool agrees = true;
-    };
+    // The change at place k in the order of ranges.
+    const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
+    const TRGDByteRange& GroupRange(std::size_t group) const { return InRangeOrder(groups_[group]).range; }
 
     const std::vector<TChange>& changes_;
     // The changes by claim, when they do not come in that order (as the walk has them).
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
     bool claimsInOrder_ = true;
-    std::vector<TGroup> groups_;     // by offset, then length; none of no bytes
-    std::vector<std::int64_t> ends_; // the groups' ends, in order
+    // The changes by range (offset, then length), when they do not come in that order.
+    std::vector<std::size_t> byRange_;
+    // Each group by the place of its first change in the order of ranges; none of no bytes.
+    // A group's range is its first change's: an edit of every value keeps a word a group.
+    std::vector<std::size_t> groups_;
+    std::vector<bool> disagrees_;    // by group: whether its changes ask different values
+    std::vector<std::int64_t> ends_; // the groups' ends in order, when the groups' own are not
 };
 
 // True when the changes can be written; otherwise false with the refusal, one line naming
