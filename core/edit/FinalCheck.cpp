@@ -11,7 +11,8 @@
 namespace patch {
 
 bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const TChangeIndex& index, const std::string& patched, std::string& refusal)
+                  const TChangeIndex& index, std::unique_ptr<char[]>& patched, std::int32_t patchedSize,
+                  std::string& refusal)
 {
     auto fail = [&refusal](const std::string& why) {
         refusal = "the patched file would not list as the edit asks: " + why;
@@ -32,20 +33,27 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vecto
     const std::size_t count = changes.size();
     const auto written = [&](std::size_t i) -> const TRGDByteRange& { return inOrder ? changes[i].range : sorted[i]; };
     std::int64_t from = 0;
-    const auto size = static_cast<std::int64_t>(patched.size());
+    const auto size = static_cast<std::int64_t>(patchedSize);
     if (size != original.Size()) return fail("its size differs");
     for (std::size_t i = 0; i <= count; ++i) {
         const std::int64_t to = i < count ? written(i).offset : size;
         if (to > from &&
-            std::memcmp(patched.data() + from, original.Buffer() + from, static_cast<std::size_t>(to - from)) != 0)
+            std::memcmp(patched.get() + from, original.Buffer() + from, static_cast<std::size_t>(to - from)) != 0)
             return fail("bytes outside the changed values differ");
         if (i < count) from = std::max(from, End(written(i)));
     }
     sorted = {};
 
-    // Decoded as a file is loaded, with the original's dictionary (not owned here).
-    TRGDFile decoded(std::shared_ptr<const TRGDDic>(std::shared_ptr<const TRGDDic>(), original.Dictionary()));
-    if (decoded.LoadFromBytes(patched) != rcOk) return fail("it does not decode");
+    // Decoded as a file is loaded, in place and without a dictionary: the check compares
+    // keys, and names the claims from the original. The bytes go back to the caller, and
+    // the decoded tree is freed, as soon as the check ends.
+    TRGDFile decoded{std::shared_ptr<const TRGDDic>()};
+    struct TGiveBack {
+        TRGDFile& file;
+        std::unique_ptr<char[]>& to;
+        ~TGiveBack() { to = file.ReleaseBuffer(); }
+    } giveBack{decoded, patched};
+    if (decoded.LoadFromBuffer(std::move(patched), patchedSize) != rcOk) return fail("it does not decode");
     const TRGDRefTable& root = *decoded.RootTable();
 
     TTreeSteps before(*original.RootTable(), false);

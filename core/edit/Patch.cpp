@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "FinalCheck.h"
@@ -98,20 +99,25 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
         return patch;
     }
     if (!read) return patch;
-    const TChangeIndex index(patch.changes);
+    TChangeIndex index(patch.changes);
     if (!CheckSharing(original, patch.format, index, patch.refusal)) return patch;
 
-    patch.bytes.assign(original.Buffer(), static_cast<std::size_t>(original.Size()));
+    // The patched copy is decoded where it lies by the final check, then handed back.
+    const auto size = static_cast<std::size_t>(original.Size());
+    auto patched = std::make_unique_for_overwrite<char[]>(size + 1);
+    std::memcpy(patched.get(), original.Buffer(), size);
+    patched[size] = '\0';
     for (const TChange& change : patch.changes) {
         const std::string bytes = ChangeBytes(change);
-        std::memcpy(patch.bytes.data() + change.range.offset, bytes.data(), bytes.size());
+        std::memcpy(patched.get() + change.range.offset, bytes.data(), bytes.size());
     }
     patch.valuesChanged = DistinctRanges(patch.changes);
 
-    if (!CheckPatched(original, patch.format, patch.changes, index, patch.bytes, patch.refusal)) {
-        patch.bytes.clear();
+    // The final check looks changes up by claim only.
+    index.ReleaseGroups();
+    if (!CheckPatched(original, patch.format, patch.changes, index, patched, original.Size(), patch.refusal))
         return patch;
-    }
+    patch.bytes.assign(patched.get(), size);
     patch.ok = true;
     return patch;
 }

@@ -62,6 +62,14 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
     }
 }
 
+void TChangeIndex::ReleaseGroups()
+{
+    byRange_ = {};
+    groups_ = {};
+    disagrees_ = {};
+    ends_ = {};
+}
+
 const TChange* TChangeIndex::OfClaim(std::size_t claim) const
 {
     if (claimsInOrder_) {

@@ -26,6 +26,9 @@ class TChangeIndex {
 public:
     explicit TChangeIndex(const std::vector<TChange>& changes);
 
+    // Frees all but the changes by claim, once overlaps are no longer asked.
+    void ReleaseGroups();
+
     // The change a claim asks, or none.
     const TChange* OfClaim(std::size_t claim) const;
 
