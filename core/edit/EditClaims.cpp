@@ -23,7 +23,7 @@ std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditForm
 
 namespace {
 
-// Calls name(i, its name) for each change i, in one walk.
+// Calls name(i, its name, its claim) for each change i, in one walk.
 template <typename Name>
 void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes, Name name)
 {
@@ -42,7 +42,7 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector
         for (; next < order.size() && changes[order[next]].claim == claim->index; ++next) {
             std::string text(step.name);
             if (claim->reference && format == TEditFormat::Json) text += " (its ref)";
-            name(order[next], std::move(text));
+            name(order[next], std::move(text), *claim);
         }
     }
 }
@@ -52,25 +52,34 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change)
 {
     std::string found = "?";
-    NameChanges(original, format, {change}, [&found](std::size_t, std::string name) { found = std::move(name); });
+    NameChanges(original, format, {change},
+                [&found](std::size_t, std::string name, const TClaim&) { found = std::move(name); });
     return found;
 }
 
 std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes)
 {
     std::vector<std::string> names(changes.size(), "?");
-    NameChanges(original, format, changes, [&names](std::size_t i, std::string name) { names[i] = std::move(name); });
+    NameChanges(original, format, changes,
+                [&names](std::size_t i, std::string name, const TClaim&) { names[i] = std::move(name); });
     return names;
 }
 
-std::string ChangeBefore(const TChange& change)
+std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format,
+                                       const std::vector<TChange>& changes)
 {
-    if (change.record == nullptr) return {};
-    if (change.reference) {
-        const TRGDRefTable* table = change.record->Parent();
-        return ReferenceText(table != nullptr ? table->RefText().value_or(std::string_view()) : std::string_view());
-    }
-    return ListingValue(*change.record);
+    std::vector<std::string> before(changes.size());
+    NameChanges(original, format, changes, [&before](std::size_t i, std::string, const TClaim& claim) {
+        if (claim.record == nullptr) return;
+        if (claim.reference) {
+            const TRGDRefTable* table = claim.record->Parent();
+            before[i] =
+                ReferenceText(table != nullptr ? table->RefText().value_or(std::string_view()) : std::string_view());
+        } else {
+            before[i] = ListingValue(*claim.record);
+        }
+    });
+    return before;
 }
 
 std::string TChange::Value() const

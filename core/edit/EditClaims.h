@@ -65,16 +65,16 @@ private:
 // One edited line or JSON entry whose value changes. Kept compact, one per changed value:
 // a float or bool holds its new word inline, a string its bytes beside.
 struct TChange {
-    TRGDByteRange range;                // the value's bytes in the file, terminator included
-    const TRGDRecord* record = nullptr; // the value's record in the original
-    std::size_t claim = 0;              // the place in the walk that asks it (see above)
-    std::size_t line = 0;               // the edited line that asks it, from 1
+    TRGDByteRange range;   // the value's bytes in the file, terminator included
+    std::size_t claim = 0; // the place in the walk that asks it (see above)
+    std::size_t line = 0;  // the edited line that asks it, from 1
     // A string's new bytes as they are decoded (the text without terminator) and, for a
     // 16-bit string's value, after them its new text as the edit gives it (see ChangeAfter).
     TChangeText text;
     std::uint32_t word = 0; // a float's or bool's new word; a string's: how many bytes of text are its value
-    std::int32_t type = 0;  // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
+    std::int8_t type = 0;   // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
     bool reference = false; // a table's reference text
+    // No record: the walks that name a change for a message find it again by its claim.
 
     bool IsWord() const { return !reference && (type == rdtFloat || type == rdtBool); }
     // The new value as it is decoded: 4 bytes, or the text without terminator.
@@ -99,9 +99,11 @@ struct TChange {
 // a JSON document's "ref" GameData["a"] (its ref); one walk for one change, one walk for all.
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change);
 std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes);
-// The value before and after, as the listing writes it (a 16-bit string after: as the edit
+// The values before, as the listing writes them: one walk for all (a change does not keep
+// its record). The value after, as the listing writes it (a 16-bit string: as the edit
 // gives it, which the final check holds to how it lists).
-std::string ChangeBefore(const TChange& change);
+std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format,
+                                       const std::vector<TChange>& changes);
 std::string ChangeAfter(const TChange& change);
 // The new bytes of the whole range: the value, and zeros up to the old terminator's end.
 std::string ChangeBytes(const TChange& change);

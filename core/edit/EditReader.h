@@ -98,9 +98,8 @@ private:
     {
         change.claim = claim.index;
         change.range = claim.range;
-        change.type = claim.type;
+        change.type = static_cast<std::int8_t>(claim.type);
         change.reference = claim.reference;
-        change.record = claim.record;
         change.line = Line();
         if (claim.type == rdtWString && !claim.reference)
             change.text = TChangeText(std::string(change.text.View()) + after);
