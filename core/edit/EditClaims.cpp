@@ -25,7 +25,7 @@ namespace {
 
 // Calls name(i, its name, its claim) for each change i, in one walk.
 template <typename Name>
-void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes, Name name)
+void NameChanges(const TRGDFile& original, TEditFormat format, const TChanges& changes, Name name)
 {
     // A JSON table's "ref" may come after its entries: the changes in the order of their claims.
     std::vector<std::size_t> order(changes.size());
@@ -57,7 +57,7 @@ std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChan
     return found;
 }
 
-std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes)
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const TChanges& changes)
 {
     std::vector<std::string> names(changes.size(), "?");
     NameChanges(original, format, changes,
@@ -65,8 +65,7 @@ std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat forma
     return names;
 }
 
-std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format,
-                                       const std::vector<TChange>& changes)
+std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format, const TChanges& changes)
 {
     std::vector<std::string> before(changes.size());
     NameChanges(original, format, changes, [&before](std::size_t i, std::string, const TClaim& claim) {

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,16 +95,20 @@ struct TChange {
     std::string Where() const { return "line " + std::to_string(line); }
 };
 
+// The changes of an edit, in its order. A deque: an edit of every value holds a million
+// changes, and a vector grown to that size leaves behind the blocks it outgrew (half as
+// much again, which the heap does not give back); a deque grows a small block at a time.
+using TChanges = std::deque<TChange>;
+
 // A change's texts, worked out when a message needs them so that an edit of every value
 // keeps no more than the values. The name as messages give it: GameData["health"], and for
 // a JSON document's "ref" GameData["a"] (its ref); one walk for one change, one walk for all.
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change);
-std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes);
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const TChanges& changes);
 // The values before, as the listing writes them: one walk for all (a change does not keep
 // its record). The value after, as the listing writes it (a 16-bit string: as the edit
 // gives it, which the final check holds to how it lists).
-std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format,
-                                       const std::vector<TChange>& changes);
+std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format, const TChanges& changes);
 std::string ChangeAfter(const TChange& change);
 // The new bytes of the whole range: the value, and zeros up to the old terminator's end.
 std::string ChangeBytes(const TChange& change);

@@ -23,7 +23,7 @@ public:
     {
     }
 
-    std::vector<TChange> changes;
+    TChanges changes;
     std::string refusal;
 
 protected:

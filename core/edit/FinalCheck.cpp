@@ -10,9 +10,8 @@
 
 namespace patch {
 
-bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const TChangeIndex& index, std::unique_ptr<char[]>& patched, std::int32_t patchedSize,
-                  std::string& refusal)
+bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
+                  std::unique_ptr<char[]>& patched, std::int32_t patchedSize, std::string& refusal)
 {
     auto fail = [&refusal](const std::string& why) {
         refusal = "the patched file would not list as the edit asks: " + why;

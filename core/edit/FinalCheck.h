@@ -19,7 +19,7 @@ namespace patch {
 // True when the patched bytes (size bytes and one more) hold what the changes ask;
 // otherwise false with why. The bytes are decoded where they are, not copied, and are
 // handed back in patched whatever the outcome.
-bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const TChangeIndex& index, std::unique_ptr<char[]>& patched, std::int32_t size, std::string& refusal);
+bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
+                  std::unique_ptr<char[]>& patched, std::int32_t size, std::string& refusal);
 
 } // namespace patch

@@ -39,7 +39,7 @@ std::uint64_t EditLimit(std::uint64_t ownSize)
 // How many distinct ranges the changes write (a shared value once: its paths' changes lie
 // side by side once in order of offset). The ranges are copied only when they are not in
 // that order already, as they nearly always are.
-std::size_t DistinctRanges(const std::vector<TChange>& changes)
+std::size_t DistinctRanges(const TChanges& changes)
 {
     const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
     const auto countRuns = [](const auto& ranges, auto rangeOf) {

@@ -9,7 +9,7 @@
 
 namespace patch {
 
-TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
+TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 {
     // Changes come in the order of the walk: by claim always for a listing, and nearly
     // always by offset. Only an order that is not there already is kept.

@@ -24,7 +24,7 @@ namespace patch {
 // change is beside many short ones.
 class TChangeIndex {
 public:
-    explicit TChangeIndex(const std::vector<TChange>& changes);
+    explicit TChangeIndex(const TChanges& changes);
 
     // Frees all but the changes by claim, once overlaps are no longer asked.
     void ReleaseGroups();
@@ -61,7 +61,7 @@ private:
     const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
     const TRGDByteRange& GroupRange(std::size_t group) const { return InRangeOrder(groups_[group]).range; }
 
-    const std::vector<TChange>& changes_;
+    const TChanges& changes_;
     // The changes by claim, when they do not come in that order (as the walk has them).
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
     bool claimsInOrder_ = true;
