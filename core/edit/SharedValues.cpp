@@ -38,26 +38,29 @@ TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
     for (std::size_t k = 0; k < changes.size(); ++k)
         if (InRangeOrder(k).range.length > 0 && (k == 0 || !(InRangeOrder(k - 1).range == InRangeOrder(k).range)))
             ++count;
-    groups_.reserve(count);
-    disagrees_.reserve(count);
-    const TChange* first = nullptr;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const TChange& change = InRangeOrder(k);
-        if (change.range.length <= 0) continue;
-        if (first == nullptr || !(first->range == change.range)) {
-            first = &change;
-            groups_.push_back(k);
-            disagrees_.push_back(false);
-        } else if (!first->SameValue(change)) {
-            disagrees_.back() = true;
+    groupCount_ = count;
+    if (count < changes.size()) {
+        groups_.reserve(count);
+        disagrees_.reserve(count);
+        const TChange* first = nullptr;
+        for (std::size_t k = 0; k < changes.size(); ++k) {
+            const TChange& change = InRangeOrder(k);
+            if (change.range.length <= 0) continue;
+            if (first == nullptr || !(first->range == change.range)) {
+                first = &change;
+                groups_.push_back(k);
+                disagrees_.push_back(false);
+            } else if (!first->SameValue(change)) {
+                disagrees_.back() = true;
+            }
         }
     }
     bool endsInOrder = true;
-    for (std::size_t g = 1; g < groups_.size() && endsInOrder; ++g)
+    for (std::size_t g = 1; g < groupCount_ && endsInOrder; ++g)
         if (End(GroupRange(g)) < End(GroupRange(g - 1))) endsInOrder = false;
     if (!endsInOrder) {
-        ends_.reserve(groups_.size());
-        for (std::size_t g = 0; g < groups_.size(); ++g) ends_.push_back(End(GroupRange(g)));
+        ends_.reserve(groupCount_);
+        for (std::size_t g = 0; g < groupCount_; ++g) ends_.push_back(End(GroupRange(g)));
         std::sort(ends_.begin(), ends_.end());
     }
 }
@@ -65,6 +68,7 @@ TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 void TChangeIndex::ReleaseGroups()
 {
     byRange_ = {};
+    groupCount_ = 0;
     groups_ = {};
     disagrees_ = {};
     ends_ = {};
@@ -86,30 +90,22 @@ std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
     if (range.length <= 0) return 0;
     // Those that start before the range's end, less those that end by its start (which all
     // start before its end too).
-    const auto begun = std::lower_bound(groups_.begin(), groups_.end(), End(range),
-                                        [this](std::size_t first, std::int64_t end) {
-                                            return InRangeOrder(first).range.offset < end;
-                                        }) -
-                       groups_.begin();
-    const auto ended = ends_.empty() && !groups_.empty()
-                           ? std::upper_bound(groups_.begin(), groups_.end(), range.offset,
-                                              [this](std::int64_t offset, std::size_t first) {
-                                                  return offset < End(InRangeOrder(first).range);
-                                              }) -
-                                 groups_.begin()
-                           : std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
-    return static_cast<std::size_t>(begun - ended);
+    const std::size_t begun =
+        FirstGroupNot([this, end = End(range)](std::size_t g) { return GroupRange(g).offset < end; });
+    const std::size_t ended =
+        ends_.empty()
+            ? FirstGroupNot([this, &range](std::size_t g) { return End(GroupRange(g)) <= range.offset; })
+            : static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin());
+    return begun - ended;
 }
 
 bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
 {
-    const auto it =
-        std::lower_bound(groups_.begin(), groups_.end(), range, [this](std::size_t first, const TRGDByteRange& r) {
-            const TRGDByteRange& own = InRangeOrder(first).range;
-            return own.offset != r.offset ? own.offset < r.offset : own.length < r.length;
-        });
-    return it != groups_.end() && InRangeOrder(*it).range == range &&
-           !disagrees_[static_cast<std::size_t>(it - groups_.begin())];
+    const std::size_t g = FirstGroupNot([this, &range](std::size_t group) {
+        const TRGDByteRange& own = GroupRange(group);
+        return own.offset != range.offset ? own.offset < range.offset : own.length < range.length;
+    });
+    return g < groupCount_ && GroupRange(g) == range && (disagrees_.empty() || !disagrees_[g]);
 }
 
 bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal)

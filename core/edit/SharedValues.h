@@ -59,7 +59,23 @@ public:
 private:
     // The change at place k in the order of ranges.
     const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
-    const TRGDByteRange& GroupRange(std::size_t group) const { return InRangeOrder(groups_[group]).range; }
+    // The place of a group's first change in the order of ranges.
+    std::size_t GroupFirst(std::size_t group) const { return groups_.empty() ? group : groups_[group]; }
+    const TRGDByteRange& GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
+    // The first group for which before(group) is false, before being true up to some group.
+    template <typename Before> std::size_t FirstGroupNot(Before before) const
+    {
+        std::size_t low = 0;
+        std::size_t high = groupCount_;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (before(middle))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
 
     const TChanges& changes_;
     // The changes by claim, when they do not come in that order (as the walk has them).
@@ -68,9 +84,11 @@ private:
     // The changes by range (offset, then length), when they do not come in that order.
     std::vector<std::size_t> byRange_;
     // Each group by the place of its first change in the order of ranges; none of no bytes.
-    // A group's range is its first change's: an edit of every value keeps a word a group.
+    // A group's range is its first change's. When every change is a group of its own (an
+    // edit of every float, say), none are kept: group g is change g.
+    std::size_t groupCount_ = 0;
     std::vector<std::size_t> groups_;
-    std::vector<bool> disagrees_;    // by group: whether its changes ask different values
+    std::vector<bool> disagrees_;    // by group, when kept: whether its changes ask different values
     std::vector<std::int64_t> ends_; // the groups' ends in order, when the groups' own are not
 };
 
