@@ -63,10 +63,25 @@ private:
     std::unique_ptr<const std::string> text_;
 };
 
+// A change's range in the file, in half the room: a loaded file is under 2 GiB (its size
+// is a 32-bit count), so its offsets and lengths fit 32 bits.
+struct TChangeRange {
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+
+    TChangeRange() = default;
+    TChangeRange(const TRGDByteRange& range) // NOLINT: stands for a TRGDByteRange
+        : offset(static_cast<std::int32_t>(range.offset)), length(static_cast<std::int32_t>(range.length))
+    {
+    }
+    operator TRGDByteRange() const { return {offset, length}; } // NOLINT: as above
+    friend bool operator==(const TChangeRange&, const TChangeRange&) = default;
+};
+
 // One edited line or JSON entry whose value changes. Kept compact, one per changed value:
 // a float or bool holds its new word inline, a string its bytes beside.
 struct TChange {
-    TRGDByteRange range;   // the value's bytes in the file, terminator included
+    TChangeRange range;    // the value's bytes in the file, terminator included
     std::size_t claim = 0; // the place in the walk that asks it (see above)
     std::size_t line = 0;  // the edited line that asks it, from 1
     // A string's new bytes as they are decoded (the text without terminator) and, for a

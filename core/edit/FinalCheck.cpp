@@ -30,7 +30,9 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         std::sort(sorted.begin(), sorted.end(), byOffset);
     }
     const std::size_t count = changes.size();
-    const auto written = [&](std::size_t i) -> const TRGDByteRange& { return inOrder ? changes[i].range : sorted[i]; };
+    const auto written = [&](std::size_t i) -> TRGDByteRange {
+        return inOrder ? TRGDByteRange(changes[i].range) : sorted[i];
+    };
     std::int64_t from = 0;
     const auto size = static_cast<std::int64_t>(patchedSize);
     if (size != original.Size()) return fail("its size differs");

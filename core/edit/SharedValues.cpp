@@ -14,8 +14,8 @@ TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
     // Changes come in the order of the walk: by claim always for a listing, and nearly
     // always by offset. Only an order that is not there already is kept.
     auto rangeLess = [&changes](std::size_t a, std::size_t b) {
-        const TRGDByteRange& x = changes[a].range;
-        const TRGDByteRange& y = changes[b].range;
+        const TChangeRange& x = changes[a].range;
+        const TChangeRange& y = changes[b].range;
         return x.offset != y.offset ? x.offset < y.offset : x.length < y.length;
     };
     bool rangesInOrder = true;
@@ -102,7 +102,7 @@ std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
 bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
 {
     const std::size_t g = FirstGroupNot([this, &range](std::size_t group) {
-        const TRGDByteRange& own = GroupRange(group);
+        const TRGDByteRange own = GroupRange(group);
         return own.offset != range.offset ? own.offset < range.offset : own.length < range.length;
     });
     return g < groupCount_ && GroupRange(g) == range && (disagrees_.empty() || !disagrees_[g]);

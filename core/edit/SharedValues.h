@@ -61,7 +61,7 @@ private:
     const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
     // The place of a group's first change in the order of ranges.
     std::size_t GroupFirst(std::size_t group) const { return groups_.empty() ? group : groups_[group]; }
-    const TRGDByteRange& GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
+    TRGDByteRange GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
     // The first group for which before(group) is false, before being true up to some group.
     template <typename Before> std::size_t FirstGroupNot(Before before) const
     {
