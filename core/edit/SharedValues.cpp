@@ -77,9 +77,25 @@ void TChangeIndex::ReleaseGroups()
 const TChange* TChangeIndex::OfClaim(std::size_t claim) const
 {
     if (claimsInOrder_) {
-        const auto it = std::lower_bound(changes_.begin(), changes_.end(), claim,
-                                         [](const TChange& change, std::size_t c) { return change.claim < c; });
-        return it != changes_.end() && it->claim == claim ? &*it : nullptr;
+        // The first change of this claim or a later one: where the last ask ended, or a little
+        // after, when the walk asks in turn; else a binary search.
+        const std::size_t n = changes_.size();
+        const auto before = [this, claim](std::size_t k) { return changes_[k].claim < claim; };
+        const auto search = [this, claim] {
+            return static_cast<std::size_t>(
+                std::lower_bound(changes_.begin(), changes_.end(), claim,
+                                 [](const TChange& change, std::size_t c) { return change.claim < c; }) -
+                changes_.begin());
+        };
+        std::size_t k = claimHint_;
+        if (k > n || (k > 0 && !before(k - 1))) {
+            k = search();
+        } else {
+            for (int steps = 0; steps < 8 && k < n && before(k); ++steps) ++k;
+            if (k < n && before(k)) k = search();
+        }
+        claimHint_ = k;
+        return k < n && changes_[k].claim == claim ? &changes_[k] : nullptr;
     }
     const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
     return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
@@ -91,20 +107,22 @@ std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
     // Those that start before the range's end, less those that end by its start (which all
     // start before its end too).
     const std::size_t begun =
-        FirstGroupNot([this, end = End(range)](std::size_t g) { return GroupRange(g).offset < end; });
+        FirstGroupNot([this, end = End(range)](std::size_t g) { return GroupRange(g).offset < end; }, begunHint_);
     const std::size_t ended =
         ends_.empty()
-            ? FirstGroupNot([this, &range](std::size_t g) { return End(GroupRange(g)) <= range.offset; })
+            ? FirstGroupNot([this, &range](std::size_t g) { return End(GroupRange(g)) <= range.offset; }, endedHint_)
             : static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin());
     return begun - ended;
 }
 
 bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
 {
-    const std::size_t g = FirstGroupNot([this, &range](std::size_t group) {
-        const TRGDByteRange own = GroupRange(group);
-        return own.offset != range.offset ? own.offset < range.offset : own.length < range.length;
-    });
+    const std::size_t g = FirstGroupNot(
+        [this, &range](std::size_t group) {
+            const TRGDByteRange own = GroupRange(group);
+            return own.offset != range.offset ? own.offset < range.offset : own.length < range.length;
+        },
+        agreesHint_);
     return g < groupCount_ && GroupRange(g) == range && (disagrees_.empty() || !disagrees_[g]);
 }
 

@@ -63,8 +63,13 @@ private:
     std::size_t GroupFirst(std::size_t group) const { return groups_.empty() ? group : groups_[group]; }
     TRGDByteRange GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
     // The first group for which before(group) is false, before being true up to some group.
-    template <typename Before> std::size_t FirstGroupNot(Before before) const
+    // The walks ask about their claims in turn, so the answer is nearly always the last one
+    // or the next: hint, the last answer, is tried first, then a binary search (the changes
+    // lie in a deque, where each probe of a search costs more than in one block).
+    template <typename Before> std::size_t FirstGroupNot(Before before, std::size_t& hint) const
     {
+        for (std::size_t at = hint; at <= hint + 1 && at <= groupCount_; ++at)
+            if ((at == 0 || before(at - 1)) && (at == groupCount_ || !before(at))) return hint = at;
         std::size_t low = 0;
         std::size_t high = groupCount_;
         while (low < high) {
@@ -74,7 +79,7 @@ private:
             else
                 high = middle;
         }
-        return low;
+        return hint = low;
     }
 
     const TChanges& changes_;
@@ -87,6 +92,13 @@ private:
     // A group's range is its first change's. When every change is a group of its own (an
     // edit of every float, say), none are kept: group g is change g.
     std::size_t groupCount_ = 0;
+    // The last answers of OfClaim and of the searches of GroupsOverlapping and GroupAgrees:
+    // where the next ask most likely finds its answer (see FirstGroupNot). An index serves
+    // one thread.
+    mutable std::size_t claimHint_ = 0;
+    mutable std::size_t begunHint_ = 0;
+    mutable std::size_t endedHint_ = 0;
+    mutable std::size_t agreesHint_ = 0;
     std::vector<std::size_t> groups_;
     std::vector<bool> disagrees_;    // by group, when kept: whether its changes ask different values
     std::vector<std::int64_t> ends_; // the groups' ends in order, when the groups' own are not
