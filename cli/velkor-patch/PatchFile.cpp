@@ -52,9 +52,9 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     const std::string subject = job.target ? job.targetText : job.original;
     if (job.verbose) {
         const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
+        const std::vector<std::string> before = ChangeBefores(original, patch.format, patch.changes);
         for (std::size_t i = 0; i < patch.changes.size(); ++i)
-            outcome.messages.push_back(
-                {subject, names[i] + ": " + ChangeBefore(patch.changes[i]) + " -> " + ChangeAfter(patch.changes[i])});
+            outcome.messages.push_back({subject, names[i] + ": " + before[i] + " -> " + ChangeAfter(patch.changes[i])});
     }
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";
     outcome.ok = true;

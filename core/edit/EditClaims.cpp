@@ -23,9 +23,9 @@ std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditForm
 
 namespace {
 
-// Calls name(i, its name) for each change i, in one walk.
+// Calls name(i, its name, its claim) for each change i, in one walk.
 template <typename Name>
-void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes, Name name)
+void NameChanges(const TRGDFile& original, TEditFormat format, const TChanges& changes, Name name)
 {
     // A JSON table's "ref" may come after its entries: the changes in the order of their claims.
     std::vector<std::size_t> order(changes.size());
@@ -42,7 +42,7 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector
         for (; next < order.size() && changes[order[next]].claim == claim->index; ++next) {
             std::string text(step.name);
             if (claim->reference && format == TEditFormat::Json) text += " (its ref)";
-            name(order[next], std::move(text));
+            name(order[next], std::move(text), *claim);
         }
     }
 }
@@ -52,48 +52,59 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const std::vector
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change)
 {
     std::string found = "?";
-    NameChanges(original, format, {change}, [&found](std::size_t, std::string name) { found = std::move(name); });
+    NameChanges(original, format, {change},
+                [&found](std::size_t, std::string name, const TClaim&) { found = std::move(name); });
     return found;
 }
 
-std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes)
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const TChanges& changes)
 {
     std::vector<std::string> names(changes.size(), "?");
-    NameChanges(original, format, changes, [&names](std::size_t i, std::string name) { names[i] = std::move(name); });
+    NameChanges(original, format, changes,
+                [&names](std::size_t i, std::string name, const TClaim&) { names[i] = std::move(name); });
     return names;
 }
 
-std::string ChangeBefore(const TChange& change)
+std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format, const TChanges& changes)
 {
-    if (change.record == nullptr) return {};
-    if (change.reference) {
-        const TRGDRefTable* table = change.record->Parent();
-        return ReferenceText(table != nullptr ? table->RefText().value_or(std::string_view()) : std::string_view());
-    }
-    return ListingValue(*change.record);
+    std::vector<std::string> before(changes.size());
+    NameChanges(original, format, changes, [&before](std::size_t i, std::string, const TClaim& claim) {
+        if (claim.record == nullptr) return;
+        if (claim.reference) {
+            const TRGDRefTable* table = claim.record->Parent();
+            before[i] =
+                ReferenceText(table != nullptr ? table->RefText().value_or(std::string_view()) : std::string_view());
+        } else {
+            before[i] = ListingValue(*claim.record);
+        }
+    });
+    return before;
+}
+
+std::string TChange::Value() const
+{
+    if (IsWord()) return WordBytes(word);
+    return std::string(text.View().substr(0, word));
 }
 
 std::string ChangeAfter(const TChange& change)
 {
-    if (change.reference) return ReferenceText(change.value);
+    if (change.reference) return ReferenceText(change.Value());
     switch (change.type) {
     case rdtFloat:
-    case rdtBool: {
-        std::uint32_t word = 0;
-        for (std::size_t i = 0; i < 4 && i < change.value.size(); ++i)
-            word |= std::uint32_t{static_cast<unsigned char>(change.value[i])} << (8 * i);
-        return change.type == rdtFloat ? FloatText(word) : word != 0 ? "true" : "false";
-    }
+        return FloatText(change.word);
+    case rdtBool:
+        return change.word != 0 ? "true" : "false";
     case rdtString:
-        return '"' + change.value + '"';
+        return '"' + change.Value() + '"';
     default:
-        return change.typed ? *change.typed : std::string();
+        return std::string(change.Typed());
     }
 }
 
 std::string ChangeBytes(const TChange& change)
 {
-    std::string bytes = change.value;
+    std::string bytes = change.Value();
     bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(change.range.length, 0)), '\0');
     return bytes;
 }

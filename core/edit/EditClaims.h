@@ -20,9 +20,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "EditValues.h"
@@ -36,29 +39,91 @@ class TRGDFile;
 
 namespace patch {
 
-// One edited line or JSON entry whose value changes.
+// A string change's bytes, owned and copied with the change; none for a float or bool.
+// One pointer: an edit of every float of a file keeps a million changes.
+class TChangeText {
+public:
+    TChangeText() = default;
+    explicit TChangeText(std::string text) : text_(std::make_unique<const std::string>(std::move(text))) {}
+    TChangeText(const TChangeText& other)
+        : text_(other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr)
+    {
+    }
+    TChangeText(TChangeText&&) noexcept = default;
+    TChangeText& operator=(const TChangeText& other)
+    {
+        if (this != &other) text_ = other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr;
+        return *this;
+    }
+    TChangeText& operator=(TChangeText&&) noexcept = default;
+
+    std::string_view View() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+
+private:
+    std::unique_ptr<const std::string> text_;
+};
+
+// A change's range in the file, in half the room: a loaded file is under 2 GiB (its size
+// is a 32-bit count), so its offsets and lengths fit 32 bits.
+struct TChangeRange {
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+
+    TChangeRange() = default;
+    TChangeRange(const TRGDByteRange& range) // NOLINT: stands for a TRGDByteRange
+        : offset(static_cast<std::int32_t>(range.offset)), length(static_cast<std::int32_t>(range.length))
+    {
+    }
+    operator TRGDByteRange() const { return {offset, length}; } // NOLINT: as above
+    friend bool operator==(const TChangeRange&, const TChangeRange&) = default;
+};
+
+// One edited line or JSON entry whose value changes. Kept compact, one per changed value:
+// a float or bool holds its new word inline, a string its bytes beside.
 struct TChange {
-    std::size_t claim = 0;              // the place in the walk that asks it (see above)
-    TRGDByteRange range;                // the value's bytes in the file, terminator included
-    std::int32_t type = 0;              // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
-    bool reference = false;             // a table's reference text
-    const TRGDRecord* record = nullptr; // the value's record in the original
-    std::string value;                  // the new value as it is decoded: 4 bytes, or the text without terminator
-    std::size_t line = 0;               // the edited line that asks it, from 1
-    // A 16-bit string's new text as the edit gives it (see ChangeAfter); none for the rest.
-    std::shared_ptr<const std::string> typed;
+    TChangeRange range;    // the value's bytes in the file, terminator included
+    std::size_t claim = 0; // the place in the walk that asks it (see above)
+    std::size_t line = 0;  // the edited line that asks it, from 1
+    // A string's new bytes as they are decoded (the text without terminator) and, for a
+    // 16-bit string's value, after them its new text as the edit gives it (see ChangeAfter).
+    TChangeText text;
+    std::uint32_t word = 0; // a float's or bool's new word; a string's: how many bytes of text are its value
+    std::int8_t type = 0;   // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
+    bool reference = false; // a table's reference text
+    // No record: the walks that name a change for a message find it again by its claim.
+
+    bool IsWord() const { return !reference && (type == rdtFloat || type == rdtBool); }
+    // The new value as it is decoded: 4 bytes, or the text without terminator.
+    std::string Value() const;
+    // Whether two changes ask the same value of the same type.
+    bool SameValue(const TChange& other) const
+    {
+        if (type != other.type) return false;
+        return IsWord() ? word == other.word : text.View().substr(0, word) == other.text.View().substr(0, other.word);
+    }
+    // A 16-bit string's new text as the edit gives it; empty for the rest.
+    std::string_view Typed() const
+    {
+        return type == rdtWString && !reference ? text.View().substr(word) : std::string_view();
+    }
 
     std::string Where() const { return "line " + std::to_string(line); }
 };
+
+// The changes of an edit, in its order. A deque: an edit of every value holds a million
+// changes, and a vector grown to that size leaves behind the blocks it outgrew (half as
+// much again, which the heap does not give back); a deque grows a small block at a time.
+using TChanges = std::deque<TChange>;
 
 // A change's texts, worked out when a message needs them so that an edit of every value
 // keeps no more than the values. The name as messages give it: GameData["health"], and for
 // a JSON document's "ref" GameData["a"] (its ref); one walk for one change, one walk for all.
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change);
-std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes);
-// The value before and after, as the listing writes it (a 16-bit string after: as the edit
+std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const TChanges& changes);
+// The values before, as the listing writes them: one walk for all (a change does not keep
+// its record). The value after, as the listing writes it (a 16-bit string: as the edit
 // gives it, which the final check holds to how it lists).
-std::string ChangeBefore(const TChange& change);
+std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format, const TChanges& changes);
 std::string ChangeAfter(const TChange& change);
 // The new bytes of the whole range: the value, and zeros up to the old terminator's end.
 std::string ChangeBytes(const TChange& change);

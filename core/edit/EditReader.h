@@ -23,7 +23,7 @@ public:
     {
     }
 
-    std::vector<TChange> changes;
+    TChanges changes;
     std::string refusal;
 
 protected:
@@ -52,7 +52,8 @@ protected:
                                      " characters, and the file holds room for " + std::to_string(old.size()) +
                                      " there (a string may become shorter or stay as long, never longer)");
         TChange change;
-        change.value.assign(text);
+        change.word = static_cast<std::uint32_t>(text.size());
+        change.text = TChangeText(std::string(text));
         Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
         return true;
     }
@@ -69,7 +70,10 @@ protected:
                                      " characters, and the file holds room for " + std::to_string(old.size()) +
                                      " there (a string may become shorter or stay as long, never longer)");
         TChange change;
-        change.value = UnitBytes(units);
+        std::string bytes = UnitBytes(units);
+        change.word = static_cast<std::uint32_t>(bytes.size());
+        // The text as typed goes after the bytes (see Add).
+        change.text = TChangeText(std::move(bytes));
         Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
         return true;
     }
@@ -78,7 +82,7 @@ protected:
                     std::string after)
     {
         TChange change;
-        change.value = WordBytes(word);
+        change.word = word;
         Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
     }
 
@@ -94,12 +98,11 @@ private:
     {
         change.claim = claim.index;
         change.range = claim.range;
-        change.type = claim.type;
+        change.type = static_cast<std::int8_t>(claim.type);
         change.reference = claim.reference;
-        change.record = claim.record;
         change.line = Line();
         if (claim.type == rdtWString && !claim.reference)
-            change.typed = std::make_shared<const std::string>(std::move(after));
+            change.text = TChangeText(std::string(change.text.View()) + after);
         changes.push_back(std::move(change));
     }
 };

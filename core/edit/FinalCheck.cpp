@@ -10,32 +10,51 @@
 
 namespace patch {
 
-bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const TChangeIndex& index, const std::string& patched, std::string& refusal)
+bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
+                  std::unique_ptr<char[]>& patched, std::int32_t patchedSize, std::string& refusal)
 {
     auto fail = [&refusal](const std::string& why) {
         refusal = "the patched file would not list as the edit asks: " + why;
         return false;
     };
-    // Every byte outside the changed values as it was.
-    std::vector<TRGDByteRange> written;
-    for (const TChange& change : changes) written.push_back(change.range);
+    // Every byte outside the changed values as it was. The changes are nearly always in
+    // order of offset already: their ranges are copied only when they are not.
     const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
-    if (!std::is_sorted(written.begin(), written.end(), byOffset)) std::sort(written.begin(), written.end(), byOffset);
-    std::int64_t from = 0;
-    const auto size = static_cast<std::int64_t>(patched.size());
-    if (size != original.Size()) return fail("its size differs");
-    for (std::size_t i = 0; i <= written.size(); ++i) {
-        const std::int64_t to = i < written.size() ? written[i].offset : size;
-        if (to > from &&
-            std::memcmp(patched.data() + from, original.Buffer() + from, static_cast<std::size_t>(to - from)) != 0)
-            return fail("bytes outside the changed values differ");
-        if (i < written.size()) from = std::max(from, End(written[i]));
+    const bool inOrder =
+        std::is_sorted(changes.begin(), changes.end(),
+                       [&byOffset](const TChange& a, const TChange& b) { return byOffset(a.range, b.range); });
+    std::vector<TRGDByteRange> sorted;
+    if (!inOrder) {
+        sorted.reserve(changes.size());
+        for (const TChange& change : changes) sorted.push_back(change.range);
+        std::sort(sorted.begin(), sorted.end(), byOffset);
     }
+    const std::size_t count = changes.size();
+    const auto written = [&](std::size_t i) -> TRGDByteRange {
+        return inOrder ? TRGDByteRange(changes[i].range) : sorted[i];
+    };
+    std::int64_t from = 0;
+    const auto size = static_cast<std::int64_t>(patchedSize);
+    if (size != original.Size()) return fail("its size differs");
+    for (std::size_t i = 0; i <= count; ++i) {
+        const std::int64_t to = i < count ? written(i).offset : size;
+        if (to > from &&
+            std::memcmp(patched.get() + from, original.Buffer() + from, static_cast<std::size_t>(to - from)) != 0)
+            return fail("bytes outside the changed values differ");
+        if (i < count) from = std::max(from, End(written(i)));
+    }
+    sorted = {};
 
-    // Decoded as a file is loaded, with the original's dictionary (not owned here).
-    TRGDFile decoded(std::shared_ptr<const TRGDDic>(std::shared_ptr<const TRGDDic>(), original.Dictionary()));
-    if (decoded.LoadFromBytes(patched) != rcOk) return fail("it does not decode");
+    // Decoded as a file is loaded, in place and without a dictionary: the check compares
+    // keys, and names the claims from the original. The bytes go back to the caller, and
+    // the decoded tree is freed, as soon as the check ends.
+    TRGDFile decoded{std::shared_ptr<const TRGDDic>()};
+    struct TGiveBack {
+        TRGDFile& file;
+        std::unique_ptr<char[]>& to;
+        ~TGiveBack() { to = file.ReleaseBuffer(); }
+    } giveBack{decoded, patched};
+    if (decoded.LoadFromBuffer(std::move(patched), patchedSize) != rcOk) return fail("it does not decode");
     const TRGDRefTable& root = *decoded.RootTable();
 
     TTreeSteps before(*original.RootTable(), false);
@@ -65,7 +84,7 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vecto
         }
         if (claimB->record == nullptr) return fail("a reference text differs");
         const std::string now = DecodedValue(*claimB->record);
-        const std::string asked = change != nullptr ? change->value : DecodedValue(*claimA->record);
+        const std::string asked = change != nullptr ? change->Value() : DecodedValue(*claimA->record);
         if (now != asked)
             return fail((change != nullptr ? change->Where() + ": " : std::string()) +
                         ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");

@@ -4,6 +4,8 @@
 // loaded, it must have the original's tree with exactly the asked values, every byte
 // outside them as it was, and each changed line must list exactly as edited.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ class TRGDFile;
 
 namespace patch {
 
-// True when the patched bytes hold what the changes ask; otherwise false with why.
-bool CheckPatched(const TRGDFile& original, TEditFormat format, const std::vector<TChange>& changes,
-                  const TChangeIndex& index, const std::string& patched, std::string& refusal);
+// True when the patched bytes (size bytes and one more) hold what the changes ask;
+// otherwise false with why. The bytes are decoded where they are, not copied, and are
+// handed back in patched whatever the outcome.
+bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
+                  std::unique_ptr<char[]>& patched, std::int32_t size, std::string& refusal);
 
 } // namespace patch

@@ -375,7 +375,7 @@ private:
 
 } // namespace
 
-bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes, std::string& refusal)
+bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal)
 {
     TJsonDocReader reader(original, edited);
     const bool ok = reader.Read();

@@ -16,6 +16,6 @@ namespace patch {
 
 // The changes the document asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's document with values changed.
-bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes, std::string& refusal);
+bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal);
 
 } // namespace patch

@@ -214,7 +214,7 @@ private:
 
 } // namespace
 
-bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes, std::string& refusal)
+bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal)
 {
     TListingReader reader(original, edited);
     const bool ok = reader.Read();

@@ -16,7 +16,6 @@ namespace patch {
 
 // The changes the listing asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's listing with values changed.
-bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, std::vector<TChange>& changes,
-                     std::string& refusal);
+bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal);
 
 } // namespace patch

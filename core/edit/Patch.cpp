@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "FinalCheck.h"
@@ -33,6 +34,28 @@ std::uint64_t EditLimit(std::uint64_t ownSize)
     constexpr std::uint64_t kTimes = 8;
     constexpr std::uint64_t kMore = std::uint64_t{1} << 20;
     return rgdtext::SatAdd(rgdtext::SatMul(ownSize, kTimes), kMore);
+}
+
+// How many distinct ranges the changes write (a shared value once: its paths' changes lie
+// side by side once in order of offset). The ranges are copied only when they are not in
+// that order already, as they nearly always are.
+std::size_t DistinctRanges(const TChanges& changes)
+{
+    const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
+    const auto countRuns = [](const auto& ranges, auto rangeOf) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < ranges.size(); ++i)
+            if (i == 0 || !(rangeOf(ranges[i]) == rangeOf(ranges[i - 1]))) ++count;
+        return count;
+    };
+    if (std::is_sorted(changes.begin(), changes.end(),
+                       [&byOffset](const TChange& a, const TChange& b) { return byOffset(a.range, b.range); }))
+        return countRuns(changes, [](const TChange& change) { return change.range; });
+    std::vector<TRGDByteRange> distinct;
+    distinct.reserve(changes.size());
+    for (const TChange& change : changes) distinct.push_back(change.range);
+    std::sort(distinct.begin(), distinct.end(), byOffset);
+    return countRuns(distinct, [](const TRGDByteRange& range) { return range; });
 }
 
 } // namespace
@@ -76,25 +99,25 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
         return patch;
     }
     if (!read) return patch;
-    const TChangeIndex index(patch.changes);
+    TChangeIndex index(patch.changes);
     if (!CheckSharing(original, patch.format, index, patch.refusal)) return patch;
 
-    patch.bytes.assign(original.Buffer(), static_cast<std::size_t>(original.Size()));
-    std::vector<TRGDByteRange> distinct;
+    // The patched copy is decoded where it lies by the final check, then handed back.
+    const auto size = static_cast<std::size_t>(original.Size());
+    auto patched = std::make_unique_for_overwrite<char[]>(size + 1);
+    std::memcpy(patched.get(), original.Buffer(), size);
+    patched[size] = '\0';
     for (const TChange& change : patch.changes) {
         const std::string bytes = ChangeBytes(change);
-        std::memcpy(patch.bytes.data() + change.range.offset, bytes.data(), bytes.size());
-        distinct.push_back(change.range);
+        std::memcpy(patched.get() + change.range.offset, bytes.data(), bytes.size());
     }
-    const auto byOffset = [](const TRGDByteRange& a, const TRGDByteRange& b) { return a.offset < b.offset; };
-    if (!std::is_sorted(distinct.begin(), distinct.end(), byOffset))
-        std::sort(distinct.begin(), distinct.end(), byOffset);
-    patch.valuesChanged = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+    patch.valuesChanged = DistinctRanges(patch.changes);
 
-    if (!CheckPatched(original, patch.format, patch.changes, index, patch.bytes, patch.refusal)) {
-        patch.bytes.clear();
+    // The final check looks changes up by claim only.
+    index.ReleaseGroups();
+    if (!CheckPatched(original, patch.format, patch.changes, index, patched, original.Size(), patch.refusal))
         return patch;
-    }
+    patch.bytes.assign(patched.get(), size);
     patch.ok = true;
     return patch;
 }

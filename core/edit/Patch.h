@@ -27,7 +27,7 @@ struct TPatch {
     bool ok = false;
     std::string refusal; // why not, one line beginning with where
     TEditFormat format = TEditFormat::Listing;
-    std::vector<TChange> changes;  // in the order of the edit
+    TChanges changes;              // in the order of the edit
     std::size_t valuesChanged = 0; // distinct values written (a shared one once)
     std::string bytes;             // the patched file
 };

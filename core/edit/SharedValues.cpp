@@ -9,13 +9,13 @@
 
 namespace patch {
 
-TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(changes)
+TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 {
     // Changes come in the order of the walk: by claim always for a listing, and nearly
     // always by offset. Only an order that is not there already is kept.
     auto rangeLess = [&changes](std::size_t a, std::size_t b) {
-        const TRGDByteRange& x = changes[a].range;
-        const TRGDByteRange& y = changes[b].range;
+        const TChangeRange& x = changes[a].range;
+        const TChangeRange& y = changes[b].range;
         return x.offset != y.offset ? x.offset < y.offset : x.length < y.length;
     };
     bool rangesInOrder = true;
@@ -28,35 +28,74 @@ TChangeIndex::TChangeIndex(const std::vector<TChange>& changes) : changes_(chang
         for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(changes[i].claim, i);
         std::sort(byClaim_.begin(), byClaim_.end());
     }
-    std::vector<std::size_t> byRange;
     if (!rangesInOrder) {
-        byRange.resize(changes.size());
-        for (std::size_t i = 0; i < changes.size(); ++i) byRange[i] = i;
-        std::stable_sort(byRange.begin(), byRange.end(), rangeLess);
+        byRange_.resize(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) byRange_[i] = i;
+        std::stable_sort(byRange_.begin(), byRange_.end(), rangeLess);
     }
     // The groups: the changes of one range side by side.
-    const TChange* first = nullptr;
-    for (std::size_t k = 0; k < changes.size(); ++k) {
-        const TChange& change = changes[rangesInOrder ? k : byRange[k]];
-        if (change.range.length <= 0) continue;
-        if (first == nullptr || !(first->range == change.range)) {
-            first = &change;
-            groups_.push_back({change.range, true});
-        } else if (first->type != change.type || first->value != change.value) {
-            groups_.back().agrees = false;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k)
+        if (InRangeOrder(k).range.length > 0 && (k == 0 || !(InRangeOrder(k - 1).range == InRangeOrder(k).range)))
+            ++count;
+    groupCount_ = count;
+    if (count < changes.size()) {
+        groups_.reserve(count);
+        disagrees_.reserve(count);
+        const TChange* first = nullptr;
+        for (std::size_t k = 0; k < changes.size(); ++k) {
+            const TChange& change = InRangeOrder(k);
+            if (change.range.length <= 0) continue;
+            if (first == nullptr || !(first->range == change.range)) {
+                first = &change;
+                groups_.push_back(k);
+                disagrees_.push_back(false);
+            } else if (!first->SameValue(change)) {
+                disagrees_.back() = true;
+            }
         }
     }
-    ends_.reserve(groups_.size());
-    for (const TGroup& group : groups_) ends_.push_back(End(group.range));
-    if (!std::is_sorted(ends_.begin(), ends_.end())) std::sort(ends_.begin(), ends_.end());
+    bool endsInOrder = true;
+    for (std::size_t g = 1; g < groupCount_ && endsInOrder; ++g)
+        if (End(GroupRange(g)) < End(GroupRange(g - 1))) endsInOrder = false;
+    if (!endsInOrder) {
+        ends_.reserve(groupCount_);
+        for (std::size_t g = 0; g < groupCount_; ++g) ends_.push_back(End(GroupRange(g)));
+        std::sort(ends_.begin(), ends_.end());
+    }
+}
+
+void TChangeIndex::ReleaseGroups()
+{
+    byRange_ = {};
+    groupCount_ = 0;
+    groups_ = {};
+    disagrees_ = {};
+    ends_ = {};
 }
 
 const TChange* TChangeIndex::OfClaim(std::size_t claim) const
 {
     if (claimsInOrder_) {
-        const auto it = std::lower_bound(changes_.begin(), changes_.end(), claim,
-                                         [](const TChange& change, std::size_t c) { return change.claim < c; });
-        return it != changes_.end() && it->claim == claim ? &*it : nullptr;
+        // The first change of this claim or a later one: where the last ask ended, or a little
+        // after, when the walk asks in turn; else a binary search.
+        const std::size_t n = changes_.size();
+        const auto before = [this, claim](std::size_t k) { return changes_[k].claim < claim; };
+        const auto search = [this, claim] {
+            return static_cast<std::size_t>(
+                std::lower_bound(changes_.begin(), changes_.end(), claim,
+                                 [](const TChange& change, std::size_t c) { return change.claim < c; }) -
+                changes_.begin());
+        };
+        std::size_t k = claimHint_;
+        if (k > n || (k > 0 && !before(k - 1))) {
+            k = search();
+        } else {
+            for (int steps = 0; steps < 8 && k < n && before(k); ++steps) ++k;
+            if (k < n && before(k)) k = search();
+        }
+        claimHint_ = k;
+        return k < n && changes_[k].claim == claim ? &changes_[k] : nullptr;
     }
     const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
     return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
@@ -67,21 +106,24 @@ std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
     if (range.length <= 0) return 0;
     // Those that start before the range's end, less those that end by its start (which all
     // start before its end too).
-    const auto begun =
-        std::lower_bound(groups_.begin(), groups_.end(), End(range),
-                         [](const TGroup& group, std::int64_t end) { return group.range.offset < end; }) -
-        groups_.begin();
-    const auto ended = std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin();
-    return static_cast<std::size_t>(begun - ended);
+    const std::size_t begun =
+        FirstGroupNot([this, end = End(range)](std::size_t g) { return GroupRange(g).offset < end; }, begunHint_);
+    const std::size_t ended =
+        ends_.empty()
+            ? FirstGroupNot([this, &range](std::size_t g) { return End(GroupRange(g)) <= range.offset; }, endedHint_)
+            : static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), range.offset) - ends_.begin());
+    return begun - ended;
 }
 
 bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
 {
-    const auto it =
-        std::lower_bound(groups_.begin(), groups_.end(), range, [](const TGroup& group, const TRGDByteRange& r) {
-            return group.range.offset != r.offset ? group.range.offset < r.offset : group.range.length < r.length;
-        });
-    return it != groups_.end() && it->range == range && it->agrees;
+    const std::size_t g = FirstGroupNot(
+        [this, &range](std::size_t group) {
+            const TRGDByteRange own = GroupRange(group);
+            return own.offset != range.offset ? own.offset < range.offset : own.length < range.length;
+        },
+        agreesHint_);
+    return g < groupCount_ && GroupRange(g) == range && (disagrees_.empty() || !disagrees_[g]);
 }
 
 bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal)
@@ -115,8 +157,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
         if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
         const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {
             if (change.claim == claim->index) return true;
-            if (own != nullptr && own->range == change.range && own->type == change.type && own->value == change.value)
-                return true;
+            if (own != nullptr && own->range == change.range && own->SameValue(change)) return true;
             const std::string other = ClaimName(root, original.Size(), format, claim->index);
             if (own != nullptr)
                 return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +

@@ -24,7 +24,10 @@ namespace patch {
 // change is beside many short ones.
 class TChangeIndex {
 public:
-    explicit TChangeIndex(const std::vector<TChange>& changes);
+    explicit TChangeIndex(const TChanges& changes);
+
+    // Frees all but the changes by claim, once overlaps are no longer asked.
+    void ReleaseGroups();
 
     // The change a claim asks, or none.
     const TChange* OfClaim(std::size_t claim) const;
@@ -54,17 +57,51 @@ public:
     }
 
 private:
-    struct TGroup {
-        TRGDByteRange range;
-        bool agrees = true;
-    };
+    // The change at place k in the order of ranges.
+    const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
+    // The place of a group's first change in the order of ranges.
+    std::size_t GroupFirst(std::size_t group) const { return groups_.empty() ? group : groups_[group]; }
+    TRGDByteRange GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
+    // The first group for which before(group) is false, before being true up to some group.
+    // The walks ask about their claims in turn, so the answer is nearly always the last one
+    // or the next: hint, the last answer, is tried first, then a binary search (the changes
+    // lie in a deque, where each probe of a search costs more than in one block).
+    template <typename Before> std::size_t FirstGroupNot(Before before, std::size_t& hint) const
+    {
+        for (std::size_t at = hint; at <= hint + 1 && at <= groupCount_; ++at)
+            if ((at == 0 || before(at - 1)) && (at == groupCount_ || !before(at))) return hint = at;
+        std::size_t low = 0;
+        std::size_t high = groupCount_;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (before(middle))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return hint = low;
+    }
 
-    const std::vector<TChange>& changes_;
+    const TChanges& changes_;
     // The changes by claim, when they do not come in that order (as the walk has them).
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
     bool claimsInOrder_ = true;
-    std::vector<TGroup> groups_;     // by offset, then length; none of no bytes
-    std::vector<std::int64_t> ends_; // the groups' ends, in order
+    // The changes by range (offset, then length), when they do not come in that order.
+    std::vector<std::size_t> byRange_;
+    // Each group by the place of its first change in the order of ranges; none of no bytes.
+    // A group's range is its first change's. When every change is a group of its own (an
+    // edit of every float, say), none are kept: group g is change g.
+    std::size_t groupCount_ = 0;
+    // The last answers of OfClaim and of the searches of GroupsOverlapping and GroupAgrees:
+    // where the next ask most likely finds its answer (see FirstGroupNot). An index serves
+    // one thread.
+    mutable std::size_t claimHint_ = 0;
+    mutable std::size_t begunHint_ = 0;
+    mutable std::size_t endedHint_ = 0;
+    mutable std::size_t agreesHint_ = 0;
+    std::vector<std::size_t> groups_;
+    std::vector<bool> disagrees_;    // by group, when kept: whether its changes ask different values
+    std::vector<std::int64_t> ends_; // the groups' ends in order, when the groups' own are not
 };
 
 // True when the changes can be written; otherwise false with the refusal, one line naming

@@ -1,5 +1,6 @@
 #include "gamedata/RgdFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -206,6 +207,23 @@ TStatus TRGDFile::LoadFromBytes(std::string_view bytes)
     std::memcpy(buffer_.get(), bytes.data(), bytes.size());
     size_ = static_cast<std::int32_t>(bytes.size());
     return Decode();
+}
+
+TStatus TRGDFile::LoadFromBuffer(std::unique_ptr<char[]> buffer, std::int32_t size)
+{
+    Clear();
+    loadResult_ = {};
+    buffer_ = std::move(buffer);
+    size_ = buffer_ ? std::max<std::int32_t>(size, 0) : 0;
+    return Decode();
+}
+
+std::unique_ptr<char[]> TRGDFile::ReleaseBuffer()
+{
+    chunkType_.clear();
+    rootTable_.reset();
+    size_ = 0;
+    return std::move(buffer_);
 }
 
 TStatus TRGDFile::Decode()

@@ -47,6 +47,11 @@ public:
     // The same for bytes already in memory (a file about to be written, decoded first to
     // check it), copied as the document's bytes; fileName stays as it is.
     TStatus LoadFromBytes(std::string_view bytes);
+    // The same for a buffer handed over whole (size bytes and one more), kept as the
+    // document's bytes without a copy; ReleaseBuffer hands it back.
+    TStatus LoadFromBuffer(std::unique_ptr<char[]> buffer, std::int32_t size);
+    // Releases the tree and hands back the bytes (none when none are held).
+    std::unique_ptr<char[]> ReleaseBuffer();
     // Why the last Load ended as it did, and where; kept until the next Load.
     const TLoadResult& LoadResult() const { return loadResult_; }
     // Releases the bytes and the tree; fileName and the dictionary stay.
