@@ -38,8 +38,7 @@ protected:
     }
 
     // An 8-bit string (a value or a reference text) asked to become text.
-    bool StringChange(const TClaim& claim, std::string_view text, std::string where, std::string name,
-                      std::string before, std::string after)
+    bool StringChange(const TClaim& claim, std::string_view text, const std::string& where, const std::string& name)
     {
         const std::string_view old = claim.record->TypeCode() == rdtString && claim.record->StringValue()
                                          ? *claim.record->StringValue()
@@ -54,12 +53,13 @@ protected:
         TChange change;
         change.word = static_cast<std::uint32_t>(text.size());
         change.text = TChangeText(std::string(text));
-        Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
+        Add(claim, std::move(change));
         return true;
     }
 
-    bool WStringChange(const TClaim& claim, std::u16string_view units, std::string where, std::string name,
-                       std::string before, std::string after)
+    // typed is the new text as the edit gives it, which messages and the final check show.
+    bool WStringChange(const TClaim& claim, std::u16string_view units, const std::string& where,
+                       const std::string& name, std::string_view typed)
     {
         const std::u16string old = *claim.record->WStringValue();
         if (units == old) return true;
@@ -73,17 +73,17 @@ protected:
         std::string bytes = UnitBytes(units);
         change.word = static_cast<std::uint32_t>(bytes.size());
         // The text as typed goes after the bytes (see Add).
+        bytes.append(typed);
         change.text = TChangeText(std::move(bytes));
-        Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
+        Add(claim, std::move(change));
         return true;
     }
 
-    void WordChange(const TClaim& claim, std::uint32_t word, std::string where, std::string name, std::string before,
-                    std::string after)
+    void WordChange(const TClaim& claim, std::uint32_t word)
     {
         TChange change;
         change.word = word;
-        Add(claim, std::move(change), std::move(where), std::move(name), std::move(before), std::move(after));
+        Add(claim, std::move(change));
     }
 
     const TRGDFile& original_;
@@ -93,16 +93,13 @@ protected:
 private:
     // The change, keeping what its messages cannot work out again: its line, and a 16-bit
     // string's text as typed (name, before and after come from the walk and the value).
-    void Add(const TClaim& claim, TChange change, std::string /*where*/, std::string /*name*/, std::string /*before*/,
-             std::string after)
+    void Add(const TClaim& claim, TChange change)
     {
         change.claim = claim.index;
         change.range = claim.range;
         change.type = static_cast<std::int8_t>(claim.type);
         change.reference = claim.reference;
         change.line = Line();
-        if (claim.type == rdtWString && !claim.reference)
-            change.text = TChangeText(std::string(change.text.View()) + after);
         changes.push_back(std::move(change));
     }
 };

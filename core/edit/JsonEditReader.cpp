@@ -250,7 +250,7 @@ private:
         const auto text = ToCp1252(json_.Text(), why);
         if (!text) return Refuse(where, name + ": " + why);
         if (!ref) return Refuse(where, name + ": the table has no reference string in the file to hold one");
-        return StringChange(*frame.claim, *text, where, name, ReferenceText(*ref), ReferenceText(*text));
+        return StringChange(*frame.claim, *text, where, name);
     }
 
     // The type as the document gives it: its name, or its number.
@@ -264,13 +264,13 @@ private:
     {
         using T = TJsonReader::Token;
         const TRGDRecord& record = *frame.record;
-        const std::string where = Where();
+        // Where() only on a refusal: every entry's members pass through here.
         switch (bit) {
         case 0: { // key
             std::string key = "0x";
             rgdtext::AppendHex8(key, record.KeyHash());
             if (token != T::String || !SameText(json_.Text(), key))
-                return Refuse(where, frame.name + ": the key is " + key + " and cannot change");
+                return Refuse(Where(), frame.name + ": the key is " + key + " and cannot change");
             return true;
         }
         case 1: { // name
@@ -283,9 +283,9 @@ private:
                 same = SameText(json_.Text(), *name);
             }
             if (!same)
-                return Refuse(where, frame.name +
-                                         ": the name cannot change (and the dictionary must be the one the edit "
-                                         "was made with)");
+                return Refuse(Where(), frame.name +
+                                           ": the name cannot change (and the dictionary must be the one the edit "
+                                           "was made with)");
             return true;
         }
         case 2: { // type
@@ -293,7 +293,7 @@ private:
             const bool named = !rgdjson::TypeName(record.TypeCode()).empty();
             const bool same = named ? token == T::String && SameText(json_.Text(), type)
                                     : token == T::Number && json_.NumberText() == type;
-            if (!same) return Refuse(where, frame.name + ": the type is " + type + " and cannot change");
+            if (!same) return Refuse(Where(), frame.name + ": the type is " + type + " and cannot change");
             return true;
         }
         default: // value
@@ -335,30 +335,28 @@ private:
             } else {
                 return Refuse(where, name + ": a float is a number, \"inf\", \"-inf\" or \"nan\"");
             }
-            if (*bits != old) WordChange(claim, *bits, where, name, FloatText(old), FloatText(*bits));
+            if (*bits != old) WordChange(claim, *bits);
             return true;
         }
         case rdtBool: {
             if (token != T::True && token != T::False) return Refuse(where, name + ": a boolean is true or false");
             const bool asked = token == T::True;
             const bool was = *record.WordValue() != 0;
-            if (asked != was)
-                WordChange(claim, asked ? 1 : 0, where, name, was ? "true" : "false", asked ? "true" : "false");
+            if (asked != was) WordChange(claim, asked ? 1 : 0);
             return true;
         }
         case rdtString: {
             if (token != T::String) return Refuse(where, name + ": a string value is a JSON string");
             const auto text = ToCp1252(json_.Text(), why);
             if (!text) return Refuse(where, name + ": " + why);
-            return StringChange(claim, *text, where, name, ListingValue(record), '"' + *text + '"');
+            return StringChange(claim, *text, where, name);
         }
         case rdtWString: {
             if (token != T::String) return Refuse(where, name + ": a string value is a JSON string");
             const std::u16string& units = json_.Text();
             const std::u16string old = *record.WStringValue();
             if (units == AsJsonShowsIt(old)) return true; // as velkor-dump wrote it
-            return WStringChange(claim, units, where, name, ListingValue(record),
-                                 WideToAnsi(units.data(), units.size()));
+            return WStringChange(claim, units, where, name, WideToAnsi(units.data(), units.size()));
         }
         default:
             if (token != T::Null) return Refuse(where, name + ": an entry of an unknown type has no value to change");

@@ -155,7 +155,7 @@ private:
         if (claim.record == nullptr)
             return Refuse(LineWhere(lineNumber_),
                           name + ": the table has no reference string in the file to hold '" + Shown(value) + "'");
-        return StringChange(claim, value, LineWhere(lineNumber_), name, before, ReferenceText(value));
+        return StringChange(claim, value, LineWhere(lineNumber_), name);
     }
 
     bool Value(const TStep& step, const TClaim& claim)
@@ -163,13 +163,11 @@ private:
         const TRGDRecord& record = *claim.record;
         // The line as the listing has it, in a buffer of its own: most lines are unchanged.
         listed_.assign(step.name);
-        const std::size_t valueAt = listed_.size() + 3; // after " = "
         rgdtextlisting::AppendValue(listed_, record);
         const auto edited = Take(listed_);
         if (!edited) return Ended(listed_);
         if (*edited == listed_) return true;
         const std::string original = listed_;
-        const std::string before = original.substr(valueAt);
         if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
             return Refuse(LineWhere(lineNumber_),
                           Quoted(*edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
@@ -182,23 +180,22 @@ private:
         case rdtFloat: {
             const auto bits = ParseListingFloat(value, why);
             if (!bits) return Refuse(where, name + " = " + Shown(value) + ": " + why);
-            if (*bits != *record.WordValue()) WordChange(claim, *bits, where, name, before, FloatText(*bits));
+            if (*bits != *record.WordValue()) WordChange(claim, *bits);
             return true;
         }
         case rdtBool: {
             if (value != "true" && value != "false")
                 return Refuse(where, name + " = " + Shown(value) + ": a boolean is true or false");
             const bool asked = value == "true";
-            if (asked != (*record.WordValue() != 0))
-                WordChange(claim, asked ? 1 : 0, where, name, before, std::string(value));
+            if (asked != (*record.WordValue() != 0)) WordChange(claim, asked ? 1 : 0);
             return true;
         }
         case rdtString:
             if (value.size() < 2 || value.front() != '"' || value.back() != '"')
                 return Refuse(where, name + " = " + Shown(value) + ": a string stands between double quotes");
-            return StringChange(claim, value.substr(1, value.size() - 2), where, name, before, std::string(value));
+            return StringChange(claim, value.substr(1, value.size() - 2), where, name);
         case rdtWString:
-            return WStringChange(claim, FromCp1252(value), where, name, before, std::string(value));
+            return WStringChange(claim, FromCp1252(value), where, name, value);
         default:
             return Refuse(where, Quoted(*edited) + ": an entry of an unknown type cannot change");
         }
