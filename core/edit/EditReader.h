@@ -25,6 +25,9 @@ public:
 
     TChanges changes;
     std::string refusal;
+    // A size no larger than the original's own listing or JSON document: what the lines or
+    // entries met so far take in it at least.
+    std::uint64_t ownAtLeast = 0;
 
 protected:
     virtual ~TReader() = default;

@@ -28,6 +28,8 @@ public:
     // The k-th byte ahead (k below what Have said lies ahead).
     const char& Ahead(std::size_t k) const { return buffer_[at_ + k]; }
     void Skip(std::size_t n) { at_ += n; }
+    // The bytes at hand from Ahead(0) on (valid until the next Have or NextLine).
+    std::size_t Ready() const { return buffer_.size() - at_; }
 
     // The next line of a listing (see SplitLines) into line; false when there is none.
     // A line longer than limit is cut there, with tooLong set, and the rest of it is left

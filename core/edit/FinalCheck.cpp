@@ -10,6 +10,16 @@
 
 namespace patch {
 
+namespace {
+
+bool SameBytes(const TRGDFile& a, const TRGDFile& b, const TRGDByteRange& range)
+{
+    return range.length <= 0 || std::memcmp(a.Buffer() + range.offset, b.Buffer() + range.offset,
+                                             static_cast<std::size_t>(range.length)) == 0;
+}
+
+} // namespace
+
 bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
                   std::unique_ptr<char[]>& patched, std::int32_t patchedSize, std::string& refusal)
 {
@@ -77,12 +87,17 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         const auto claimB = claimsAfter.Of(b);
         if (!claimA) continue;
         if (!claimB || claimB->index != claimA->index) return fail("its values differ");
-        const TChange* change = index.OfClaim(claimA->index);
+        // A claim's change writes its range: where no change writes, there is none.
+        const TChange* change = index.MayTouch(claimA->range) ? index.OfClaim(claimA->index) : nullptr;
         if (claimA->record == nullptr) {
             if (claimB->record != nullptr || change != nullptr) return fail("a reference text differs");
             continue;
         }
         if (claimB->record == nullptr) return fail("a reference text differs");
+        // A value no change asked for, its bytes as they were: it decodes as it did (the
+        // entry's key, type and place are the same, and a value is its bytes).
+        if (change == nullptr && claimB->range == claimA->range && SameBytes(original, decoded, claimA->range))
+            continue;
         const std::string now = DecodedValue(*claimB->record);
         const std::string asked = change != nullptr ? change->Value() : DecodedValue(*claimA->record);
         if (now != asked)

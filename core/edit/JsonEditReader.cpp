@@ -90,6 +90,9 @@ private:
     {
         if (!steps_.Next(step)) return false;
         claim_ = claims_.Of(step);
+        // The shortest entry the document can have, and its line break.
+        if (step.record != nullptr)
+            ownAtLeast += std::string_view("{\"key\":\"0x00000000\",\"name\":\"\",\"type\":0,\"value\":0}\n").size();
         return true;
     }
 
@@ -305,10 +308,10 @@ private:
     {
         using T = TJsonReader::Token;
         const TRGDRecord& record = *frame.record;
-        const std::string where = Where();
+        // Where() only on a refusal or a string's change: every value passes through here.
         const std::string& name = frame.name;
         if (frame.table != nullptr) {
-            if (token != T::ObjectStart) return Refuse(where, name + ": the value of a table entry is its table");
+            if (token != T::ObjectStart) return Refuse(Where(), name + ": the value of a table entry is its table");
             Frame table{Frame::Table};
             table.table = frame.table;
             table.claim = frame.claim;
@@ -324,7 +327,7 @@ private:
             std::optional<std::uint32_t> bits;
             if (token == T::Number) {
                 bits = ParseJsonFloat(json_.NumberText(), why);
-                if (!bits) return Refuse(where, name + ": " + Shown(json_.NumberText()) + " is " + why);
+                if (!bits) return Refuse(Where(), name + ": " + Shown(json_.NumberText()) + " is " + why);
             } else if (token == T::String && json_.Text() == u"inf") {
                 bits = 0x7F800000u;
             } else if (token == T::String && json_.Text() == u"-inf") {
@@ -333,33 +336,33 @@ private:
                 const bool wasNan = (old & 0x7F800000u) == 0x7F800000u && (old & 0x7FFFFF) != 0;
                 bits = wasNan ? old : QuietNan(false);
             } else {
-                return Refuse(where, name + ": a float is a number, \"inf\", \"-inf\" or \"nan\"");
+                return Refuse(Where(), name + ": a float is a number, \"inf\", \"-inf\" or \"nan\"");
             }
             if (*bits != old) WordChange(claim, *bits);
             return true;
         }
         case rdtBool: {
-            if (token != T::True && token != T::False) return Refuse(where, name + ": a boolean is true or false");
+            if (token != T::True && token != T::False) return Refuse(Where(), name + ": a boolean is true or false");
             const bool asked = token == T::True;
             const bool was = *record.WordValue() != 0;
             if (asked != was) WordChange(claim, asked ? 1 : 0);
             return true;
         }
         case rdtString: {
-            if (token != T::String) return Refuse(where, name + ": a string value is a JSON string");
+            if (token != T::String) return Refuse(Where(), name + ": a string value is a JSON string");
             const auto text = ToCp1252(json_.Text(), why);
-            if (!text) return Refuse(where, name + ": " + why);
-            return StringChange(claim, *text, where, name);
+            if (!text) return Refuse(Where(), name + ": " + why);
+            return StringChange(claim, *text, Where(), name);
         }
         case rdtWString: {
-            if (token != T::String) return Refuse(where, name + ": a string value is a JSON string");
+            if (token != T::String) return Refuse(Where(), name + ": a string value is a JSON string");
             const std::u16string& units = json_.Text();
             const std::u16string old = *record.WStringValue();
             if (units == AsJsonShowsIt(old)) return true; // as velkor-dump wrote it
-            return WStringChange(claim, units, where, name, WideToAnsi(units.data(), units.size()));
+            return WStringChange(claim, units, Where(), name, WideToAnsi(units.data(), units.size()));
         }
         default:
-            if (token != T::Null) return Refuse(where, name + ": an entry of an unknown type has no value to change");
+            if (token != T::Null) return Refuse(Where(), name + ": an entry of an unknown type has no value to change");
             return true;
         }
     }
@@ -373,10 +376,12 @@ private:
 
 } // namespace
 
-bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal)
+bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
+                  std::uint64_t& ownAtLeast)
 {
     TJsonDocReader reader(original, edited);
     const bool ok = reader.Read();
+    ownAtLeast = reader.ownAtLeast;
     changes = std::move(reader.changes);
     refusal = std::move(reader.refusal);
     return ok;

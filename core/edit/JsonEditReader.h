@@ -4,6 +4,7 @@
 // and member is matched to the original as it comes (members in any order), and each value
 // that differs becomes a change of the value's bytes.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace patch {
 
 // The changes the document asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's document with values changed.
-bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal);
+// ownAtLeast: a size no larger than the original's own JSON document, from what was read of it.
+bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
+                 std::uint64_t& ownAtLeast);
 
 } // namespace patch

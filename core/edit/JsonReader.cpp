@@ -1,6 +1,8 @@
 #include "JsonReader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include <rapidjson/error/error.h>
@@ -10,14 +12,23 @@ namespace patch {
 
 namespace {
 
-// UTF-8 as the parser hands it on, to UTF-16. The parser has checked the text's own bytes;
+// UTF-8 as the parser hands it on, to UTF-16. The input has checked the text's own bytes;
 // a \u escape of half a surrogate pair comes as the three bytes that would encode it, and
 // becomes that unit, as the escape asked.
 void AppendUnits(std::u16string& out, const char* text, std::size_t length)
 {
+    // Room for the most units the text can make (one a byte), cut back after.
+    const std::size_t had = out.size();
+    out.resize(had + length);
+    char16_t* to = out.data() + had;
     const auto* b = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i < length;) {
         const unsigned c = b[i];
+        if (c < 0x80) { // most names and values are ASCII
+            *to++ = static_cast<char16_t>(c);
+            ++i;
+            continue;
+        }
         char32_t code = c;
         std::size_t extra = 0;
         if (c >= 0xF0) {
@@ -34,12 +45,63 @@ void AppendUnits(std::u16string& out, const char* text, std::size_t length)
         i += extra + 1;
         if (code >= 0x10000) {
             code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            *to++ = static_cast<char16_t>(0xD800 + (code >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(code));
+            *to++ = static_cast<char16_t>(code);
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+// The first byte from text on that does not begin a whole, well-formed UTF-8 sequence
+// before end (end when all do); cut says the sequence there runs on past end. Well-formed
+// as the standard has it: no overlong forms, no surrogates, nothing past U+10FFFF.
+const char* WholeUtf8(const char* text, const char* end, bool& cut)
+{
+    cut = false;
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    const auto* e = reinterpret_cast<const unsigned char*>(end);
+    while (b < e) {
+        // Plain ASCII eight bytes at a time: most of any document.
+        for (std::uint64_t word; e - b >= 8; b += 8) {
+            std::memcpy(&word, b, 8);
+            if ((word & 0x8080808080808080u) != 0) break;
+        }
+        if (b == e) break;
+        const unsigned c = *b;
+        if (c < 0x80) {
+            ++b;
+            continue;
+        }
+        std::ptrdiff_t more = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            break;
+        }
+        std::ptrdiff_t k = 1;
+        for (; k <= more && b + k < e; ++k) {
+            const unsigned next = b[k];
+            if (k == 1 ? next < low || next > high : (next & 0xC0) != 0x80) break;
+        }
+        if (k <= more) {
+            cut = b + k == e;
+            break;
+        }
+        b += more + 1;
+    }
+    return reinterpret_cast<const char*>(b);
 }
 
 } // namespace
@@ -47,38 +109,44 @@ void AppendUnits(std::u16string& out, const char* text, std::size_t length)
 // The stream the parser reads: the text stream's bytes, the lines counted, and the cap of
 // the token being read. At the edit's end, at the cap, and at a NUL byte the parser sees
 // '\0', its mark of the end.
+//
+// The parser asks for every byte twice or more, so the bytes at hand are read through a
+// pointer of its own (cur_ up to stop_, where the block at hand or the token's cap ends),
+// and what was taken is handed back to the text stream, with its line breaks counted,
+// only when the pointer runs out, a token ends or the line is asked.
 class TJsonReader::TInput {
 public:
     using Ch = char;
 
     explicit TInput(TTextStream& input) : input_(input) {}
 
-    Ch Peek() { return !capped_ && input_.Have(1) ? input_.Ahead(0) : '\0'; }
+    Ch Peek() { return cur_ < stop_ ? *cur_ : Refill(); }
     Ch Take()
     {
-        const Ch c = Peek();
-        if (c == '\0') return c;
-        if (++bytes_ > limit_) {
-            capped_ = true;
-            return '\0';
+        if (cur_ >= stop_) {
+            if (Refill() == '\0') return '\0';
+            if (cur_ == stop_) { // a byte lies ahead, past the token's cap
+                capped_ = true;
+                return '\0';
+            }
         }
-        input_.Skip(1);
-        ++taken_;
-        if (c == '\n') ++line_;
+        const Ch c = *cur_;
+        if (c != '\0') ++cur_;
         return c;
     }
-    std::size_t Tell() const { return taken_; }
+    std::size_t Tell() const { return taken_ + static_cast<std::size_t>(cur_ - base_); }
     // Writing in place is not used: the parser copies what it keeps.
     Ch* PutBegin() { return nullptr; }
     void Put(Ch) {}
     void Flush() {}
     std::size_t PutEnd(Ch*) { return 0; }
 
-    // A token has ended: the next may take up to limit bytes.
+    // A token has ended: the next may take up to limit bytes from here.
     void NextToken(std::size_t limit)
     {
-        bytes_ = 0;
+        tokenStart_ = Tell();
         limit_ = limit;
+        stop_ = cur_ + std::min<std::size_t>(limit, static_cast<std::size_t>(checkedEnd_ - cur_));
     }
 
     void SkipByteOrderMark()
@@ -86,20 +154,85 @@ public:
         if (input_.Have(3) && std::string_view(&input_.Ahead(0), 3) == "\xEF\xBB\xBF") input_.Skip(3);
     }
 
-    std::size_t Line() const { return line_; }
+    std::size_t Line()
+    {
+        CountLines();
+        return line_;
+    }
     bool Capped() const { return capped_; }
+    // Whether the parser stopped at a byte that is not UTF-8.
+    bool NotUtf8() const { return notUtf8_; }
     // Whether the parser stopped at the edit's real end (not at a NUL byte or the cap).
-    bool AtEnd() { return !capped_ && !input_.Have(1); }
+    bool AtEnd()
+    {
+        Commit();
+        return !capped_ && !input_.Have(1);
+    }
     // The byte the parser stopped at, if any.
-    int Stopped() { return !capped_ && input_.Have(1) ? static_cast<unsigned char>(input_.Ahead(0)) : -1; }
+    int Stopped()
+    {
+        Commit();
+        return !capped_ && input_.Have(1) ? static_cast<unsigned char>(input_.Ahead(0)) : -1;
+    }
 
 private:
+    // The line breaks taken since the last count.
+    void CountLines()
+    {
+        line_ += static_cast<std::size_t>(std::count(counted_, cur_, '\n'));
+        counted_ = cur_;
+    }
+
+    // What the pointer took, handed back to the text stream.
+    void Commit()
+    {
+        CountLines();
+        const auto n = static_cast<std::size_t>(cur_ - base_);
+        input_.Skip(n);
+        taken_ += n;
+        base_ = cur_ = stop_ = counted_ = checkedEnd_ = nullptr;
+    }
+
+    // The next byte, with the pointer set over the bytes at hand up to the token's cap and
+    // up to the first that is not UTF-8; '\0' at the end, once capped, and at a byte that is
+    // not UTF-8 (which the parser then takes for the end, and Read for what it is). The
+    // byte is shown even when the cap leaves none to take (Take then caps).
+    Ch Refill()
+    {
+        Commit();
+        if (capped_ || notUtf8_) return '\0';
+        input_.Have(4); // a whole sequence, where the edit holds one
+        if (!input_.Have(1)) return '\0';
+        base_ = cur_ = counted_ = &input_.Ahead(0);
+        const std::size_t ready = input_.Ready();
+        // Each byte is checked once, though the pointer is set again whenever it runs out.
+        const std::size_t known = std::min(checked_ - std::min(checked_, taken_), ready);
+        bool cut = false;
+        checkedEnd_ = WholeUtf8(cur_ + known, cur_ + ready, cut);
+        checked_ = taken_ + static_cast<std::size_t>(checkedEnd_ - cur_);
+        const std::size_t room = limit_ - std::min(limit_, taken_ - tokenStart_);
+        stop_ = cur_ + std::min(room, static_cast<std::size_t>(checkedEnd_ - cur_));
+        // Not UTF-8, or a sequence cut short by the edit's end (four bytes were asked for).
+        if (checkedEnd_ == cur_ && room > 0) {
+            notUtf8_ = true;
+            return '\0';
+        }
+        return *cur_;
+    }
+
     TTextStream& input_;
+    const char* base_ = nullptr;    // where the bytes not yet handed back begin
+    const char* cur_ = nullptr;     // the next byte
+    const char* stop_ = nullptr;    // where the pointer must stop
+    const char* counted_ = nullptr; // line breaks counted up to here
+    const char* checkedEnd_ = nullptr; // the end of the bytes at hand checked to be UTF-8
     std::size_t taken_ = 0;
+    std::size_t checked_ = 0; // bytes known to be UTF-8, counted as taken_ is
     std::size_t line_ = 1;
-    std::size_t bytes_ = 0;
+    std::size_t tokenStart_ = 0; // where the token being read began, counted as taken_ is
     std::size_t limit_ = kTokenSlack;
     bool capped_ = false;
+    bool notUtf8_ = false;
 };
 
 // The parser's handler: each token into the reader, then to the sink.
@@ -168,13 +301,17 @@ bool TJsonReader::Read(TSink& sink)
     THandler handler(*this, sink);
     rapidjson::Reader reader;
     constexpr unsigned kFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag; // the input checks UTF-8 itself
     const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
-    if (!result.IsError()) return true;
+    if (!result.IsError() && !input.NotUtf8()) return true;
     line_ = input.Line();
-    if (result.Code() == rapidjson::kParseErrorTermination) return false; // the sink stopped
+    if (result.IsError() && result.Code() == rapidjson::kParseErrorTermination) return false; // the sink stopped
     if (input.Capped()) {
         error_ = "a string, number or name runs on far longer than any the file has room for";
+        return false;
+    }
+    if (input.NotUtf8()) { // the parser took it for the end: after the document, it is text after it
+        error_ = result.IsError() ? "the text is not UTF-8" : "text after the end of the document";
         return false;
     }
     const int stopped = input.Stopped();
@@ -193,7 +330,8 @@ bool TJsonReader::Read(TSink& sink)
         error_ = "a \\u escape of the first half of a surrogate pair without the second";
         break;
     case rapidjson::kParseErrorStringEscapeInvalid:
-        error_ = "an unknown escape in a string";
+        error_ = stopped >= 0 && stopped < 0x20 ? "a control character inside a string (write it as an escape)"
+                                                : "an unknown escape in a string";
         break;
     case rapidjson::kParseErrorNumberTooBig:
         error_ = "a number out of a float's range";

@@ -56,6 +56,7 @@ private:
         TStringSink written;
         rgdtextlisting::WriteHeader(original_, written);
         const std::vector<std::string_view> header = SplitLines(written.text);
+        ownAtLeast += written.text.size();
         for (std::size_t i = 0; i < header.size(); ++i) {
             bool tooLong = false;
             if (!input_.NextLine(physical_, kHeaderLineLimit, tooLong))
@@ -87,6 +88,7 @@ private:
             ++count;
         line_.clear();
         lineNumber_ = lines_ + 1;
+        ownAtLeast += original.size() + 2; // and its CR LF
         if (count == 1) { // the line itself, without a copy
             if (!NextPhysical(original)) return std::nullopt;
             return std::string_view(physical_);
@@ -211,10 +213,12 @@ private:
 
 } // namespace
 
-bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal)
+bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
+                     std::uint64_t& ownAtLeast)
 {
     TListingReader reader(original, edited);
     const bool ok = reader.Read();
+    ownAtLeast = reader.ownAtLeast;
     changes = std::move(reader.changes);
     refusal = std::move(reader.refusal);
     return ok;

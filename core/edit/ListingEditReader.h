@@ -4,6 +4,7 @@
 // line is matched to the line the listing has there, and each value line whose value
 // differs becomes a change of the value's bytes.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace patch {
 
 // The changes the listing asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's listing with values changed.
-bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal);
+// ownAtLeast: a size no larger than the original's own listing, from what was read of it.
+bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
+                    std::uint64_t& ownAtLeast);
 
 } // namespace patch

@@ -71,32 +71,38 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
     TPatch patch;
     const bool loaded =
         original.RootTable() != nullptr && original.Buffer() != nullptr && original.Size() >= TRGDFile::RootTableOffset;
-    // Telling the form looks past any white space: until the form is known, the larger of
-    // the two quick bounds.
-    if (loaded)
-        edited.SetLimit(EditLimit(
-            std::max(rgdtextlisting::ListingSize(original, true).bytes, rgdjson::JsonSize(original, true).bytes)));
+    // The quick bounds of the original's own listing and JSON document: worked out without
+    // naming a key or writing a value, they cost little beside reading. Telling the form
+    // looks past any white space: until the form is known, the larger of the two.
+    const std::uint64_t quickListing = loaded ? rgdtextlisting::ListingSize(original, true).bytes : 0;
+    const std::uint64_t quickJson = loaded ? rgdjson::JsonSize(original, true).bytes : 0;
+    if (loaded) edited.SetLimit(EditLimit(std::max(quickListing, quickJson)));
     patch.format = DetectFormat(edited);
     if (!loaded) {
         patch.refusal = "the original is not loaded";
         return patch;
     }
-    const std::uint64_t limit =
-        EditLimit(patch.format == TEditFormat::Listing ? rgdtextlisting::ListingSize(original, false).bytes
-                                                       : rgdjson::JsonSize(original, false).bytes);
-    edited.SetLimit(limit);
-    const bool read = patch.format == TEditFormat::Listing
-                          ? ReadListingEdit(original, edited, patch.changes, patch.refusal)
-                          : ReadJsonEdit(original, edited, patch.changes, patch.refusal);
-    // Cut off at the limit, what was read may even have looked whole.
-    if (edited.Exceeded()) {
-        std::string most;
-        rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
-        patch.changes.clear();
-        patch.refusal = "the edit is larger than any edit of this file can be (at most " + most + " bytes: its own " +
-                        (patch.format == TEditFormat::Listing ? "listing" : "JSON document") +
-                        " eight times over and 1 MiB more)";
-        return patch;
+    const bool listing = patch.format == TEditFormat::Listing;
+    edited.SetLimit(EditLimit(listing ? quickListing : quickJson));
+    std::uint64_t ownAtLeast = 0;
+    const bool read = listing ? ReadListingEdit(original, edited, patch.changes, patch.refusal, ownAtLeast)
+                              : ReadJsonEdit(original, edited, patch.changes, patch.refusal, ownAtLeast);
+    // The limit is the exact size's. It costs nearly as much as the listing itself, so it is
+    // worked out only for an edit larger than the limit of what the reader met of the
+    // original (a size no larger than the exact one); a whole edit of usual size never is.
+    // Cut off at the quick bound, or past the limit, what was read may even have looked whole.
+    if (edited.Exceeded() || edited.Taken() > EditLimit(ownAtLeast)) {
+        const std::uint64_t limit = EditLimit(listing ? rgdtextlisting::ListingSize(original, false).bytes
+                                                      : rgdjson::JsonSize(original, false).bytes);
+        if (edited.Exceeded() || edited.Taken() > limit) {
+            std::string most;
+            rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
+            patch.changes.clear();
+            patch.refusal = "the edit is larger than any edit of this file can be (at most " + most +
+                            " bytes: its own " + (listing ? "listing" : "JSON document") +
+                            " eight times over and 1 MiB more)";
+            return patch;
+        }
     }
     if (!read) return patch;
     TChangeIndex index(patch.changes);

@@ -55,6 +55,25 @@ TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
             }
         }
     }
+    // The blocks the changes write in: each range counted where it starts and where it ends,
+    // then the counts summed along the file (however long and many the ranges).
+    std::uint64_t blocks = 0;
+    for (const TChange& change : changes)
+        if (change.range.length > 0)
+            blocks = std::max(blocks, (static_cast<std::uint64_t>(End(change.range) - 1) >> kBlockShift) + 1);
+    std::vector<std::int32_t> starts(blocks + 1);
+    for (const TChange& change : changes) {
+        if (change.range.length <= 0) continue;
+        ++starts[static_cast<std::uint64_t>(change.range.offset) >> kBlockShift];
+        --starts[(static_cast<std::uint64_t>(End(change.range) - 1) >> kBlockShift) + 1];
+    }
+    touched_.assign((blocks + 63) / 64, 0);
+    std::int64_t open = 0;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        open += starts[b];
+        if (open > 0) touched_[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+
     bool endsInOrder = true;
     for (std::size_t g = 1; g < groupCount_ && endsInOrder; ++g)
         if (End(GroupRange(g)) < End(GroupRange(g - 1))) endsInOrder = false;
@@ -143,13 +162,14 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
     TClaims claims(format, original.Size());
     TStep step;
     while (steps.Next(step)) {
-        if (step.kind == TStep::Open && index.GroupsOverlapping(EntriesRange(*step.table)) > 0 &&
+        if (step.kind == TStep::Open && index.MayTouch(EntriesRange(*step.table)) &&
+            index.GroupsOverlapping(EntriesRange(*step.table)) > 0 &&
             !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
                 return refuse(change, "its bytes are also part of a table's entries");
             }))
             return false;
         const auto claim = claims.Of(step);
-        if (!claim) continue;
+        if (!claim || !index.MayTouch(claim->range)) continue;
         const TChange* own = index.OfClaim(claim->index);
         // Nothing else to look at: no change in its bytes, or only its own group, which asks
         // one value on every path.

@@ -29,6 +29,17 @@ public:
     // Frees all but the changes by claim, once overlaps are no longer asked.
     void ReleaseGroups();
 
+    // Whether a change may have bytes in the range: false for sure, true for the searches
+    // below to tell. The walks ask it of every claim, nearly all of which no change
+    // touches, so it answers from a bit for every 64 bytes of the file that a change writes
+    // in; a range over more than two such blocks is left to the searches.
+    bool MayTouch(const TRGDByteRange& range) const
+    {
+        if (range.length <= 0) return true;
+        const auto first = static_cast<std::uint64_t>(range.offset) >> kBlockShift;
+        const auto last = static_cast<std::uint64_t>(End(range) - 1) >> kBlockShift;
+        return last - first > 1 || Touched(first) || Touched(last);
+    }
     // The change a claim asks, or none.
     const TChange* OfClaim(std::size_t claim) const;
 
@@ -57,6 +68,12 @@ public:
     }
 
 private:
+    static constexpr unsigned kBlockShift = 6;
+    bool Touched(std::uint64_t block) const
+    {
+        return block / 64 < touched_.size() && (touched_[block / 64] >> (block % 64) & 1) != 0;
+    }
+
     // The change at place k in the order of ranges.
     const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
     // The place of a group's first change in the order of ranges.
@@ -102,6 +119,7 @@ private:
     std::vector<std::size_t> groups_;
     std::vector<bool> disagrees_;    // by group, when kept: whether its changes ask different values
     std::vector<std::int64_t> ends_; // the groups' ends in order, when the groups' own are not
+    std::vector<std::uint64_t> touched_; // a bit for each block of the file a change writes in
 };
 
 // True when the changes can be written; otherwise false with the refusal, one line naming

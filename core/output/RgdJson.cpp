@@ -352,10 +352,13 @@ private:
         if (!atMost_)
             return Measure(
                 [&](std::string& out) { TParts::EntryStart(out, record, TParts::NameOf(dictionary_, record)); });
-        // Written with null for the name, then counted with the longest name instead.
-        TListingSize size = Measure([&](std::string& out) { TParts::EntryStart(out, record, std::nullopt); });
-        if (longestName_ > 4) size.bytes += longestName_ - 4;
-        return size;
+        // Counted, not written: the fixed parts, the key's twelve characters, the type, and
+        // the longest name (or null).
+        constexpr std::uint64_t kFixed = std::string_view("{\"key\":,\"name\":,\"type\":,\"value\":").size() + 12;
+        constexpr std::uint64_t kLongestInt = 11; // -2147483648
+        const std::string_view type = TypeName(record.TypeCode());
+        const std::uint64_t typeBytes = !type.empty() ? type.size() + 2 : kLongestInt;
+        return {0, kFixed + typeBytes + std::max<std::uint64_t>(4, longestName_)};
     }
 
     static void Add(TListingSize& to, const TListingSize& more)
