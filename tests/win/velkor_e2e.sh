@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows window, velkor.exe, under wine64 in an X server (Xvfb), driven as a user
-# drives it: Open RGD through the system's file dialog, Copy, Save TXT through the file
+# drives it: Enter at start, which presses Open RGD, and a name typed in its dialog without
+# .rgd; Open RGD through the system's file dialog, Copy, Save TXT through the file
 # dialog, Open RGD on a file that is no game-data file, Open TXT and Save TXT of every byte
 # and a long line, Exit. The clipboard and the saved file must hold velkor-dump's listing
 # of the same file, the bad file must give the "Error" box, the text file must come back
@@ -125,6 +126,20 @@ focus_is() {
   focus="$("$wine_run" "$prefix" "$probe" focus 'Velkor 0.2' | tr -d '\r')"
   [ "$focus" = "$1" ] || fail "the focus is on \"$focus\", not on \"$1\""
 }
+
+# Enter, the first key pressed, presses the button that has the focus at start, Open RGD;
+# its dialog adds .rgd to a name typed without it.
+focus_is "Button Open RGD..."
+cp "$rgd" "$work/typed.rgd"
+# The window given the keyboard, as a window manager gives it to a new window.
+xdotool windowfocus --sync "$main" 2>/dev/null
+xdotool key Return
+choose_in_dialog Open "$(windows_path "$work/typed")"
+typed_open() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | head -c 1 | grep -q .; }
+wait_until 20 typed_open || fail "Open RGD of a name typed without .rgd showed no listing"
+no_box
+memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD of a name typed without .rgd"
+echo "Enter at start: Open RGD; a name typed without .rgd opens the .rgd file"
 
 # Paste at (4, 168): any CR, LF or CR LF a line break; a character Windows-1252 lacks,
 # an emoji too, one "?".
