@@ -496,7 +496,6 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
     const layout::TFileDialog& setup = layout::FileDialog(dialog);
     std::string& fileName = dialogFileNames_[static_cast<std::size_t>(dialog)];
     std::vector<wchar_t> buffer(32768, L'\0');
-    Wide(fileName).copy(buffer.data(), buffer.size() - 1);
     const std::wstring filter = FilterOf(setup);
     const std::wstring defaultExt = Wide(setup.defaultExt);
 
@@ -509,16 +508,32 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
     request.nMaxFile = static_cast<DWORD>(buffer.size());
     request.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
     request.Flags = FlagsOf(setup);
+    // A name typed without its extension opens the file with the default one. Wine's
+    // dialog looks for the file as typed before it adds the extension, and refuses it;
+    // so the dialog adds it without looking, and the window itself holds the choice to
+    // an existing file, as the dialog would: it says so and asks again.
+    const bool mustExist = !setup.save && (request.Flags & OFN_FILEMUSTEXIST) && request.lpstrDefExt != nullptr;
+    if (mustExist) request.Flags &= ~static_cast<DWORD>(OFN_FILEMUSTEXIST);
     // The user picks with the usual cursor; the wait cursor comes back once the dialog is
     // gone, and the window is painted again where the dialog stood before the work starts.
     --busyDepth;
     SetCursor(SystemCursor(32512));
-    const BOOL chosen = setup.save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
+    BOOL chosen = FALSE;
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), L'\0');
+        Wide(fileName).copy(buffer.data(), buffer.size() - 1);
+        chosen = setup.save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
+        if (!chosen) break;
+        fileName = WideToUtf8(buffer.data());
+        const DWORD attributes = GetFileAttributesW(buffer.data());
+        if (!mustExist || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))) break;
+        UpdateWindow(MainForm);
+        ShowException(MainForm, "Cannot open file \"" + fileName + "\". There is no such file.");
+    }
     ++busyDepth;
     SetCursor(SystemCursor(32514));
     UpdateWindow(MainForm);
     if (!chosen) return std::nullopt;
-    fileName = WideToUtf8(buffer.data());
     return fileName;
 }
 

@@ -140,6 +140,32 @@ wait_until 20 typed_open || fail "Open RGD of a name typed without .rgd showed n
 no_box
 memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD of a name typed without .rgd"
 echo "Enter at start: Open RGD; a name typed without .rgd opens the .rgd file"
+# A name that names no file, with .rgd or without: the window says so and asks again;
+# cancelled, nothing changes.
+xdotool key Return
+choose_in_dialog Open "$(windows_path "$work/nothing")"
+box="$(wait_for_window Velkor)" || exit 1
+"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
+grep -qE 'nothing(\.rgd)?". There is no such file.' "$work/box.txt" ||
+  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+not_found_gone() { [ -z "$(visible_window Velkor)" ]; }
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key Return
+  wait_until 5 not_found_gone && break
+done
+not_found_gone || fail "the \"Velkor\" box did not close"
+dialog="$(wait_for_window Open)" || exit 1
+dialog_gone() { [ -z "$(visible_window Open)" ]; }
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool key Escape
+  wait_until 5 dialog_gone && break
+done
+dialog_gone || fail "the \"Open\" dialog asked again did not close"
+no_box
+memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD of a name that names no file"
+echo "Open RGD of a name that names no file: a box says so, and the dialog asks again"
 
 # Paste at (4, 168): any CR, LF or CR LF a line break; a character Windows-1252 lacks,
 # an emoji too, one "?".
