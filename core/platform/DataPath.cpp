@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
 namespace {
 
 bool IsAbsolute(const char* path)
@@ -12,6 +13,7 @@ bool IsAbsolute(const char* path)
 }
 
 } // namespace
+#endif
 
 std::optional<std::string> UserDataFolder(const char* xdgDataHome, const char* home)
 {
