@@ -58,6 +58,14 @@ for file in bin/velkor libexec/velkor/velkor libexec/velkor/RGD_DIC.TXT share/ap
   grep -qxF "$prefix/$file" "$build/install_manifest.txt" || fail "install_manifest.txt does not list $file"
 done
 grep -aq 'Relic Chunky' "$prefix/share/mime/magic" || fail "the file type database does not know the first bytes"
+# The window's man page names every other program's under SEE ALSO, and each is installed.
+for program in "$prefix"/bin/*; do
+  name="$(basename "$program")"
+  [ "$name" != velkor ] || continue
+  [ -f "$prefix/share/man/man1/$name.1" ] || fail "no man page of $name"
+  sed -n '/^\.SH SEE ALSO/,$p' "$prefix/share/man/man1/velkor.1" | grep -qF ".BR ${name//-/\\-} (1)" ||
+    fail "velkor(1) does not name $name(1) under SEE ALSO"
+done
 
 # chunky TYPE: a small game-data file whose chunk type is the eight bytes TYPE (NUL-padded),
 # with one float, 2.5, under the key 0x11.
