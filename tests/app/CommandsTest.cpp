@@ -448,6 +448,7 @@ private slots:
     void openRgdReadsTheUsersOwnDictionary()
     {
         TempDir dir;
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         const QByteArray old = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("")));
         TScriptedDialogs dialogs;
@@ -468,7 +469,10 @@ private slots:
             QCOMPARE(text.find("GameData[\"weapon\"] = Reference([[shared/base]])") != std::string::npos, present);
             QCOMPARE(boxes.boxes, present ? std::vector<TBox>{} : std::vector<TBox>{kDictionaryWarning});
         }
-        qputenv("XDG_DATA_HOME", old);
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", old);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
 
     void cancelChangesNothing_data()
