@@ -16,8 +16,10 @@ function(velkor_add_gtest name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C" TIMEOUT 600)
   else()
+    # No RGD_DIC.TXT of the user's (in the data folder, read before the one beside the
+    # programs) names the keys: the folder named here does not exist.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "LC_ALL=C")
+                         PROPERTIES ENVIRONMENT "LC_ALL=C;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/no-data-home")
   endif()
   set_property(GLOBAL APPEND PROPERTY VELKOR_GTEST_TARGETS ${name})
 endfunction()

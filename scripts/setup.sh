@@ -7,12 +7,13 @@ set -euo pipefail
 
 # Each group is one array; add a package to the group whose work calls it.
 # build: the Linux programs and their tests, built and run (the install test validates
-# the menu entry and updates the file-type and menu caches; the window's fonts).
+# the menu entry, updates the file-type and menu caches and asks gio, of libglib2.0-bin,
+# for the file type of a file by its content; the window's fonts).
 group_build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libcli11-dev help2man rapidjson-dev
   libgtest-dev libgmock-dev
-  desktop-file-utils shared-mime-info fonts-liberation2
+  desktop-file-utils shared-mime-info libglib2.0-bin fonts-liberation2
   locales python3
 )
 # x11: the window tests' X server (xvfb-run needs xauth), the tools that drive it

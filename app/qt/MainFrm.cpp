@@ -25,6 +25,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // The mean advance of the letters, as dialog layouts measure it; a font's own figure
@@ -245,6 +247,25 @@ void TMainForm::OpenTXTFile(const std::string& path)
 void TMainForm::OpenGivenFile(const QString& path)
 {
     RunGuarded([this, &path] { commands_.OpenGivenFile(FileNameOf(path)); });
+}
+
+void TMainForm::OpenGivenFileWhenShown(const QString& path)
+{
+    fileWhenShown_ = path;
+    waitWhenShown_ = std::make_unique<TWaitCursor>();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!fileWhenShown_) return;
+    // The first painting of the shown window, its controls' included, goes to the screen
+    // once this pass ends; the file is read after it, from the event loop.
+    QTimer::singleShot(0, this, [this, path = *std::exchange(fileWhenShown_, std::nullopt)] {
+        // The command's own wait cursor takes over, and its boxes show the usual one.
+        waitWhenShown_.reset();
+        OpenGivenFile(path);
+    });
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyCursor.h"
 #include "DialogProvider.h"
 #include "TextArea.h"
 #include "WindowCommands.h"
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -58,10 +60,15 @@ public:
     // opens it, any other as Open RGD does; a name that is no file is refused with the
     // error box, which says why. Runs inside the window's error guard, as the buttons do.
     void OpenGivenFile(const QString& path);
+    // The same for the file named on the command line, once the window has been shown and
+    // painted: the user sees the form, under the wait cursor, while the file is read,
+    // rather than an empty frame. Called before the window is shown.
+    void OpenGivenFileWhenShown(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // A local file dragged onto the window (the text area included) is taken.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -90,4 +97,8 @@ private:
     TDialogProvider& dialogs_;
     TWindowCommands commands_{*this, RGDFile};
     bool placed_ = false;
+    // The file named on the command line, until the window's first painting queues it,
+    // and the wait cursor shown from then until it is opened.
+    std::optional<QString> fileWhenShown_;
+    std::unique_ptr<TWaitCursor> waitWhenShown_;
 };

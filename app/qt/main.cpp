@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QStringList>
-#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -25,12 +24,10 @@ int main(int argc, char** argv)
         dialogs = std::make_unique<TQtDialogProvider>();
         const ScopedMessageBoxHook boxes(QtMessageBoxHook());
         TMainForm mainForm(*dialogs);
+        // velkor FILE: the file is opened once the window is up and painted, as a dropped file is.
+        if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
+            mainForm.OpenGivenFileWhenShown(arguments.at(1));
         mainForm.show();
-        // velkor FILE: the file is opened once the window is up, as a dropped file is.
-        if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
-            const QString path = arguments.at(1);
-            QTimer::singleShot(0, &mainForm, [&mainForm, path] { mainForm.OpenGivenFile(path); });
-        }
         QApplication::exec();
     } catch (...) {
         const QString message = CurrentExceptionMessage();

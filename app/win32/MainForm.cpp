@@ -12,6 +12,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -23,6 +24,13 @@ constexpr const wchar_t* kWindowClass = L"TMainForm";
 
 // Control identifiers: kFirstControlId plus the control's index in the form description.
 constexpr int kFirstControlId = 100;
+
+// The timer that opens the file named on the command line once the window is on the screen.
+constexpr UINT_PTR kOpenGivenFileTimer = 1;
+// Long enough for the window to have been mapped, exposed and handed to the screen while
+// the program waited (wine draws a window into a surface of its own and copies it to the X
+// display only when the program is idle); short beside any file worth waiting for.
+constexpr UINT kOpenGivenFileDelay = 100;
 
 // ASCII or UTF-8 text of the description as a Unicode window takes it.
 std::wstring Wide(std::string_view text)
@@ -207,6 +215,7 @@ TMainForm::TMainForm(HINSTANCE instance)
         SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         ControlSlot(control.name) = handle;
     }
+    FitLabelToText();
     // No limit of its own: as much text as the system lets it hold.
     SendMessageW(Memo, EM_SETLIMITTEXT, 0, 0);
     // Tab types a tab, Escape does nothing, pasted and typed text keeps to the code page.
@@ -245,13 +254,50 @@ HWND& TMainForm::ControlSlot(std::string_view name)
 void TMainForm::Show(int showCommand)
 {
     ShowWindow(MainForm, showCommand);
-    UpdateWindow(MainForm);
+    // The window and every control painted at once.
+    RedrawWindow(MainForm, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     SetFocus(BitBtnOpenRGD);
 }
 
 void TMainForm::OpenGivenFile(const std::string& path)
 {
     RunGuarded([this, &path] { commands_.OpenGivenFile(path); });
+}
+
+void TMainForm::OpenGivenFileWhenShown(const std::string& path)
+{
+    // The wait cursor from now on; timers come only once every painting is done, after the
+    // program has waited for them.
+    if (!SetTimer(MainForm, kOpenGivenFileTimer, kOpenGivenFileDelay, nullptr)) {
+        OpenGivenFile(path);
+        return;
+    }
+    fileWhenShown_ = path;
+    ++busyDepth;
+    SetCursor(SystemCursor(32514));
+}
+
+void TMainForm::FitLabelToText()
+{
+    // The form's width for the instruction line was measured in the font it names; the
+    // system may stand in another, wider one for it. The line stays one line, as wide as
+    // its text, up to the client area's right edge less the form's own left margin.
+    const auto found = std::find_if(layout::kControls.begin(), layout::kControls.end(),
+                                    [](const layout::TControl& control) { return control.name == "LabelInstuction"; });
+    if (found == layout::kControls.end()) return;
+    const layout::TControl& label = *found;
+    const std::wstring text = Wide(label.caption);
+    HDC dc = GetDC(LabelInstuction);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE extent{};
+    const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(LabelInstuction, dc);
+    if (!measured || extent.cx <= label.rect.width) return;
+    const int room = layout::kClientWidth - 2 * label.rect.left;
+    SetWindowPos(LabelInstuction, nullptr, 0, 0, std::min<int>(extent.cx, room), label.rect.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
@@ -396,6 +442,29 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_TIMER:
+        if (wParam != kOpenGivenFileTimer) break;
+        KillTimer(MainForm, kOpenGivenFileTimer);
+        if (fileWhenShown_) {
+            const std::string path = std::move(*fileWhenShown_);
+            fileWhenShown_.reset();
+            // The command's own wait cursor takes over, and the arrow comes back after it.
+            --busyDepth;
+            SetCursor(SystemCursor(32512));
+            OpenGivenFile(path);
+        }
+        return 0;
+    case DM_GETDEFID: {
+        // Enter presses the button that has the focus, as Space does. The dialog manager
+        // (IsDialogMessage) presses a focused button on Enter only when it is marked as the
+        // default, which it marks only as Tab moves the focus; otherwise it asks the window
+        // for its default button, and that is the focused one.
+        HWND focus = GetFocus();
+        if (focus && GetParent(focus) == MainForm &&
+            (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return 0;
+    }
     case WM_SETCURSOR:
         // While a command works, the whole window shows the wait cursor.
         if (busyDepth > 0) {
@@ -427,7 +496,6 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
     const layout::TFileDialog& setup = layout::FileDialog(dialog);
     std::string& fileName = dialogFileNames_[static_cast<std::size_t>(dialog)];
     std::vector<wchar_t> buffer(32768, L'\0');
-    Wide(fileName).copy(buffer.data(), buffer.size() - 1);
     const std::wstring filter = FilterOf(setup);
     const std::wstring defaultExt = Wide(setup.defaultExt);
 
@@ -440,16 +508,32 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
     request.nMaxFile = static_cast<DWORD>(buffer.size());
     request.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
     request.Flags = FlagsOf(setup);
+    // A name typed without its extension opens the file with the default one. Wine's
+    // dialog looks for the file as typed before it adds the extension, and refuses it;
+    // so the dialog adds it without looking, and the window itself holds the choice to
+    // an existing file, as the dialog would: it says so and asks again.
+    const bool mustExist = !setup.save && (request.Flags & OFN_FILEMUSTEXIST) && request.lpstrDefExt != nullptr;
+    if (mustExist) request.Flags &= ~static_cast<DWORD>(OFN_FILEMUSTEXIST);
     // The user picks with the usual cursor; the wait cursor comes back once the dialog is
     // gone, and the window is painted again where the dialog stood before the work starts.
     --busyDepth;
     SetCursor(SystemCursor(32512));
-    const BOOL chosen = setup.save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
+    BOOL chosen = FALSE;
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), L'\0');
+        Wide(fileName).copy(buffer.data(), buffer.size() - 1);
+        chosen = setup.save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
+        if (!chosen) break;
+        fileName = WideToUtf8(buffer.data());
+        const DWORD attributes = GetFileAttributesW(buffer.data());
+        if (!mustExist || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))) break;
+        UpdateWindow(MainForm);
+        ShowException(MainForm, "Cannot open file \"" + fileName + "\". There is no such file.");
+    }
     ++busyDepth;
     SetCursor(SystemCursor(32514));
     UpdateWindow(MainForm);
     if (!chosen) return std::nullopt;
-    fileName = WideToUtf8(buffer.data());
     return fileName;
 }
 

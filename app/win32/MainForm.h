@@ -29,6 +29,10 @@ public:
 
     // A file given on the command line or dropped on the window, opened as its kind asks.
     void OpenGivenFile(const std::string& path);
+    // The same for the file named on the command line, once the shown window has been
+    // painted and has reached the screen: the user sees the form, under the wait cursor,
+    // while the file is read. Called after Show.
+    void OpenGivenFileWhenShown(const std::string& path);
 
     // Runs a command under the wait cursor; an exception that ends it is shown in the
     // error box and goes no further, and the window stays as the command left it.
@@ -55,6 +59,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMemo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND& ControlSlot(std::string_view name);
+    void FitLabelToText();
     void PasteIntoMemo();
 
     // TWindowToolkit
@@ -78,6 +83,8 @@ private:
     HWND lastFocus_ = nullptr;
     // The high half of a character typed as a surrogate pair, until its low half comes.
     bool pendingSurrogate_ = false;
+    // The file named on the command line, until the window has been painted.
+    std::optional<std::string> fileWhenShown_;
     TWindowCommands commands_{*this, RGDFile};
 };
 

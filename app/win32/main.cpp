@@ -36,7 +36,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
             ShowBox(mainForm.MainForm, text, caption);
         });
         mainForm.Show(showCommand);
-        if (const std::string file = FirstArgument(); !file.empty()) mainForm.OpenGivenFile(file);
+        if (const std::string file = FirstArgument(); !file.empty()) mainForm.OpenGivenFileWhenShown(file);
 
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {

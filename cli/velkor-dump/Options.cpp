@@ -150,7 +150,8 @@ void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven&
     app.add_flag("-q,--quiet", options.quiet, "no progress bar");
     app.add_option("--dictionary", options.dictionary,
                    "name the keys with this dictionary instead of RGD_DIC.TXT\n"
-                   "beside the velkor-dump executable")
+                   "in $XDG_DATA_HOME/velkor (~/.local/share/velkor) on Linux\n"
+                   "when there, else beside the velkor-dump executable")
         ->type_name("FILE")
         ->check(cli::NotEmpty());
 }

@@ -61,7 +61,9 @@ void Declare(CLI::App& app, TPatchOptions& options, TFlags& flags)
     app.add_flag("-v,--verbose", options.verbose, "one line per changed value");
     app.add_option("--dictionary", options.dictionary,
                    "name the keys with this dictionary, the one the edit was made\n"
-                   "with, instead of RGD_DIC.TXT beside the velkor-patch executable")
+                   "with, instead of RGD_DIC.TXT in $XDG_DATA_HOME/velkor\n"
+                   "(~/.local/share/velkor) on Linux when there, else beside the\n"
+                   "velkor-patch executable")
         ->type_name("FILE")
         ->check(cli::NotEmpty());
     app.add_option("--edits", options.edits, "folder mode: the edited listings and JSON documents")

@@ -19,6 +19,7 @@
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
 #include "platform/CodePage.h"
+#include "platform/DataPath.h"
 #include "platform/ExePath.h"
 #include "platform/MessageBox.h"
 
@@ -146,6 +147,8 @@ std::shared_ptr<const TRGDDic> TRGDFile::LoadDictionary(const std::string& path)
 
 std::string TRGDFile::DefaultDictionaryPath()
 {
+    // The user's own dictionary, which the user may change, before the installed one.
+    if (auto own = UserDataFile(kDictionaryFileName)) return std::move(*own);
     return DirectoryOf(ExecutablePath()) + kDictionaryFileName;
 }
 

@@ -17,7 +17,7 @@ class TRGDRefTable;
 // One loaded game-data document: the file's bytes, the key dictionary and the value tree.
 class TRGDFile {
 public:
-    // Loads RGD_DIC.TXT from the executable's folder; warns through the message-box hook
+    // Loads the dictionary of DefaultDictionaryPath; warns through the message-box hook
     // ("Could not load RGD dictionary, sorry.", "Warning") and goes on without one.
     TRGDFile();
     // The same with the dictionary at the given path.
@@ -32,7 +32,9 @@ public:
     // when it was last parsed, the same dictionary is given again without parsing anew.
     // Safe to call from several threads.
     static std::shared_ptr<const TRGDDic> LoadDictionary(const std::string& path);
-    // RGD_DIC.TXT in the executable's folder, the dictionary used when none is named.
+    // The dictionary used when none is named: RGD_DIC.TXT in the user's data folder when
+    // one is there (Linux: $XDG_DATA_HOME/velkor, by default ~/.local/share/velkor; see
+    // UserDataFile), else RGD_DIC.TXT in the executable's folder.
     static std::string DefaultDictionaryPath();
     ~TRGDFile();
     TRGDFile(const TRGDFile&) = delete;

@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <clocale>
 #include <csignal>
@@ -382,6 +383,96 @@ private slots:
         QDropEvent dropped(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form.Memo->viewport(), &dropped);
         QCOMPARE(Text(form), "dropped"s);
+    }
+
+    // velkor FILE: the window is shown and painted first, under the wait cursor, and the
+    // file is read after that, from the event loop; the listing comes as from Open RGD.
+    void fileOnTheCommandLineOpensOnceTheFormIsPainted_data()
+    {
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("a game-data file") << true;
+        QTest::newRow("a file refused with a box") << false;
+    }
+
+    void fileOnTheCommandLineOpensOnceTheFormIsPainted()
+    {
+        QFETCH(bool, valid);
+        TempDir dir;
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        // The form's paintings so far, and the state of the window when the load begins:
+        // its first box (the dictionary warning) is raised as the document is made.
+        struct TPaints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) ++count;
+                return false;
+            }
+        } paints;
+        form.installEventFilter(&paints);
+        QStringList atLoad;
+        const ScopedMessageBoxHook hook([&](const std::string& text, const std::string&) {
+            atLoad << QStringLiteral("%1, exposed %2, painted %3, cursor %4")
+                          .arg(QString::fromStdString(text))
+                          .arg(form.windowHandle() != nullptr && form.windowHandle()->isExposed())
+                          .arg(paints.count > 0)
+                          .arg(CursorShape());
+        });
+        const auto path = dir.Write("given.rgd", valid ? fixtures::Small() : "no game-data file at all, not by far");
+
+        form.OpenGivenFileWhenShown(QString::fromStdString(path));
+        QCOMPARE(CursorShape(), int(Qt::WaitCursor));
+        form.show();
+        // Nothing is read while the window is being shown.
+        QVERIFY(atLoad.isEmpty());
+        QVERIFY(form.RGDFile == nullptr);
+
+        const QString when = QStringLiteral(", exposed 1, painted 1, cursor %1").arg(int(Qt::WaitCursor));
+        QTRY_VERIFY(form.RGDFile != nullptr);
+        QStringList expected{"Could not load RGD dictionary, sorry." + when};
+        if (!valid) expected << "Does not seem to be an RGD file, sorry." + when;
+        QCOMPARE(atLoad, expected);
+        QCOMPARE(form.RGDFile->fileName, path);
+        QCOMPARE(form.Memo->isHidden(), !valid);
+        QCOMPARE(Text(form), valid ? kSmallListing : ""s);
+        // Its own cursor once the file is open; and read once only, painted again or not.
+        QCOMPARE(CursorShape(), -1);
+        form.repaint();
+        QTest::qWait(50);
+        QCOMPARE(atLoad, expected);
+    }
+
+    // The dictionary in the user's data folder, when there, names the keys; without it the
+    // one beside the program is looked for (none beside the test programs).
+    void openRgdReadsTheUsersOwnDictionary()
+    {
+        TempDir dir;
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QByteArray old = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("")));
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        const auto path = dir.Write("small.rgd", fixtures::Small());
+        for (const bool present : {true, false}) {
+            if (present) {
+                std::filesystem::create_directory(dir.File("velkor"));
+                dir.Write("velkor/RGD_DIC.TXT", "#RGD_DIC\r\n0x00000011=speed\r\n0x00000022=weapon\r\n");
+            } else {
+                std::filesystem::remove(dir.File("velkor/RGD_DIC.TXT"));
+            }
+            TBoxRecorder boxes;
+            dialogs.Choose(path);
+            form.BitBtnOpenRGD->click();
+            const std::string text = Text(form);
+            QCOMPARE(text.find("GameData[\"speed\"] = 2.500000") != std::string::npos, present);
+            QCOMPARE(text.find("GameData[\"weapon\"] = Reference([[shared/base]])") != std::string::npos, present);
+            QCOMPARE(boxes.boxes, present ? std::vector<TBox>{} : std::vector<TBox>{kDictionaryWarning});
+        }
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", old);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
 
     void cancelChangesNothing_data()

@@ -14,6 +14,8 @@ for tool in dpkg-deb lintian apt-get; do
 done
 work="$(mktemp -d "${TMPDIR:-/tmp}/velkor-deb.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# The programs read the dictionary beside them, not one of the user's.
+export XDG_DATA_HOME="$work/no-data-home"
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -86,6 +88,13 @@ done
 echo "programs: ${programs[*]}"
 [[ " ${programs[*]} " == *" velkor "* ]] || fail "the window is not among the programs"
 [[ " ${programs[*]} " == *" velkor-dump "* ]] || fail "velkor-dump is not among the programs"
+# The description and the window's man page name every other program.
+for name in "${programs[@]}"; do
+  [ "$name" != velkor ] || continue
+  grep -qw -- "$name" <<<"$(field Description)" || fail "the package's description does not name $name"
+  zcat "$root/usr/share/man/man1/velkor.1.gz" | sed -n '/^\.SH SEE ALSO/,$p' | grep -qF ".BR ${name//-/\\-} (1)" ||
+    fail "velkor(1) does not name $name(1) under SEE ALSO"
+done
 # A file is in md5sums exactly when it is in the package.
 dpkg-deb -e "$deb" "$work/control"
 diff <(cd "$root" && find . -type f | sed 's|^\./||' | sort) <(awk '{print $2}' "$work/control/md5sums" | sort) >&2 ||

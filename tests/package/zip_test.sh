@@ -58,6 +58,21 @@ for text in README.txt LICENSE.txt; do
   [ "$(tail -c 2 "$dir/$text" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$text does not end in CR LF"
 done
 grep -qF "Velkor $version"$'\r' "$dir/README.txt" || fail "README.txt does not name version $version"
+# README.txt is a Windows user's guide: which zip, a Command Prompt in the folder, the
+# round trip with Windows paths, the encodings of an edited listing, the dictionary.
+while IFS= read -r phrase; do
+  grep -qF -- "$phrase" "$dir/README.txt" || fail "README.txt does not say: $phrase"
+done <<PHRASES
+velkor-$version-win64.zip
+velkor-$version-win32.zip
+type  cmd  and press Enter
+velkor-dump.exe --out-dir edits C:\\Games\\Game\\data
+velkor-patch.exe --edits edits --out-dir mod C:\\Games\\Game\\data
+(Notepad: "UTF-8 with BOM")
+A listing saved as UTF-8 without the mark (Notepad: "UTF-8") is refused,
+read the RGD_DIC.TXT in their own folder
+that holds a NUL byte
+PHRASES
 
 # Every program: self-contained, for this machine, with the version record.
 check_self_contained "$dir/velkor.exe" "$format" "Windows GUI" || fail "velkor.exe is not a self-contained window program"

@@ -7,7 +7,10 @@
 //                                 description of the form: caption, client size, style,
 //                                 and each control's class, caption, place, size and
 //                                 tab order (not the font: wine answers WM_GETFONT from
-//                                 another process with none); prints each difference, exit code 1 on any
+//                                 another process with none; the instruction line may
+//                                 be wider, and must hold its text in the form's font
+//                                 as measured here); prints each difference, exit code
+//                                 1 on any
 //   window-probe focus TITLE      prints the class and text of the control that has the
 //                                 focus in the window captioned TITLE ("Edit" alone for
 //                                 a text area)
@@ -35,11 +38,13 @@
 #include <richedit.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -120,6 +125,24 @@ HWND FindMainWindow(const std::string& title)
     return window;
 }
 
+// The width of a text of the form in the form's font, as this session's fonts give it.
+int TextWidth(std::string_view text)
+{
+    const std::wstring face(layout::kFontFace.begin(), layout::kFontFace.end());
+    HFONT font = CreateFontW(-layout::kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             face.c_str());
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    const std::wstring wide(text.begin(), text.end()); // the form's texts are ASCII
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return extent.cx;
+}
+
 // The differences between the window velkor.exe made and the form's description.
 int Form()
 {
@@ -169,7 +192,25 @@ int Form()
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
         const layout::TRect made{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        expect(made == control.rect, name + " stands at " + rectText(made) + ", not " + rectText(control.rect));
+        if (control.kind == layout::TControlKind::Label) {
+            // The instruction line may be wider than described, to hold its whole text in
+            // the font the system gave for the form's, up to the right edge less the margin.
+            const int needed = TextWidth(control.caption);
+            const layout::TRect widest{control.rect.left, control.rect.top,
+                                       layout::kClientWidth - 2 * control.rect.left, control.rect.height};
+            expect(made.left == control.rect.left && made.top == control.rect.top &&
+                       made.height == control.rect.height && made.width >= control.rect.width &&
+                       made.width <= widest.width,
+                   name + " stands at " + rectText(made) + ", not within " + rectText(control.rect) + " to " +
+                       rectText(widest));
+            expect(made.width >= std::min(needed, widest.width),
+                   name + " is " + std::to_string(made.width) + " wide, and its text " + std::to_string(needed));
+            expect(needed <= widest.width,
+                   name + "'s text is " + std::to_string(needed) + " wide, wider than the window");
+            std::printf("%s: %d wide for a text of %d\n", name.c_str(), made.width, needed);
+        } else {
+            expect(made == control.rect, name + " stands at " + rectText(made) + ", not " + rectText(control.rect));
+        }
         const auto childStyle = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
         expect(((childStyle & WS_TABSTOP) != 0) == control.tabOrder.has_value(),
                name + (control.tabOrder ? " takes no focus by Tab" : " takes the focus by Tab"));

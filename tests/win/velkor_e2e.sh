@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows window, velkor.exe, under wine64 in an X server (Xvfb), driven as a user
-# drives it: Open RGD through the system's file dialog, Copy, Save TXT through the file
+# drives it: Enter at start, which presses Open RGD, and a name typed in its dialog without
+# .rgd; Open RGD through the system's file dialog, Copy, Save TXT through the file
 # dialog, Open RGD on a file that is no game-data file, Open TXT and Save TXT of every byte
 # and a long line, Exit. The clipboard and the saved file must hold velkor-dump's listing
 # of the same file, the bad file must give the "Error" box, the text file must come back
@@ -125,6 +126,46 @@ focus_is() {
   focus="$("$wine_run" "$prefix" "$probe" focus 'Velkor 0.2' | tr -d '\r')"
   [ "$focus" = "$1" ] || fail "the focus is on \"$focus\", not on \"$1\""
 }
+
+# Enter, the first key pressed, presses the button that has the focus at start, Open RGD;
+# its dialog adds .rgd to a name typed without it.
+focus_is "Button Open RGD..."
+cp "$rgd" "$work/typed.rgd"
+# The window given the keyboard, as a window manager gives it to a new window.
+xdotool windowfocus --sync "$main" 2>/dev/null
+xdotool key Return
+choose_in_dialog Open "$(windows_path "$work/typed")"
+typed_open() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | head -c 1 | grep -q .; }
+wait_until 20 typed_open || fail "Open RGD of a name typed without .rgd showed no listing"
+no_box
+memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD of a name typed without .rgd"
+echo "Enter at start: Open RGD; a name typed without .rgd opens the .rgd file"
+# A name that names no file, with .rgd or without: the window says so and asks again;
+# cancelled, nothing changes.
+xdotool key Return
+choose_in_dialog Open "$(windows_path "$work/nothing")"
+box="$(wait_for_window Velkor)" || exit 1
+"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
+grep -qE 'nothing(\.rgd)?". There is no such file.' "$work/box.txt" ||
+  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+not_found_gone() { [ -z "$(visible_window Velkor)" ]; }
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key Return
+  wait_until 5 not_found_gone && break
+done
+not_found_gone || fail "the \"Velkor\" box did not close"
+dialog="$(wait_for_window Open)" || exit 1
+dialog_gone() { [ -z "$(visible_window Open)" ]; }
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool key Escape
+  wait_until 5 dialog_gone && break
+done
+dialog_gone || fail "the \"Open\" dialog asked again did not close"
+no_box
+memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD of a name that names no file"
+echo "Open RGD of a name that names no file: a box says so, and the dialog asks again"
 
 # Paste at (4, 168): any CR, LF or CR LF a line break; a character Windows-1252 lacks,
 # an emoji too, one "?".
