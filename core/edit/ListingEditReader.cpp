@@ -57,6 +57,8 @@ private:
     static constexpr std::size_t kHeaderLineLimit = 4096;
     // What a value's text may exceed its original line by (a float with many digits).
     static constexpr std::size_t kLineSlack = 65536;
+    // What to do with an edit saved in an encoding the listing is not read in.
+    static constexpr const char* kSaveAs = "save it as Windows-1252 (ANSI), or as UTF-8 with a byte order mark (BOM)";
     // The most bytes UTF-8 takes for a byte of Windows-1252.
     static constexpr std::size_t kUtf8PerByte = 3;
 
@@ -71,6 +73,11 @@ private:
                 return Refuse(LineWhere(i + 1), "the edit ends inside the header block");
             ++lines_;
             if (i == 0 && physical_ != header[0]) {
+                // What Notepad saves as "Unicode": a listing (or JSON document) as UTF-16.
+                if (physical_.starts_with("\xFF\xFE") || physical_.starts_with("\xFE\xFF"))
+                    return Refuse("line 1",
+                                  std::string("the edit is UTF-16 text, and a listing is Windows-1252 text: ") +
+                                      kSaveAs);
                 if (physical_.find('\n') != std::string::npos)
                     return Refuse("line 1", "the lines end in LF alone; a listing's lines end in CR LF");
                 return Refuse("line 1", "not a listing as velkor-dump writes it, nor a JSON document");
@@ -150,7 +157,8 @@ private:
         while (changes.size() > kept) changes.pop_back();
         refusal = taken ? LineWhere(lineNumber_) +
                               ": the edit is UTF-8 text without a byte order mark, and a listing is Windows-1252 "
-                              "text: save it as Windows-1252 (ANSI), or as UTF-8 with a byte order mark (BOM)"
+                              "text: " +
+                              kSaveAs
                         : std::move(refused);
         return false;
     }

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../core/gamedata/GameDataFixture.h"
-#include "EditTexts.h"
+#include "EditValues.h"
 #include "Patch.h"
 #include "PatchFile.h"
 #include "RgdWriter.h"
@@ -61,6 +62,13 @@ std::string Utf8(std::string_view text)
         }
     }
     return out;
+}
+
+// UTF-16 bytes, little-endian, the other way round.
+std::string BigEndian(std::string bytes)
+{
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
@@ -160,11 +168,14 @@ TEST_F(PatchEncoding, Utf8WithMarkRefusesWhatTheCodePageLacks)
 }
 
 // A listing saved as UTF-8 without a mark is refused with what to do, at the first line it
-// shows on, touched or not; a line refused for its own sake keeps its own refusal.
-TEST_F(PatchEncoding, Utf8WithoutMarkIsNamed)
+// shows on, touched or not; a line refused for its own sake keeps its own refusal. Saved
+// as UTF-16, a listing or JSON document is refused at once, alike.
+TEST_F(PatchEncoding, OtherEncodingsAreNamed)
 {
-    const std::string said = ": the edit is UTF-8 text without a byte order mark, and a listing is Windows-1252 text: "
-                             "save it as Windows-1252 (ANSI), or as UTF-8 with a byte order mark (BOM)";
+    const std::string saveAs = "save it as Windows-1252 (ANSI), or as UTF-8 with a byte order mark (BOM)";
+    const std::string said =
+        ": the edit is UTF-8 text without a byte order mark, and a listing is Windows-1252 text: " + saveAs;
+    const std::string utf16 = "line 1: the edit is UTF-16 text, and a listing is Windows-1252 text: " + saveAs;
     struct Case {
         const char* what;
         std::string edited;
@@ -182,6 +193,9 @@ TEST_F(PatchEncoding, Utf8WithoutMarkIsNamed)
         {"a string longer even as UTF-8", Replaced(listing_, "Caf\xE9 cr\xE8me", "Caf\xC3\xA9 cr\xC3\xA8mes"),
          "line 19: GameData[\"name\"]: the new text has 13 characters, and the file holds room for 10 there (a "
          "string may become shorter or stay as long, never longer)"},
+        {"UTF-16", "\xFF\xFE" + patch::UnitBytes(patch::FromCp1252(listing_)), utf16},
+        {"UTF-16, big-endian", "\xFE\xFF" + BigEndian(patch::UnitBytes(patch::FromCp1252(listing_))), utf16},
+        {"a JSON document as UTF-16", "\xFF\xFE" + patch::UnitBytes(patch::FromCp1252(json_)), utf16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
