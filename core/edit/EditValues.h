@@ -50,7 +50,8 @@ bool IsNan(std::uint32_t bits);
 std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why);
 // UTF-8 text as the Windows-1252 text it spells, in place (it can only become shorter).
 // False when it is not UTF-8 or holds a character the code page lacks; why says which,
-// as the rest of a sentence about the text ("is not UTF-8", "holds U+4E00, ...").
+// as the rest of a sentence about the text ("is not UTF-8", "holds U+4E00, ..."), and the
+// text is left part-way converted.
 bool Utf8ToCp1252(std::string& text, std::string& why);
 // Windows-1252 bytes to UTF-16, each byte one unit.
 std::u16string FromCp1252(std::string_view text);
