@@ -14,7 +14,6 @@ namespace patch {
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsDigit(char c)
 {
@@ -42,29 +41,80 @@ bool IsDecimal(std::string_view text)
     return at == text.size();
 }
 
-// The nearest float to a decimal text of the form IsDecimal accepts, with its sign.
-std::optional<std::uint32_t> NearestFloat(std::string_view text, bool negative, std::string& why)
+// Whether a decimal text of the form IsDecimal accepts, not zero, is below 1: its first
+// digit other than zero stands after the point, once the exponent has moved it. The
+// exponent is read saturated, so any number of digits in it is safe.
+bool BelowOne(std::string_view text)
+{
+    const std::size_t whole = std::min(text.find_first_of(".eE"), text.size()); // digits before the point
+    std::int64_t place = static_cast<std::int64_t>(whole) - 1;                  // the power of ten of the digit at hand
+    std::int64_t power = 0; // that of the first digit other than zero, before the exponent
+    bool found = false;
+    std::size_t at = 0;
+    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+        if (text[at] == '.') continue;
+        if (text[at] != '0' && !found) {
+            found = true;
+            power = place;
+        }
+        --place;
+    }
+    std::int64_t exponent = 0;
+    if (at < text.size()) {
+        ++at;
+        const bool minus = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        constexpr std::int64_t kFar = std::int64_t{1} << 40; // beyond any count of digits
+        for (; at < text.size(); ++at) exponent = std::min(kFar, exponent * 10 + (text[at] - '0'));
+        if (minus) exponent = -exponent;
+    }
+    return found && power + exponent < 0;
+}
+
+// The nearest float to a decimal text of the form IsDecimal accepts, with its sign. A text
+// nearer zero than to the least float is that zero; one beyond the largest float is out of
+// range (refused with tooLarge), as an infinity is no nearest float to a finite text.
+std::optional<std::uint32_t> NearestFloat(std::string_view text, bool negative, std::string_view tooLarge,
+                                          std::string& why)
 {
     float value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        why = "out of a float's range";
-        return std::nullopt;
-    }
-    if (error != std::errc{} || end != text.data() + text.size()) {
+    if ((error != std::errc{} && error != std::errc::result_out_of_range) || end != text.data() + text.size()) {
         why = "not a number";
         return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        if (!BelowOne(text)) {
+            why = tooLarge;
+            return std::nullopt;
+        }
+        value = 0;
     }
     auto bits = std::bit_cast<std::uint32_t>(value);
     if (negative) bits |= 0x80000000u;
     return bits;
 }
 
+// Why a character cannot stand in 8-bit text.
+std::string Lacking(char32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+    return std::string("holds ") + text + ", which Windows-1252 cannot write";
+}
+
 } // namespace
+
+std::string_view BeyondFloatRange(TEditFormat format)
+{
+    return format == TEditFormat::Listing
+               ? "beyond a float's range (the largest is 3.4028235e38; an infinity is written +INF or -INF)"
+               : "beyond a float's range (the largest is 3.4028235e38; an infinity is written \"inf\" or Infinity)";
+}
 
 TEditFormat DetectFormat(std::string_view edited)
 {
-    if (edited.starts_with(kByteOrderMark)) edited.remove_prefix(kByteOrderMark.size());
+    if (edited.starts_with(kUtf8ByteOrderMark)) edited.remove_prefix(kUtf8ByteOrderMark.size());
     for (const char c : edited) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
         return c == '{' ? TEditFormat::Json : TEditFormat::Listing;
@@ -75,7 +125,7 @@ TEditFormat DetectFormat(std::string_view edited)
 TEditFormat DetectFormat(TTextStream& edited)
 {
     std::size_t k = 0;
-    if (edited.Have(3) && std::string_view(&edited.Ahead(0), 3) == kByteOrderMark) k = 3;
+    if (edited.Have(3) && std::string_view(&edited.Ahead(0), 3) == kUtf8ByteOrderMark) k = 3;
     for (; edited.Have(k + 1); ++k) {
         const char c = edited.Ahead(k);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -120,14 +170,22 @@ std::optional<std::uint32_t> ParseListingFloat(std::string_view text, std::strin
         why = "not a float (a decimal number such as 2.5, or +INF, -INF, +NAN, -NAN)";
         return std::nullopt;
     }
-    return NearestFloat(text, negative, why);
+    return NearestFloat(text, negative, BeyondFloatRange(TEditFormat::Listing), why);
 }
 
 std::optional<std::uint32_t> ParseJsonFloat(std::string_view number, std::string& why)
 {
+    if (number == "Infinity") return 0x7F800000u;
+    if (number == "-Infinity") return 0xFF800000u;
+    if (number == "NaN") return QuietNan(false);
     const bool negative = number.starts_with('-');
     if (negative) number.remove_prefix(1);
-    return NearestFloat(number, negative, why);
+    return NearestFloat(number, negative, BeyondFloatRange(TEditFormat::Json), why);
+}
+
+bool IsNan(std::uint32_t bits)
+{
+    return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
 }
 
 std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why)
@@ -137,14 +195,72 @@ std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why)
     for (const char16_t unit : text) {
         const int byte = UnicodeToCp1252(unit);
         if (byte < 0) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unit));
-            why = std::string("holds ") + code + ", which Windows-1252 cannot write";
+            why = Lacking(unit);
             return std::nullopt;
         }
         out.push_back(static_cast<char>(byte));
     }
     return out;
+}
+
+bool Utf8ToCp1252(std::string& text, std::string& why)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size && b[at] < 0x80) ++at; // most text is ASCII, which stays as it is
+    std::size_t out = at;
+    while (at < size) {
+        const unsigned lead = b[at];
+        if (lead < 0x80) {
+            text[out++] = static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        // The well-formed sequences: no overlong form, no surrogate, nothing past U+10FFFF.
+        std::size_t extra = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            why = "is not UTF-8";
+            return false;
+        }
+        if (size - at <= extra) {
+            why = "is not UTF-8";
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const unsigned next = b[at + k];
+            if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu)) {
+                why = "is not UTF-8";
+                return false;
+            }
+            code = code << 6 | (next & 0x3F);
+        }
+        const int byte = code <= 0xFFFF ? UnicodeToCp1252(static_cast<char16_t>(code)) : -1;
+        if (byte < 0) {
+            why = Lacking(code);
+            return false;
+        }
+        text[out++] = static_cast<char>(byte);
+        at += extra + 1;
+    }
+    text.resize(out);
+    return true;
 }
 
 std::u16string FromCp1252(std::string_view text)

@@ -15,6 +15,9 @@ namespace patch {
 
 enum class TEditFormat { Listing, Json };
 
+// What many editors write at the start of a UTF-8 text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // A JSON document when the first character that is not white space is '{' (after a UTF-8
 // byte order mark, if any); otherwise a listing.
 TEditFormat DetectFormat(std::string_view edited);
@@ -29,14 +32,27 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 
 // A float line's value: the float nearest a decimal text (an optional sign, digits with an
 // optional fraction and exponent), or +INF, -INF, +NAN, -NAN. The bits, or none with why.
+// A text nearer zero than to the least float is the zero of its sign; a text beyond the
+// largest float is refused, not taken as an infinity.
 std::optional<std::uint32_t> ParseListingFloat(std::string_view text, std::string& why);
-// A JSON number as the nearest float, or the strings "inf", "-inf", "nan" (given as text).
+// A JSON number (as the JSON reader hands it on) as the nearest float, by the same rules;
+// and the tokens Infinity, -Infinity and NaN, as Python's json module writes them.
 std::optional<std::uint32_t> ParseJsonFloat(std::string_view number, std::string& why);
+// Why a finite text beyond the largest float is refused (the rest of a sentence: "1e39 is
+// beyond ..."), saying how the edit's form writes an infinity.
+std::string_view BeyondFloatRange(TEditFormat format);
 // The bits of the float's NaN, given its sign.
 std::uint32_t QuietNan(bool negative);
+// Whether the bits are a NaN.
+bool IsNan(std::uint32_t bits);
 
 // UTF-16 to Windows-1252 bytes; none when a character has no byte there (why names it).
 std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why);
+// UTF-8 text as the Windows-1252 text it spells, in place (it can only become shorter).
+// False when it is not UTF-8 or holds a character the code page lacks; why says which,
+// as the rest of a sentence about the text ("is not UTF-8", "holds U+4E00, ..."), and the
+// text is left part-way converted.
+bool Utf8ToCp1252(std::string& text, std::string& why);
 // Windows-1252 bytes to UTF-16, each byte one unit.
 std::u16string FromCp1252(std::string_view text);
 

@@ -15,7 +15,7 @@ namespace {
 bool SameBytes(const TRGDFile& a, const TRGDFile& b, const TRGDByteRange& range)
 {
     return range.length <= 0 || std::memcmp(a.Buffer() + range.offset, b.Buffer() + range.offset,
-                                             static_cast<std::size_t>(range.length)) == 0;
+                                            static_cast<std::size_t>(range.length)) == 0;
 }
 
 } // namespace

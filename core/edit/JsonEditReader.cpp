@@ -32,6 +32,12 @@ public:
     bool Read()
     {
         if (json_.Read(*this)) return true;
+        // A number beyond a double's range is JSON all the same: where a float's value was
+        // due it is refused as a float's text beyond the range would be.
+        if (json_.NumberTooBig() && !stack_.empty() && stack_.back().kind == Frame::Entry &&
+            stack_.back().pending == 3 && stack_.back().record->TypeCode() == rdtFloat)
+            return Refuse(Where(),
+                          stack_.back().name + ": the number is " + std::string(BeyondFloatRange(TEditFormat::Json)));
         // A token that breaks the grammar is the refusal, unless one came before it.
         if (!json_.Error().empty()) Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
         return false;
@@ -333,11 +339,14 @@ private:
             } else if (token == T::String && json_.Text() == u"-inf") {
                 bits = 0xFF800000u;
             } else if (token == T::String && json_.Text() == u"nan") {
-                const bool wasNan = (old & 0x7F800000u) == 0x7F800000u && (old & 0x7FFFFF) != 0;
-                bits = wasNan ? old : QuietNan(false);
+                bits = QuietNan(false);
             } else {
-                return Refuse(Where(), name + ": a float is a number, \"inf\", \"-inf\" or \"nan\"");
+                return Refuse(Where(),
+                              name + ": a float is a number, \"inf\", \"-inf\", \"nan\", Infinity, -Infinity or NaN");
             }
+            // A NaN asked where the file holds one keeps the file's, sign and payload: the
+            // document shows every NaN alike, as a listing line left as it was keeps its bytes.
+            if (IsNan(*bits) && IsNan(old)) bits = old;
             if (*bits != old) WordChange(claim, *bits);
             return true;
         }

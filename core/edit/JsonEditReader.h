@@ -19,6 +19,6 @@ namespace patch {
 // ...") when it is not the original's document with values changed.
 // ownAtLeast: a size no larger than the original's own JSON document, from what was read of it.
 bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
-                 std::uint64_t& ownAtLeast);
+                  std::uint64_t& ownAtLeast);
 
 } // namespace patch

@@ -1,5 +1,7 @@
 #include "JsonReader.h"
 
+#include "EditValues.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -151,7 +153,7 @@ public:
 
     void SkipByteOrderMark()
     {
-        if (input_.Have(3) && std::string_view(&input_.Ahead(0), 3) == "\xEF\xBB\xBF") input_.Skip(3);
+        if (input_.Have(3) && std::string_view(&input_.Ahead(0), 3) == kUtf8ByteOrderMark) input_.Skip(3);
     }
 
     std::size_t Line()
@@ -221,10 +223,10 @@ private:
     }
 
     TTextStream& input_;
-    const char* base_ = nullptr;    // where the bytes not yet handed back begin
-    const char* cur_ = nullptr;     // the next byte
-    const char* stop_ = nullptr;    // where the pointer must stop
-    const char* counted_ = nullptr; // line breaks counted up to here
+    const char* base_ = nullptr;       // where the bytes not yet handed back begin
+    const char* cur_ = nullptr;        // the next byte
+    const char* stop_ = nullptr;       // where the pointer must stop
+    const char* counted_ = nullptr;    // line breaks counted up to here
     const char* checkedEnd_ = nullptr; // the end of the bytes at hand checked to be UTF-8
     std::size_t taken_ = 0;
     std::size_t checked_ = 0; // bytes known to be UTF-8, counted as taken_ is
@@ -251,6 +253,16 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
         reader_.number_.assign(text, length);
+        // With kParseNanAndInfFlag the parser takes NaN, Inf and Infinity, signed or not,
+        // and then a fraction or exponent after them too; only what Python's json module
+        // writes is JSON here.
+        const std::string_view number = reader_.number_;
+        const std::string_view magnitude = number.substr(number.starts_with('-') ? 1 : 0);
+        if ((magnitude.starts_with('N') || magnitude.starts_with('I')) && number != "NaN" && number != "Infinity" &&
+            number != "-Infinity") {
+            reader_.error_ = "a value expected (of the named numbers only NaN, Infinity and -Infinity are taken)";
+            return false;
+        }
         return Hand(Token::Number);
     }
     bool String(const char* text, rapidjson::SizeType length, bool)
@@ -300,12 +312,14 @@ bool TJsonReader::Read(TSink& sink)
     input.SkipByteOrderMark();
     THandler handler(*this, sink);
     rapidjson::Reader reader;
+    // The input checks UTF-8 itself.
     constexpr unsigned kFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag; // the input checks UTF-8 itself
+        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
     if (!result.IsError() && !input.NotUtf8()) return true;
     line_ = input.Line();
-    if (result.IsError() && result.Code() == rapidjson::kParseErrorTermination) return false; // the sink stopped
+    // The sink stopped, or the handler refused a named number (and said why).
+    if (result.IsError() && result.Code() == rapidjson::kParseErrorTermination) return false;
     if (input.Capped()) {
         error_ = "a string, number or name runs on far longer than any the file has room for";
         return false;
@@ -335,6 +349,7 @@ bool TJsonReader::Read(TSink& sink)
         break;
     case rapidjson::kParseErrorNumberTooBig:
         error_ = "a number out of a float's range";
+        numberTooBig_ = true;
         break;
     case rapidjson::kParseErrorNumberMissFraction:
         error_ = "digits expected after a number's '.'";

@@ -3,7 +3,8 @@
 // The tokens of a JSON document, read by RapidJSON's parser (iteratively: however deep the
 // nesting, nothing recurses) from a text stream and handed on one at a time. Strings are
 // checked to be UTF-8 and handed on as UTF-16; numbers are checked against the JSON grammar
-// and handed on as their text.
+// and handed on as their text. Beside JSON's numbers the tokens NaN, Infinity and -Infinity
+// are numbers too, as Python's json module writes them for such floats.
 //
 // Every token is capped as bytes arrive, as the listing reader caps a line: the bytes from
 // the end of one token to the end of the next (the white space and punctuation before it
@@ -57,6 +58,9 @@ public:
     std::size_t Line() const { return line_; }
     // Why reading stopped, when the text is not JSON (or a token passes its cap).
     const std::string& Error() const { return error_; }
+    // Whether reading stopped at a number beyond even a double's range, which the parser
+    // does not hand on.
+    bool NumberTooBig() const { return numberTooBig_; }
 
     // The most the next token may take (see above), for a sink that expects a long one.
     void LimitNextToken(std::size_t bytes);
@@ -72,6 +76,7 @@ private:
     std::u16string text_;
     std::string number_;
     std::string error_;
+    bool numberTooBig_ = false;
 };
 
 } // namespace patch

@@ -22,6 +22,13 @@ public:
 
     bool Read()
     {
+        // A listing saved as UTF-8 with a byte order mark, as many editors on Windows save
+        // text: each line is read back into the Windows-1252 text the listing is.
+        if (input_.Have(kUtf8ByteOrderMark.size()) &&
+            std::string_view(&input_.Ahead(0), kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+            input_.Skip(kUtf8ByteOrderMark.size());
+            utf8_ = true;
+        }
         if (!Header()) return false;
         TTreeSteps steps(*original_.RootTable());
         TStep step;
@@ -50,6 +57,10 @@ private:
     static constexpr std::size_t kHeaderLineLimit = 4096;
     // What a value's text may exceed its original line by (a float with many digits).
     static constexpr std::size_t kLineSlack = 65536;
+    // What to do with an edit saved in an encoding the listing is not read in.
+    static constexpr const char* kSaveAs = "save it as Windows-1252 (ANSI), or as UTF-8 with a byte order mark (BOM)";
+    // The most bytes UTF-8 takes for a byte of Windows-1252.
+    static constexpr std::size_t kUtf8PerByte = 3;
 
     bool Header()
     {
@@ -63,6 +74,11 @@ private:
                 return Refuse(LineWhere(i + 1), "the edit ends inside the header block");
             ++lines_;
             if (i == 0 && physical_ != header[0]) {
+                // What Notepad saves as "Unicode": a listing (or JSON document) as UTF-16.
+                if (physical_.starts_with("\xFF\xFE") || physical_.starts_with("\xFE\xFF"))
+                    return Refuse("line 1",
+                                  std::string("the edit is UTF-16 text, and a listing is Windows-1252 text: ") +
+                                      kSaveAs);
                 if (physical_.find('\n') != std::string::npos)
                     return Refuse("line 1", "the lines end in LF alone; a listing's lines end in CR LF");
                 return Refuse("line 1", "not a listing as velkor-dump writes it, nor a JSON document");
@@ -89,7 +105,7 @@ private:
         line_.clear();
         lineNumber_ = lines_ + 1;
         ownAtLeast += original.size() + 2; // and its CR LF
-        if (count == 1) { // the line itself, without a copy
+        if (count == 1) {                  // the line itself, without a copy
             if (!NextPhysical(original)) return std::nullopt;
             return std::string_view(physical_);
         }
@@ -106,7 +122,8 @@ private:
     bool NextPhysical(std::string_view original)
     {
         bool tooLong = false;
-        if (!input_.NextLine(physical_, original.size() + kLineSlack, tooLong)) {
+        const std::size_t most = (utf8_ ? kUtf8PerByte : 1) * original.size() + kLineSlack;
+        if (!input_.NextLine(physical_, most, tooLong)) {
             Ended(original);
             return false;
         }
@@ -115,7 +132,37 @@ private:
             Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
             return false;
         }
+        std::string why;
+        if (utf8_ && !Utf8ToCp1252(physical_, why)) {
+            Refuse(LineWhere(lines_), "the line " + why +
+                                          " (the edit is UTF-8 by its byte order mark, and is read as the Windows-1252 "
+                                          "text a listing is)");
+            return false;
+        }
         return true;
+    }
+
+    // A line refused as it stands that, read as UTF-8, is the original line or one taken:
+    // the listing was saved as UTF-8 without a byte order mark, and the line is one of the
+    // first to show it (most likely one never touched). Then that is what the refusal says.
+    // Looked at only once a line is refused, so the edits that are taken never pay for it.
+    template <class TCheck> bool Refused(std::string_view edited, std::string_view original, TCheck check)
+    {
+        if (utf8_) return false;
+        std::string decoded(edited);
+        std::string why;
+        if (!Utf8ToCp1252(decoded, why) || decoded.size() == edited.size()) return false; // no UTF-8 beyond ASCII
+        std::string refused = std::move(refusal);
+        refusal.clear();
+        const std::size_t kept = changes.size();
+        const bool taken = decoded == original || check(std::string_view(decoded));
+        while (changes.size() > kept) changes.pop_back();
+        refusal = taken ? LineWhere(lineNumber_) +
+                              ": the edit is UTF-8 text without a byte order mark, and a listing is Windows-1252 "
+                              "text: " +
+                              kSaveAs
+                        : std::move(refused);
+        return false;
     }
 
     bool Ended(std::string_view name)
@@ -142,16 +189,22 @@ private:
     bool Reference(const TStep& step, const TClaim& claim)
     {
         const std::string_view ref = step.table->RefText().value_or(std::string_view());
-        const std::string before = ReferenceText(ref);
-        const std::string original = std::string(step.name) + " = " + before;
+        const std::string original = std::string(step.name) + " = " + ReferenceText(ref);
         const auto edited = Take(original);
         if (!edited) return Ended(original);
         if (*edited == original) return true;
-        if (!SameName(*edited, step.name, original)) return false;
-        std::string_view value = edited->substr(step.name.size() + 3);
+        const auto check = [&](std::string_view line) { return ReferenceLine(step, claim, line, original); };
+        return check(*edited) || Refused(*edited, original, check);
+    }
+
+    // A reference line that differs from the original's.
+    bool ReferenceLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
+    {
+        if (!SameName(edited, step.name, original)) return false;
+        std::string_view value = edited.substr(step.name.size() + 3);
         if (!value.starts_with("Reference([[") || !value.ends_with("]])") || value.size() < 15)
             return Refuse(LineWhere(lineNumber_),
-                          Quoted(*edited) + ": only the text between [[ and ]] of a reference line can change");
+                          Quoted(edited) + ": only the text between [[ and ]] of a reference line can change");
         value = value.substr(12, value.size() - 15);
         const std::string name(step.name);
         if (claim.record == nullptr)
@@ -162,19 +215,26 @@ private:
 
     bool Value(const TStep& step, const TClaim& claim)
     {
-        const TRGDRecord& record = *claim.record;
         // The line as the listing has it, in a buffer of its own: most lines are unchanged.
         listed_.assign(step.name);
-        rgdtextlisting::AppendValue(listed_, record);
+        rgdtextlisting::AppendValue(listed_, *claim.record);
         const auto edited = Take(listed_);
         if (!edited) return Ended(listed_);
         if (*edited == listed_) return true;
         const std::string original = listed_;
-        if (HasBareLineFeed(*edited) && !HasBareLineFeed(original))
+        const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
+        return check(*edited) || Refused(*edited, original, check);
+    }
+
+    // A value line that differs from the original's.
+    bool ValueLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
+    {
+        const TRGDRecord& record = *claim.record;
+        if (HasBareLineFeed(edited) && !HasBareLineFeed(original))
             return Refuse(LineWhere(lineNumber_),
-                          Quoted(*edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
-        if (!SameName(*edited, step.name, original)) return false;
-        const std::string_view value = edited->substr(step.name.size() + 3);
+                          Quoted(edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
+        if (!SameName(edited, step.name, original)) return false;
+        const std::string_view value = edited.substr(step.name.size() + 3);
         const std::string name(step.name);
         const std::string where = LineWhere(lineNumber_);
         std::string why;
@@ -199,7 +259,7 @@ private:
         case rdtWString:
             return WStringChange(claim, FromCp1252(value), where, name, value);
         default:
-            return Refuse(where, Quoted(*edited) + ": an entry of an unknown type cannot change");
+            return Refuse(where, Quoted(edited) + ": an entry of an unknown type cannot change");
         }
     }
 
@@ -209,6 +269,7 @@ private:
     std::string listed_;         // the line as the listing has it
     std::size_t lines_ = 0;      // physical lines read
     std::size_t lineNumber_ = 0; // where the logical line begins, from 1
+    bool utf8_ = false;          // the edit began with a UTF-8 byte order mark
 };
 
 } // namespace

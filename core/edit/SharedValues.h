@@ -117,8 +117,8 @@ private:
     mutable std::size_t endedHint_ = 0;
     mutable std::size_t agreesHint_ = 0;
     std::vector<std::size_t> groups_;
-    std::vector<bool> disagrees_;    // by group, when kept: whether its changes ask different values
-    std::vector<std::int64_t> ends_; // the groups' ends in order, when the groups' own are not
+    std::vector<bool> disagrees_;        // by group, when kept: whether its changes ask different values
+    std::vector<std::int64_t> ends_;     // the groups' ends in order, when the groups' own are not
     std::vector<std::uint64_t> touched_; // a bit for each block of the file a change writes in
 };
 

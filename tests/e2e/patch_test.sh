@@ -87,6 +87,40 @@ PY
   run "${dic[@]}" game.rgd game.txt -o same.rgd
   expect_rc "unchanged" 0
   expect_same "unchanged" same.rgd game.rgd
+
+  # A listing as editors on Windows save it (values.rgd holds text beyond ASCII): UTF-8
+  # with a byte order mark is the listing it spells; without the mark it is refused with
+  # what to do. A float text too small for a float is its zero.
+  cp "$examples/values.rgd" values.rgd
+  dump values.rgd | sed 's/^\(GameData\["ratio"\] = \)[^\r]*/\1-1e-50/' >values.txt
+  run "${dic[@]}" values.rgd values.txt -o ansi.rgd
+  expect_rc "Windows-1252" 0
+  dump ansi.rgd | grep -qF 'GameData["ratio"] = -0.000000' || fail "Windows-1252: -1e-50 is not -0"
+  { printf '\357\273\277'; iconv -f WINDOWS-1252 -t UTF-8 values.txt; } >bom.txt
+  run "${dic[@]}" values.rgd bom.txt -o bom.rgd
+  expect_rc "UTF-8 with a mark" 0
+  expect_same "UTF-8 with a mark" bom.rgd ansi.rgd
+  iconv -f WINDOWS-1252 -t UTF-8 values.txt >utf8.txt
+  run "${dic[@]}" values.rgd utf8.txt -o utf8.rgd
+  expect_rc "UTF-8 without a mark" 1
+  expect_stderr "UTF-8 without a mark" "velkor-patch: utf8.txt: line 35: the edit is UTF-8 text without a byte order mark"
+  # What Python's json module writes for an infinity and a NaN.
+  dump --format json values.rgd >values.json
+  python3 - values.json named.json <<'PY2'
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+for entry in doc["GameData"]["entries"]:
+    if entry["name"] == "ratio":
+        entry["value"] = float("-inf")
+    if entry["name"] == "negative":
+        entry["value"] = float("nan")
+json.dump(doc, open(sys.argv[2], "w", encoding="utf-8"))
+PY2
+  run "${dic[@]}" values.rgd named.json -o named.rgd
+  expect_rc "Infinity and NaN" 0
+  dump named.rgd >named.txt
+  grep -qF 'GameData["ratio"] = -INF' named.txt || fail "-Infinity was not written"
+  grep -qF 'GameData["negative"] = +NAN' named.txt || fail "NaN was not written"
   ;;
 
 inplace)

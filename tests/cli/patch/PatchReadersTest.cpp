@@ -80,10 +80,18 @@ TEST(PatchJsonReader, GrammarAndStrings)
         "[\"\xF4\x90\x80\x80\"]",
         "[\"\xE9\"]",
         "{} {}",
+        "[nan]",
+        "[Inf]",
+        "[-Inf]",
+        "[-NaN]",
+        "[NaN.5]",
+        "[Infinity.0]",
+        "[Infe3]",
+        "[NaN1]",
+        "[Infinit]",
         "[1]]",
         "]",
         "{\"a\":1]",
-        "[NaN]",
         std::string(2000000, '['),
         std::string(2000000, '{'),
         std::string(1000000, '[') + std::string(999999, ']'),
@@ -94,6 +102,20 @@ TEST(PatchJsonReader, GrammarAndStrings)
         EXPECT_FALSE(Tokens(text, &error));
         EXPECT_FALSE(error.empty());
     }
+    // Python's json module writes these for a float's NaN and infinities: numbers, as typed.
+    TJsonReader named("[NaN, Infinity,-Infinity]");
+    struct TNumbers : TJsonReader::TSink {
+        explicit TNumbers(const TJsonReader& reader) : reader(reader) {}
+        bool Take(Token token) override
+        {
+            if (token == Token::Number) texts.emplace_back(reader.NumberText());
+            return true;
+        }
+        const TJsonReader& reader;
+        std::vector<std::string> texts;
+    } numbers(named);
+    ASSERT_TRUE(named.Read(numbers)) << named.Error();
+    EXPECT_EQ(numbers.texts, (std::vector<std::string>{"NaN", "Infinity", "-Infinity"}));
     // Deep but whole: read to the end without recursing.
     EXPECT_EQ(Tokens(std::string(1000000, '[') + std::string(1000000, ']'))->size(), 2000000u);
 }
@@ -118,7 +140,7 @@ TEST(PatchValues, FloatsAsTyped)
         {" 1.5", std::nullopt},     {"inf", std::nullopt},
         {"INF", std::nullopt},      {"0x10", std::nullopt},
         {"1e", std::nullopt},       {"--1", std::nullopt},
-        {".", std::nullopt},        {"1e39", std::nullopt},
+        {".", std::nullopt},
     };
     for (const Case& c : listing) {
         SCOPED_TRACE(c.text);
@@ -128,14 +150,60 @@ TEST(PatchValues, FloatsAsTyped)
             EXPECT_FALSE(why.empty());
         }
     }
-    const std::vector<Case> json{{"2.5", 0x40200000u},   {"-0.0", 0x80000000u},         {"1e-45", 0x00000001u},
-                                 {"5", 0x40A00000u},     {"3.4028235e38", 0x7F7FFFFFu}, {"1e39", std::nullopt},
-                                 {"-1e39", std::nullopt}};
+    const std::vector<Case> json{{"2.5", 0x40200000u},   {"-0.0", 0x80000000u},     {"5", 0x40A00000u},
+                                 {"NaN", 0x7FC00000u},   {"Infinity", 0x7F800000u}, {"-Infinity", 0xFF800000u},
+                                 {"1e500", std::nullopt}};
     for (const Case& c : json) {
         SCOPED_TRACE(c.text);
         std::string why;
         EXPECT_EQ(patch::ParseJsonFloat(c.text, why), c.bits);
     }
+}
+
+// Both forms round a text to its nearest float alike, down to the subnormals and zero, and
+// refuse a text beyond the largest float rather than make it an infinity.
+TEST(PatchValues, FloatsAtTheEndsOfTheRange)
+{
+    struct Case {
+        std::string text;
+        std::optional<std::uint32_t> bits; // none: beyond the range
+    };
+    const std::vector<Case> cases{
+        {"1e-50", 0x00000000u},
+        {"-1e-50", 0x80000000u},
+        {"0." + std::string(60, '0') + "1", 0x00000000u},
+        {"1e-99999999999999999999", 0x00000000u}, // an exponent of any length
+        {"-0e99999", 0x80000000u},
+        {"7.00649232162408535e-46", 0x00000000u}, // just below half the least float
+        {"7.00649232162408536e-46", 0x00000001u}, // just above
+        {"1e-45", 0x00000001u},
+        {"-1.4e-45", 0x80000001u},
+        {"1e-42", 0x000002CAu},
+        {"1e-40", 0x000116C2u},
+        {"1.1754942e-38", 0x007FFFFFu}, // the largest subnormal
+        {"1.17549435e-38", 0x00800000u},
+        {"3.4028235677973366e38", 0x7F7FFFFFu}, // just below half way to the next power of two
+        {"-3.4028235e38", 0xFF7FFFFFu},
+        {"3.4028235677973367e38", std::nullopt},
+        {"1e39", std::nullopt},
+        {"-1e39", std::nullopt},
+        {"0.00001e44", std::nullopt},
+        {"1" + std::string(40, '0'), std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string listingWhy;
+        std::string jsonWhy;
+        EXPECT_EQ(patch::ParseListingFloat(c.text, listingWhy), c.bits);
+        EXPECT_EQ(patch::ParseJsonFloat(c.text, jsonWhy), c.bits);
+        if (!c.bits) {
+            EXPECT_EQ(listingWhy, patch::BeyondFloatRange(patch::TEditFormat::Listing));
+            EXPECT_EQ(jsonWhy, patch::BeyondFloatRange(patch::TEditFormat::Json));
+        }
+    }
+    EXPECT_NE(patch::BeyondFloatRange(patch::TEditFormat::Listing).find("+INF"), std::string_view::npos);
+    EXPECT_NE(patch::BeyondFloatRange(patch::TEditFormat::Json).find("Infinity"), std::string_view::npos);
 }
 
 TEST(PatchValues, LinesFormatAndText)
@@ -158,6 +226,24 @@ TEST(PatchValues, LinesFormatAndText)
     EXPECT_FALSE(patch::ToCp1252(u"\u4e00", why));
     EXPECT_NE(why.find("U+4E00"), std::string::npos);
     EXPECT_EQ(patch::FromCp1252("Caf\xE9 \x80\x81"), u"Caf\u00e9 \u20ac\u0081");
+    for (const auto& [utf8, cp1252] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81\xC2\x9D\xC5\xB8\xC3\xBF", "Caf\xE9 \x80\x81\x9D\x9F\xFF"},
+             {"plain", "plain"},
+             {"", ""},
+             {"\xE0\x9F\xBF", std::nullopt},     // overlong
+             {"\xF0\x8F\xBF\xBF", std::nullopt}, // overlong
+             {"\xC3", std::nullopt},             // cut short
+             {"\xC3\xC3\xA9", std::nullopt},     // a lead where a continuation belongs
+             {"\xA9", std::nullopt},             // a continuation alone
+             {"\xE0\xA0\x80", std::nullopt},     // U+0800: UTF-8, but not in the code page
+         }) {
+        std::string text = utf8;
+        const bool ok = patch::Utf8ToCp1252(text, why);
+        EXPECT_EQ(ok, cp1252.has_value()) << utf8;
+        if (ok) {
+            EXPECT_EQ(text, *cp1252) << utf8;
+        }
+    }
     EXPECT_EQ(patch::AsJsonShowsIt(u"a\xD800"
                                    u"b\xD83D\xDE00\xDC00"),
               u"a\xFFFD"

@@ -124,7 +124,7 @@ TEST_F(PatchRefusal, EachKindLeavesNothingBehind)
         {"longer reference text", false, [](std::string& t) { Replace(t, "[[base]]", "[[bases]]"); }, "room for 4"},
         {"float that does not parse", false, [](std::string& t) { Replace(t, "450.000000", "4,5"); }, "not a float"},
         {"float out of range", false, [](std::string& t) { Replace(t, "450.000000", "1e39"); },
-         "out of a float's range"},
+         "line 17: GameData[\"health\"] = 1e39: beyond a float's range"},
         {"boolean that does not parse", false, [](std::string& t) { Replace(t, "= true", "= yes"); },
          "a boolean is true or false"},
         {"string without its quotes", false, [](std::string& t) { Replace(t, "\"Rifle\"", "Rifle"); },
