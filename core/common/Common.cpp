@@ -4,6 +4,7 @@
 #include "platform/Memory.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -100,4 +101,17 @@ std::unique_ptr<char[]> ReadWholeFile(const std::string& name, std::int32_t& siz
     buffer[wanted] = '\0';
     size = *length;
     return buffer;
+}
+
+std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash)
+{
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * 0x100000001B3u;
+        hash ^= hash >> 32;
+    }
+    for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 0x100000001B3u;
+    return hash;
 }

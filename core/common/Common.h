@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Character tests for scanning NUL-terminated 8-bit text in memory. Each looks at the
 // one character under the pointer and has a fixed answer for a null pointer.
@@ -31,3 +32,10 @@ std::string DirectoryOf(const std::string& path);
 // (the NUL not counted). An empty name gives null and leaves size untouched; a file
 // that cannot be opened or read completely gives null and size 0.
 std::unique_ptr<char[]> ReadWholeFile(const std::string& name, std::int32_t& size);
+
+// A hash of bytes that tells one file's contents from another's (no defence against a
+// chosen collision): 8-byte words folded in by multiplying and shifting, every step one to
+// one, so a single changed word always changes it. Bytes given in pieces hash as the whole
+// when each piece but the last is a multiple of 8 bytes long.
+constexpr std::uint64_t kHashSeed = 0xCBF29CE484222325u;
+std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash = kHashSeed);

@@ -327,15 +327,20 @@ void TRGDDic::Clear()
 
 TStatus TRGDDic::LoadFromFile(const std::string& fileName)
 {
-    return Load(fileName, nullptr);
+    return Load(fileName, nullptr, nullptr);
 }
 
 TStatus TRGDDic::LoadFromFile(const std::string& fileName, std::string& bytes)
 {
-    return Load(fileName, &bytes);
+    return Load(fileName, &bytes, nullptr);
 }
 
-TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes)
+TStatus TRGDDic::LoadFromFile(const std::string& fileName, std::uint64_t& hash)
+{
+    return Load(fileName, nullptr, &hash);
+}
+
+TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes, std::uint64_t* hash)
 {
     Clear();
     if (!FileExists(fileName)) return rcNoSuchFile;
@@ -356,6 +361,7 @@ TStatus TRGDDic::Load(const std::string& fileName, std::string* bytes)
     if (!buffer) return rcNoMemory;
     const std::string_view data(buffer.get(), static_cast<std::size_t>(std::max(length, 0)));
     if (bytes != nullptr) bytes->assign(data);
+    if (hash != nullptr) *hash = HashBytes(data);
 
     TNextByte nextCr(data, '\r');
     TNextByte nextLf(data, '\n');

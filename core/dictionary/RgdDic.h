@@ -49,6 +49,8 @@ public:
     TStatus LoadFromFile(const std::string& fileName);
     // The same, and on rcOk bytes holds the file's bytes exactly as they were parsed.
     TStatus LoadFromFile(const std::string& fileName, std::string& bytes);
+    // The same, and on rcOk hash is HashBytes of the bytes parsed.
+    TStatus LoadFromFile(const std::string& fileName, std::uint64_t& hash);
 
     void Clear();
 
@@ -83,7 +85,7 @@ public:
     std::string_view NameAt(std::int32_t index) const;
 
 private:
-    TStatus Load(const std::string& fileName, std::string* bytes);
+    TStatus Load(const std::string& fileName, std::string* bytes, std::uint64_t* hash);
 
     struct TEntry {
         std::uint32_t hash;

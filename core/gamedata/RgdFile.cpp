@@ -67,7 +67,7 @@ std::optional<TFileMark> StatOf(const std::filesystem::path& name)
     return mark;
 }
 
-// The whole mark: the file read through in pieces.
+// The whole mark: the file read through in pieces and hashed as a load hashes it.
 std::optional<TFileMark> MarkOf(const std::string& path)
 {
     struct TCloser {
@@ -77,23 +77,13 @@ std::optional<TFileMark> MarkOf(const std::string& path)
     if (!mark) return std::nullopt;
     const std::unique_ptr<std::FILE, TCloser> file(OpenFile(path, "rb"));
     if (!file) return std::nullopt;
-    // 8-byte words folded in by multiplying and shifting (every step is one to one, so a
-    // single changed word always changes the hash): a few milliseconds for the largest
-    // dictionaries, a small part of parsing them.
     constexpr std::size_t kPiece = std::size_t{1} << 16;
-    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(kPiece);
-    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    std::uint64_t hash = kHashSeed;
     std::uintmax_t read = 0;
     for (;;) {
         const std::size_t got = std::fread(piece.get(), 1, kPiece, file.get());
-        std::size_t at = 0;
-        for (; at + 8 <= got; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, piece.get() + at, 8);
-            hash = (hash ^ word) * 0x100000001B3u;
-            hash ^= hash >> 32;
-        }
-        for (; at < got; ++at) hash = (hash ^ piece[at]) * 0x100000001B3u;
+        hash = HashBytes(std::string_view(piece.get(), got), hash);
         read += got;
         if (got < kPiece) break;
     }
@@ -112,13 +102,19 @@ public:
     std::shared_ptr<const TRGDDic> Load(const std::string& path)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const std::optional<TFileMark> mark = MarkOf(path);
-        if (dictionary_ && mark && path == path_ && *mark == mark_) return dictionary_;
+        std::optional<TFileMark> mark = StatOf(PathFromName(path));
+        // The same size and time: the bytes tell (read once more, not parsed).
+        if (dictionary_ && mark && path == path_ && mark->size == mark_.size && mark->changed == mark_.changed) {
+            if (const auto whole = MarkOf(path); whole && *whole == mark_) return dictionary_;
+        }
         dictionary_.reset();
         std::shared_ptr<TRGDDic> dictionary(new (std::nothrow) TRGDDic);
-        if (!dictionary || dictionary->LoadFromFile(path) != rcOk) return nullptr;
+        // Hashed as it is parsed: a file is read once to be loaded.
+        std::uint64_t hash = 0;
+        if (!dictionary || dictionary->LoadFromFile(path, hash) != rcOk) return nullptr;
         const std::optional<TFileMark> after = StatOf(PathFromName(path));
         if (mark && after && after->size == mark->size && after->changed == mark->changed) {
+            mark->hash = hash;
             path_ = path;
             mark_ = *mark;
             dictionary_ = dictionary;

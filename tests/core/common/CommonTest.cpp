@@ -106,4 +106,21 @@ TEST(ReadWholeFile, FailuresGiveNullAndTheirSize)
     EXPECT_EQ(size, 0);
 }
 
+// A file's hash is the same whether its bytes come whole or in pieces of whole words, and
+// any one changed byte changes it.
+TEST(HashBytes, PiecesAndChanges)
+{
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes.push_back(static_cast<char>(i * 37));
+    const std::uint64_t whole = HashBytes(bytes);
+    EXPECT_EQ(HashBytes(bytes.substr(16), HashBytes(bytes.substr(0, 16))), whole);
+    EXPECT_EQ(HashBytes(bytes.substr(64), HashBytes(bytes.substr(8, 56), HashBytes(bytes.substr(0, 8)))), whole);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{50}, std::size_t{99}}) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        EXPECT_NE(HashBytes(changed), whole) << at;
+    }
+    EXPECT_NE(HashBytes(bytes.substr(0, 99)), whole);
+}
+
 } // namespace
