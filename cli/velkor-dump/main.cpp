@@ -73,9 +73,9 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
 // Files and folders into the folder --out-dir names.
 int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& reporter)
 {
-    std::error_code ec;
-    if (!fs::is_directory(cli::PathFromText(*options.outDir), ec)) {
-        reporter.Message(*options.outDir, "no such folder");
+    std::string error;
+    if (!shared.folders.Make(cli::PathFromText(*options.outDir), error)) {
+        reporter.Message(*options.outDir, "cannot write: " + error);
         return cli::kExitFailed;
     }
     const bool progress = !options.quiet && cli::StderrIsTerminal();

@@ -24,17 +24,16 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     };
     TRGDFile original(dictionary);
     original.fileName = job.original;
+    // Whatever the data classes say while this file is worked on (an unknown type) belongs
+    // to it, and comes in its place among the files' lines.
+    const cli::TMessageCapture capture(outcome, job.original);
     TStatus status = rcOk;
-    {
-        // The data classes' warnings (an unknown type) belong to this file.
-        const cli::TMessageCapture capture(outcome, job.original);
-        try {
-            status = original.Load();
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception&) {
-            status = rcBadFormat; // an entry count the list cannot hold
-        }
+    try {
+        status = original.Load();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        status = rcBadFormat; // an entry count the list cannot hold
     }
     if (status != rcOk) return fail(job.original, cli::LoadFailureText(status, job.original));
     // The edit is read a block at a time: it may be many times the size of the file. Its

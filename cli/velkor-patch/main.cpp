@@ -55,7 +55,7 @@ int Run(const TPatchOptions& options)
     // The one dictionary of the run, shared read-only by every file; none when it cannot be
     // loaded, after the warning.
     const auto dictionary = cli::LoadDictionary(options.dictionary, reporter);
-    if (options.edits) return RunFolders(options, dictionary, reporter) ? cli::kExitOk : cli::kExitFailed;
+    if (options.edits) return RunFolders(options, dictionary, reporter);
     return RunOne(options, dictionary, reporter);
 }
 
