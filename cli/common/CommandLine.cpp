@@ -3,10 +3,15 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "platform/Windows.h"
 // after windows.h, which it needs
 #include <shellapi.h>
@@ -81,10 +86,47 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 #endif
 }
 
+void SetStdinBinary()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+void SetStdoutBinary()
+{
+#ifdef _WIN32
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY); // CR LF goes out as it is, not as CR CR LF
+#endif
+}
+
+bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error)
+{
+    SetStdinBinary();
+    bytes.clear();
+    char block[1 << 16];
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(block, 1, sizeof block, stdin);
+        if (got > limit - bytes.size()) {
+            error = "more than " + std::to_string(limit) + " bytes";
+            return false;
+        }
+        bytes.append(block, got);
+        if (got < sizeof block) break;
+    }
+    if (std::ferror(stdin)) {
+        error = "cannot be read: " + std::generic_category().message(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
 int UsageError(std::string_view program, std::string_view error)
 {
     const std::string name(program);
-    WriteStderr(name + ": " + std::string(error) + "\nTry '" + name + " --help' for more information.\n");
+    WriteStderr(name + ": " + OneLine(error) + "\nTry '" + name + " --help' for more information.\n");
     return kExitUsage;
 }
 
@@ -97,7 +139,7 @@ void PrintError(std::string_view program, std::string_view text)
 {
     std::string line(program);
     line += ": ";
-    line += text;
+    line += OneLine(text);
     line += '\n';
     WriteStderr(line);
 }

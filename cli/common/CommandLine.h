@@ -4,6 +4,7 @@
 // declared once with CLI11, from which --help is made; -h/--help and --version; wrong
 // usage as one line and exit status 2; the arguments read whole on Windows.
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -47,6 +48,21 @@ const CLI::Validator& NotEmpty();
 // The program's arguments, its own name left out. On Windows they are read from the wide
 // command line and handed on as PathText writes paths.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// "-" names standard input or standard output on the command line (a file of that name is
+// "./-"); messages name them so.
+inline constexpr std::string_view kStandardStream = "-";
+inline constexpr const char* kStandardInputText = "standard input";
+inline constexpr const char* kStandardOutputText = "standard output";
+
+// Sets standard input or output to bytes as they are: on Windows no CR LF translation
+// (and no end at a Ctrl-Z); elsewhere nothing to do.
+void SetStdinBinary();
+void SetStdoutBinary();
+
+// Reads standard input to its end, up to limit bytes; false with error set (one line,
+// without a name) when it cannot be read or holds more.
+bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error);
 
 // "PROGRAM: ERROR" and "Try 'PROGRAM --help' for more information." on standard error;
 // returns kExitUsage.

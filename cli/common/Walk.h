@@ -26,6 +26,7 @@ struct TJob {
     std::uint64_t inputBytes = 0;                // for the progress bar
     bool makeFolder = false;                     // the target's folder is made as needed
     std::optional<std::string> refusal;          // why it is not listed, known before listing
+    bool standardInput = false;                  // read from standard input, input naming it
 };
 
 struct TPlan {

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -183,6 +184,12 @@ std::optional<TOptions> ParseArguments(const std::vector<std::string>& args, std
         error = "more than one input needs --out-dir";
         return std::nullopt;
     }
+    if (options.outDir &&
+        std::find(options.inputs.begin(), options.inputs.end(), cli::kStandardStream) != options.inputs.end()) {
+        error = "standard input (-) is listed without --out-dir, to standard output or -o";
+        return std::nullopt;
+    }
+    if (options.output == cli::kStandardStream) options.output.reset(); // -o -: standard output
     return options;
 }
 

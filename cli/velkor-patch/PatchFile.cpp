@@ -1,9 +1,13 @@
 #include "PatchFile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <new>
+#include <system_error>
 
+#include "CommandLine.h"
 #include "Patch.h"
 #include "Walk.h"
 #include "common/Common.h"
@@ -38,17 +42,23 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     if (status != rcOk) return fail(job.original, cli::LoadFailureText(status, job.original));
     // The edit is read a block at a time: it may be many times the size of the file. Its
     // name is path text, as the command line and the folder walk give it.
-    std::ifstream edited(cli::PathFromText(job.edited), std::ios::binary);
-    if (!edited) return fail(job.edited, "cannot be read");
-    TTextStream stream([&edited](char* to, std::size_t size) {
+    std::ifstream edited;
+    if (job.editedFromStdin) {
+        cli::SetStdinBinary();
+    } else {
+        edited.open(cli::PathFromText(job.edited), std::ios::binary);
+        if (!edited) return fail(job.edited, "cannot be read");
+    }
+    TTextStream stream([&edited, &job](char* to, std::size_t size) {
+        if (job.editedFromStdin) return std::fread(to, 1, size, stdin);
         edited.read(to, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(edited.gcount());
     });
     const TPatch patch = PlanPatch(original, stream);
-    if (edited.bad()) return fail(job.edited, "cannot be read");
+    if (job.editedFromStdin ? std::ferror(stdin) != 0 : edited.bad()) return fail(job.edited, "cannot be read");
     if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
 
-    const std::string subject = job.target ? job.targetText : job.original;
+    const std::string subject = job.target || job.toStdout ? job.targetText : job.original;
     if (job.verbose) {
         const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
         const std::vector<std::string> before = ChangeBefores(original, patch.format, patch.changes);
@@ -57,6 +67,17 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     }
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";
     outcome.ok = true;
+    if (job.toStdout) {
+        cli::SetStdoutBinary();
+        errno = 0;
+        if (std::fwrite(patch.bytes.data(), 1, patch.bytes.size(), stdout) != patch.bytes.size() ||
+            std::fflush(stdout) != 0) {
+            outcome.ok = false;
+            return fail(subject, "cannot write: " + std::generic_category().message(errno != 0 ? errno : EIO));
+        }
+        outcome.messages.push_back({subject, count});
+        return outcome;
+    }
     if (!job.target) {
         outcome.messages.push_back({subject, count + " (dry run: nothing written)"});
         return outcome;

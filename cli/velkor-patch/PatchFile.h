@@ -18,7 +18,9 @@ namespace patch {
 struct TPatchJob {
     std::string original; // as shown in messages and as read
     std::string edited;
+    bool editedFromStdin = false;                // the edit is read from standard input
     std::optional<std::filesystem::path> target; // none: nothing is written (a dry run)
+    bool toStdout = false;                       // the patched bytes go to standard output
     std::string targetText;
     bool verbose = false;
     bool writeUnchanged = true; // write the target even when nothing changed

@@ -126,6 +126,10 @@ std::optional<TPatchOptions> ParsePatchArguments(const std::vector<std::string>&
     }
     options.original = positionals[0];
     options.edited = positionals[1];
+    if (options.original == cli::kStandardStream) {
+        error = "ORIGINAL.rgd is a file; standard input (-) may stand for EDITED";
+        return std::nullopt;
+    }
     if (options.output && options.inPlace) {
         error = "-o and --in-place cannot go together";
         return std::nullopt;

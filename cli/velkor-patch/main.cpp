@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Dictionary.h"
@@ -26,8 +28,15 @@ int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& d
     TPatchJob job;
     job.original = options.original;
     job.edited = options.edited;
+    if (job.edited == cli::kStandardStream) {
+        job.edited = cli::kStandardInputText;
+        job.editedFromStdin = true;
+    }
     job.verbose = options.verbose;
-    if (!options.dryRun && options.inPlace) {
+    if (!options.dryRun && options.output == cli::kStandardStream) {
+        job.targetText = cli::kStandardOutputText;
+        job.toStdout = true;
+    } else if (!options.dryRun && options.inPlace) {
         job.targetText = options.original;
         job.target = cli::PathFromText(options.original);
         job.writeUnchanged = false;
@@ -35,7 +44,9 @@ int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& d
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
         // The original is replaced only when --in-place asks for it, and the edit never.
-        const cli::TInputSet inputs({cli::PathFromText(options.original), cli::PathFromText(options.edited)});
+        std::vector<std::filesystem::path> named{cli::PathFromText(options.original)};
+        if (!job.editedFromStdin) named.push_back(cli::PathFromText(options.edited));
+        const cli::TInputSet inputs(named);
         if (inputs.Holds(*job.target)) {
             reporter.Message(job.targetText, "is an input of this run; --in-place replaces the original");
             return cli::kExitUsage;
