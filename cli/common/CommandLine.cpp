@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -15,11 +17,14 @@
 #include "platform/Windows.h"
 // after windows.h, which it needs
 #include <shellapi.h>
+#else
+#include <signal.h>
 #endif
 
 #include "Progress.h"
 #include "VelkorVersion.h"
 #include "Walk.h"
+#include "common/AtomicFile.h"
 
 namespace cli {
 
@@ -46,6 +51,46 @@ void SetUpApp(CLI::App& app, TCommonFlags& flags, std::string intro, std::string
     app.footer(std::move(footer));
     app.add_flag("-h,--help", flags.help, "show this help and exit");
     app.add_flag("--version", flags.version, "show the version and exit");
+}
+
+std::optional<unsigned> ParseJobs(std::string_view text)
+{
+    unsigned value = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxJobs) return std::nullopt;
+    return value;
+}
+
+void AddJobsOption(CLI::App& app, std::optional<unsigned>& jobs)
+{
+    app.add_option("-j,--jobs", jobs,
+                   "with --out-dir: work on N files at a time, 1 to 1024\n"
+                   "(default: one per core); the files written, the messages\n"
+                   "and the exit status are the same whatever N is")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                return ParseJobs(value)
+                           ? std::string()
+                           : "needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+            },
+            "", ""));
+}
+
+void AddQuietOption(CLI::App& app, bool& quiet)
+{
+    app.add_flag("-q,--quiet", quiet, "with --out-dir: no progress bar");
+}
+
+void AddDictionaryOption(CLI::App& app, std::optional<std::string>& dictionary)
+{
+    app.add_option("--dictionary", dictionary,
+                   "name the keys with this dictionary instead of RGD_DIC.TXT\n"
+                   "beside the program; an edit goes back with the dictionary\n"
+                   "it was listed with")
+        ->type_name("FILE")
+        ->check(NotEmpty());
 }
 
 bool ParseArgs(CLI::App& app, const std::vector<std::string>& args, std::string& error)
@@ -121,6 +166,37 @@ bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error
         return false;
     }
     return true;
+}
+
+#ifndef _WIN32
+namespace {
+
+extern "C" void RemoveTemporaryFilesAndStop(int signal)
+{
+    const int saved = errno;
+    RemoveTemporaryFiles();
+    // SA_RESETHAND has put the default action back: raised again, the signal ends the
+    // program once the handler returns, with the status a shell reports for it.
+    raise(signal);
+    errno = saved;
+}
+
+} // namespace
+#endif
+
+void RemoveTemporaryFilesOnSignals()
+{
+#ifndef _WIN32
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryFilesAndStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+#endif
 }
 
 int UsageError(std::string_view program, std::string_view error)

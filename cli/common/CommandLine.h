@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,19 @@ struct TCommonFlags {
 // option, and a help text that begins with intro (the usage lines and what the program
 // does) and ends with footer, the options between them in the order declared.
 void SetUpApp(CLI::App& app, TCommonFlags& flags, std::string intro, std::string footer);
+
+// The options both programs have, declared with one text each so that their --help and
+// manual pages read the same.
+inline constexpr unsigned kMaxJobs = 1024;
+// -j,--jobs N: 1 to kMaxJobs.
+void AddJobsOption(CLI::App& app, std::optional<unsigned>& jobs);
+// -q,--quiet.
+void AddQuietOption(CLI::App& app, bool& quiet);
+// --dictionary FILE.
+void AddDictionaryOption(CLI::App& app, std::optional<std::string>& dictionary);
+
+// A -j value: 1 to kMaxJobs in decimal digits; none for anything else.
+std::optional<unsigned> ParseJobs(std::string_view text);
 
 // Reads the arguments (the program's own name left out) by the app's declarations; false
 // with error set to one line on wrong usage.
@@ -74,6 +88,12 @@ void PrintVersion(std::string_view program);
 // "PROGRAM: TEXT" and a line end on standard error, as every message of a program.
 void PrintError(std::string_view program, std::string_view text);
 
+// On SIGINT, SIGTERM or SIGHUP the temporary files being written are removed
+// (RemoveTemporaryFiles) and the signal then ends the program as it would have. A signal
+// the program was started with ignored (nohup, "&" in a script) stays ignored. Nothing
+// on Windows.
+void RemoveTemporaryFilesOnSignals();
+
 // The whole of a program's main. parse(args, error) reads the arguments into options that
 // have help and version flags, or gives none with error set; --help prints help(), --version
 // the version, and otherwise run(options) gives the exit status. An exception that escapes
@@ -82,6 +102,7 @@ template <class Parse, class Help, class Run>
 int Main(std::string_view program, int argc, char** argv, Parse parse, Help help, Run run)
 {
     SetUpHeap();
+    RemoveTemporaryFilesOnSignals();
     std::string usage;
     const auto options = parse(ProgramArguments(argc, argv), usage);
     if (!options) return UsageError(program, usage);

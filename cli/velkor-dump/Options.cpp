@@ -46,19 +46,6 @@ std::optional<std::uint64_t> ParseSize(std::string_view text)
 
 namespace {
 
-std::optional<unsigned> ParseJobs(std::string_view text)
-{
-    unsigned value = 0;
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxJobs) return std::nullopt;
-    return value;
-}
-
-} // namespace
-
-namespace {
-
 constexpr const char* kIntro =
     R"HELP(Usage: velkor-dump [OPTIONS] FILE.rgd
   or:  velkor-dump [OPTIONS] -o OUT.txt FILE.rgd
@@ -93,7 +80,6 @@ folder could not be read, 2 for wrong usage.)HELP";
 // The options as given, before their values are read.
 struct TGiven {
     std::string format;
-    std::string jobs;
     std::string maxOutput;
 };
 
@@ -128,15 +114,7 @@ void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven&
         ->check(Checked([](const std::string& value) {
             return value == "text" || value == "json" ? std::string() : "unknown format '" + value + "' (text or json)";
         }));
-    app.add_option("-j,--jobs", given.jobs,
-                   "list N files at a time, 1 to 1024 (default: one per core); the\n"
-                   "output files and the messages are the same whatever N is")
-        ->type_name("N")
-        ->check(Checked([](const std::string& value) {
-            return ParseJobs(value)
-                       ? std::string()
-                       : "needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
-        }));
+    cli::AddJobsOption(app, options.jobs);
     app.add_option("--max-output", given.maxOutput,
                    "the largest listing written for one file, in bytes, with an\n"
                    "optional K, M, G or T for KiB, MiB, GiB, TiB (default 64G). A\n"
@@ -148,12 +126,8 @@ void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven&
             return ParseSize(value) ? std::string()
                                     : "needs a size in bytes, optionally with K, M, G or T, not '" + value + "'";
         }));
-    app.add_flag("-q,--quiet", options.quiet, "no progress bar");
-    app.add_option("--dictionary", options.dictionary,
-                   "name the keys with this dictionary instead of RGD_DIC.TXT\n"
-                   "beside the velkor-dump executable")
-        ->type_name("FILE")
-        ->check(cli::NotEmpty());
+    cli::AddQuietOption(app, options.quiet);
+    cli::AddDictionaryOption(app, options.dictionary);
 }
 
 } // namespace
@@ -169,7 +143,6 @@ std::optional<TOptions> ParseArguments(const std::vector<std::string>& args, std
     options.help = flags.help;
     options.version = flags.version;
     if (given.format == "json") options.format = TFormat::Json;
-    if (!given.jobs.empty()) options.jobs = ParseJobs(given.jobs);
     if (!given.maxOutput.empty()) options.maxOutput = *ParseSize(given.maxOutput);
     if (options.help || options.version) return options;
     if (options.output && options.outDir) {

@@ -8,8 +8,6 @@ namespace patch {
 
 namespace {
 
-constexpr unsigned kMaxJobs = 1024;
-
 constexpr const char* kIntro =
     R"HELP(Usage: velkor-patch [OPTIONS] ORIGINAL.rgd EDITED -o OUT.rgd
   or:  velkor-patch [OPTIONS] --in-place ORIGINAL.rgd EDITED
@@ -59,22 +57,15 @@ void Declare(CLI::App& app, TPatchOptions& options, TFlags& flags)
     app.add_flag("--in-place", options.inPlace, "replace ORIGINAL.rgd itself, atomically");
     app.add_flag("--dry-run", options.dryRun, "say what would change and write nothing");
     app.add_flag("-v,--verbose", options.verbose, "one line per changed value");
-    app.add_option("--dictionary", options.dictionary,
-                   "name the keys with this dictionary, the one the edit was made\n"
-                   "with, instead of RGD_DIC.TXT beside the velkor-patch executable")
-        ->type_name("FILE")
-        ->check(cli::NotEmpty());
+    cli::AddDictionaryOption(app, options.dictionary);
     app.add_option("--edits", options.edits, "folder mode: the edited listings and JSON documents")
         ->type_name("EDITS_DIR")
         ->check(cli::NotEmpty());
     app.add_option("--out-dir", options.outDir, "folder mode: where the changed files go")
         ->type_name("OUT")
         ->check(cli::NotEmpty());
-    app.add_option("-j,--jobs", options.jobs,
-                   "folder mode: patch N files at a time, 1 to 1024\n(default: one per core)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, kMaxJobs));
-    app.add_flag("-q,--quiet", options.quiet, "folder mode: no progress bar");
+    cli::AddJobsOption(app, options.jobs);
+    cli::AddQuietOption(app, options.quiet);
 }
 
 } // namespace
