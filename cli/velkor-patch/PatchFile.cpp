@@ -7,6 +7,10 @@
 #include <new>
 #include <system_error>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "CommandLine.h"
 #include "Patch.h"
 #include "Walk.h"
@@ -102,6 +106,27 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
 }
 
 } // namespace
+
+std::optional<std::string> InPlaceRefusal(const std::filesystem::path& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status)) return std::nullopt; // loading it says what is wrong
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    bool writable = (status.permissions() & kWrite) != fs::perms::none;
+#ifndef _WIN32
+    writable = writable && access(file.c_str(), W_OK) == 0;
+#endif
+    const std::string refused = "not replaced (--in-place): ";
+    if (!writable) return refused + "the file is read-only for you; nothing written";
+    const auto names = fs::hard_link_count(file, ec);
+    if (!ec && names > 1)
+        return refused + "the file has " + std::to_string(names) +
+               " names (hard links), and the others would keep the old bytes; write the patched file with -o "
+               "and put it in place yourself; nothing written";
+    return std::nullopt;
+}
 
 cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool* written,
                            TDiskSync* deferred)

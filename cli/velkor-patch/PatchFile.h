@@ -28,6 +28,11 @@ struct TPatchJob {
     TAtomicSync sync = TAtomicSync::PerFile;
 };
 
+// Why --in-place may not replace the file, or none when it may: a file marked read-only,
+// or one the user may not write, is left alone; so is a file of several names (hard
+// links), whose other names would keep the old bytes when the name given is replaced.
+std::optional<std::string> InPlaceRefusal(const std::filesystem::path& file);
+
 // The outcome's messages: a refusal or failure as one line about the file concerned;
 // with verbose, one line per change; then "N values changed". written tells whether the
 // target was written. Never throws.

@@ -40,6 +40,10 @@ int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& d
         job.targetText = options.original;
         job.target = cli::PathFromText(options.original);
         job.writeUnchanged = false;
+        if (const auto refusal = InPlaceRefusal(*job.target)) {
+            reporter.Message(job.targetText, *refusal);
+            return cli::kExitFailed;
+        }
     } else if (!options.dryRun) {
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
