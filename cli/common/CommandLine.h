@@ -27,6 +27,20 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// What --help says of both programs alike: the standard streams, messages, temporary
+// files. A paragraph of each program's footer.
+inline constexpr const char* kSharedHelp =
+    R"HELP("-" stands for standard input as an input file (velkor-dump's FILE.rgd,
+velkor-patch's EDITED) and "-o -" for standard output; messages name them "standard
+input" and "standard output". A file named "-" is "./-".
+
+Every message is one line: control characters in names and values (CR, LF, tab and
+the like) are shown escaped, as \r, \n, \t and \xNN.
+
+An output file is written under a temporary name in its folder and renamed over the
+target only when complete; SIGINT, SIGTERM or SIGHUP meanwhile removes the temporary
+file before the program ends.)HELP";
+
 // The flags every program has besides its own options.
 struct TCommonFlags {
     bool help = false;

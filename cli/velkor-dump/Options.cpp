@@ -54,7 +54,8 @@ constexpr const char* kIntro =
 Lists a game-data file (.rgd) as text: a header block of sixteen lines, then one line
 per value. The bytes written are exactly those the Velkor window saves with Save TXT
 after Open RGD: the lines with CR LF between them and nothing after the last one.
-A FILE.rgd alone is listed to standard output.)HELP";
+A FILE.rgd alone is listed to standard output; a folder is listed with --out-dir
+only.)HELP";
 
 constexpr const char* kFooter =
     R"HELP(The long options also take their value after "=", as in --out-dir=DIR, and "--"
@@ -63,7 +64,8 @@ ends the options: every later argument is an input.
 Output files are written to a temporary file in the same folder and renamed over the
 target only when complete, so a failure never leaves a half-written or destroyed file.
 Everything written is synced to disk once, at the end, before the run reports success.
-No run writes over one of its own inputs.
+No run writes over one of its own inputs. The folder --out-dir names, and the folders
+below it, are made as needed.
 
 Warnings and errors go to standard error, one line each, as
   velkor-dump: FILE: text
@@ -72,10 +74,12 @@ dictionary, sorry."). A dictionary that cannot be loaded is a warning: the keys 
 then listed without names, as "(null)". A folder that cannot be read, a link loop or
 a file that vanished is named in one line and the run goes on. With --out-dir and
 standard error on a terminal, a progress bar (files, megabytes, rate, time left) is
-shown there until the run ends.
+shown there until the run ends.)HELP";
 
-Exit status: 0 when every file was listed, 1 when any was refused or failed or a
-folder could not be read, 2 for wrong usage.)HELP";
+constexpr const char* kExitStatus =
+    R"HELP(Exit status: 0 when every file was listed, 1 when any was refused or failed or a
+folder could not be read, 2 for wrong usage (a folder named without --out-dir among
+it).)HELP";
 
 // The options as given, before their values are read.
 struct TGiven {
@@ -90,13 +94,14 @@ CLI::Validator Checked(std::string (*check)(const std::string&))
 
 void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven& given)
 {
-    cli::SetUpApp(app, flags, kIntro, kFooter);
+    cli::SetUpApp(app, flags, kIntro, std::string(kFooter) + "\n\n" + cli::kSharedHelp + "\n\n" + kExitStatus);
     app.add_option("inputs", options.inputs, "the files and folders to list")->type_name("FILE.rgd|FOLDER");
-    app.add_option("-o", options.output, "write the listing of the one FILE.rgd to OUT.txt")
+    app.add_option("-o", options.output, "write the listing of the one FILE.rgd to OUT.txt (- for\nstandard output)")
         ->type_name("OUT.txt")
         ->check(cli::NotEmpty());
     app.add_option("--out-dir", options.outDir,
-                   "list each input into DIR and go on past failures:\n"
+                   "list each input into DIR, made as needed, and go on past\n"
+                   "  failures:\n"
                    "  a file into DIR/NAME.txt, where NAME is the file's name without\n"
                    "  its .rgd extension (any case; another name keeps its whole name);\n"
                    "  a folder is walked, following links to folders, and each file in\n"
