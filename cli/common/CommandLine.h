@@ -37,9 +37,8 @@ input" and "standard output". A file named "-" is "./-".
 Every message is one line: control characters in names and values (CR, LF, tab and
 the like) are shown escaped, as \r, \n, \t and \xNN.
 
-An output file is written under a temporary name in its folder and renamed over the
-target only when complete; SIGINT, SIGTERM or SIGHUP meanwhile removes the temporary
-file before the program ends.)HELP";
+SIGINT, SIGTERM or SIGHUP while an output file is written (under a temporary name
+beside its target) removes the temporary file before the program ends.)HELP";
 
 // The flags every program has besides its own options.
 struct TCommonFlags {

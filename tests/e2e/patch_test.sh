@@ -414,7 +414,9 @@ usage)
     check "$option reads the same in both: [$(text patch-help.txt)] [$(text dump-help.txt)]" \
       test "$(text patch-help.txt)" = "$(text dump-help.txt)"
   done
-  check "shared paragraph in both" grep -qF 'SIGINT, SIGTERM or SIGHUP meanwhile removes the temporary' dump-help.txt patch-help.txt
+  for help in dump-help.txt patch-help.txt; do
+    check "the shared paragraphs in $help" grep -qF 'SIGINT, SIGTERM or SIGHUP while an output file is written' "$help"
+  done
   # "-" stands for EDITED only.
   run - game.txt -o x.rgd
   expect_rc "- as ORIGINAL" 2
