@@ -820,7 +820,7 @@ signals)
   done
   [ -n "$(find kept -name '.velkor-*.tmp')" ] || fail "no temporary file in kept to stop"
   kill -s HUP "$pid"
-  sleep 0.2
+  sleep 0.1 # (the listing grows by hundreds of megabytes a second meanwhile)
   check "an ignored SIGHUP is ignored" kill -0 "$pid"
   kill -s TERM "$pid"
   wait "$pid"
