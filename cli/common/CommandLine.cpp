@@ -3,18 +3,28 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
 #include "platform/Windows.h"
 // after windows.h, which it needs
 #include <shellapi.h>
+#else
+#include <signal.h>
 #endif
 
 #include "Progress.h"
 #include "VelkorVersion.h"
 #include "Walk.h"
+#include "common/AtomicFile.h"
 
 namespace cli {
 
@@ -41,6 +51,47 @@ void SetUpApp(CLI::App& app, TCommonFlags& flags, std::string intro, std::string
     app.footer(std::move(footer));
     app.add_flag("-h,--help", flags.help, "show this help and exit");
     app.add_flag("--version", flags.version, "show the version and exit");
+}
+
+std::optional<unsigned> ParseJobs(std::string_view text)
+{
+    unsigned value = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxJobs) return std::nullopt;
+    return value;
+}
+
+void AddJobsOption(CLI::App& app, std::optional<unsigned>& jobs)
+{
+    app.add_option("-j,--jobs", jobs,
+                   "with --out-dir: work on N files at a time, 1 to 1024\n"
+                   "(default: one per core); the files written, the messages\n"
+                   "and the exit status are the same whatever N is")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                return ParseJobs(value)
+                           ? std::string()
+                           : "needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+            },
+            "", ""));
+}
+
+void AddQuietOption(CLI::App& app, bool& quiet)
+{
+    app.add_flag("-q,--quiet", quiet, "with --out-dir: no progress bar");
+}
+
+void AddDictionaryOption(CLI::App& app, std::optional<std::string>& dictionary)
+{
+    app.add_option("--dictionary", dictionary,
+                   "name the keys with this dictionary instead of RGD_DIC.TXT\n"
+                   "in $XDG_DATA_HOME/velkor (~/.local/share/velkor) on Linux\n"
+                   "when there, else beside the program; an edit goes back\n"
+                   "with the dictionary it was listed with")
+        ->type_name("FILE")
+        ->check(NotEmpty());
 }
 
 bool ParseArgs(CLI::App& app, const std::vector<std::string>& args, std::string& error)
@@ -81,10 +132,78 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 #endif
 }
 
+void SetStdinBinary()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+}
+
+void SetStdoutBinary()
+{
+#ifdef _WIN32
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY); // CR LF goes out as it is, not as CR CR LF
+#endif
+}
+
+bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error)
+{
+    SetStdinBinary();
+    bytes.clear();
+    char block[1 << 16];
+    for (;;) {
+        errno = 0;
+        const std::size_t got = std::fread(block, 1, sizeof block, stdin);
+        if (got > limit - bytes.size()) {
+            error = "more than " + std::to_string(limit) + " bytes";
+            return false;
+        }
+        bytes.append(block, got);
+        if (got < sizeof block) break;
+    }
+    if (std::ferror(stdin)) {
+        error = "cannot be read: " + std::generic_category().message(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+#ifndef _WIN32
+namespace {
+
+extern "C" void RemoveTemporaryFilesAndStop(int signal)
+{
+    const int saved = errno;
+    RemoveTemporaryFiles();
+    // SA_RESETHAND has put the default action back: raised again, the signal ends the
+    // program once the handler returns, with the status a shell reports for it.
+    raise(signal);
+    errno = saved;
+}
+
+} // namespace
+#endif
+
+void RemoveTemporaryFilesOnSignals()
+{
+#ifndef _WIN32
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryFilesAndStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
 int UsageError(std::string_view program, std::string_view error)
 {
     const std::string name(program);
-    WriteStderr(name + ": " + std::string(error) + "\nTry '" + name + " --help' for more information.\n");
+    WriteStderr(name + ": " + OneLine(error) + "\nTry '" + name + " --help' for more information.\n");
     return kExitUsage;
 }
 
@@ -97,7 +216,7 @@ void PrintError(std::string_view program, std::string_view text)
 {
     std::string line(program);
     line += ": ";
-    line += text;
+    line += OneLine(text);
     line += '\n';
     WriteStderr(line);
 }

@@ -4,9 +4,11 @@
 // declared once with CLI11, from which --help is made; -h/--help and --version; wrong
 // usage as one line and exit status 2; the arguments read whole on Windows.
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,19 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// What --help says of both programs alike: the standard streams, messages, temporary
+// files. A paragraph of each program's footer.
+inline constexpr const char* kSharedHelp =
+    R"HELP("-" stands for standard input as an input file (velkor-dump's FILE.rgd,
+velkor-patch's EDITED) and "-o -" for standard output; messages name them "standard
+input" and "standard output". A file named "-" is "./-".
+
+Every message is one line: control characters in names and values (CR, LF, tab and
+the like) are shown escaped, as \r, \n, \t and \xNN.
+
+SIGINT, SIGTERM or SIGHUP while an output file is written (under a temporary name
+beside its target) removes the temporary file before the program ends.)HELP";
+
 // The flags every program has besides its own options.
 struct TCommonFlags {
     bool help = false;
@@ -37,6 +52,19 @@ struct TCommonFlags {
 // does) and ends with footer, the options between them in the order declared.
 void SetUpApp(CLI::App& app, TCommonFlags& flags, std::string intro, std::string footer);
 
+// The options both programs have, declared with one text each so that their --help and
+// manual pages read the same.
+inline constexpr unsigned kMaxJobs = 1024;
+// -j,--jobs N: 1 to kMaxJobs.
+void AddJobsOption(CLI::App& app, std::optional<unsigned>& jobs);
+// -q,--quiet.
+void AddQuietOption(CLI::App& app, bool& quiet);
+// --dictionary FILE.
+void AddDictionaryOption(CLI::App& app, std::optional<std::string>& dictionary);
+
+// A -j value: 1 to kMaxJobs in decimal digits; none for anything else.
+std::optional<unsigned> ParseJobs(std::string_view text);
+
 // Reads the arguments (the program's own name left out) by the app's declarations; false
 // with error set to one line on wrong usage.
 bool ParseArgs(CLI::App& app, const std::vector<std::string>& args, std::string& error);
@@ -48,6 +76,21 @@ const CLI::Validator& NotEmpty();
 // command line and handed on as PathText writes paths.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// "-" names standard input or standard output on the command line (a file of that name is
+// "./-"); messages name them so.
+inline constexpr std::string_view kStandardStream = "-";
+inline constexpr const char* kStandardInputText = "standard input";
+inline constexpr const char* kStandardOutputText = "standard output";
+
+// Sets standard input or output to bytes as they are: on Windows no CR LF translation
+// (and no end at a Ctrl-Z); elsewhere nothing to do.
+void SetStdinBinary();
+void SetStdoutBinary();
+
+// Reads standard input to its end, up to limit bytes; false with error set (one line,
+// without a name) when it cannot be read or holds more.
+bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error);
+
 // "PROGRAM: ERROR" and "Try 'PROGRAM --help' for more information." on standard error;
 // returns kExitUsage.
 int UsageError(std::string_view program, std::string_view error);
@@ -58,6 +101,12 @@ void PrintVersion(std::string_view program);
 // "PROGRAM: TEXT" and a line end on standard error, as every message of a program.
 void PrintError(std::string_view program, std::string_view text);
 
+// On SIGINT, SIGTERM or SIGHUP the temporary files being written are removed
+// (RemoveTemporaryFiles) and the signal then ends the program as it would have. A signal
+// the program was started with ignored (nohup, "&" in a script) stays ignored. Nothing
+// on Windows.
+void RemoveTemporaryFilesOnSignals();
+
 // The whole of a program's main. parse(args, error) reads the arguments into options that
 // have help and version flags, or gives none with error set; --help prints help(), --version
 // the version, and otherwise run(options) gives the exit status. An exception that escapes
@@ -66,6 +115,7 @@ template <class Parse, class Help, class Run>
 int Main(std::string_view program, int argc, char** argv, Parse parse, Help help, Run run)
 {
     SetUpHeap();
+    RemoveTemporaryFilesOnSignals();
     std::string usage;
     const auto options = parse(ProgramArguments(argc, argv), usage);
     if (!options) return UsageError(program, usage);

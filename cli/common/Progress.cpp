@@ -40,6 +40,38 @@ void WriteStderr(std::string_view text)
     std::fflush(stderr);
 }
 
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    auto escape = [&line](unsigned char byte) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        line += "\\x";
+        line += kDigits[byte >> 4];
+        line += kDigits[byte & 0xF];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\r') {
+            line += "\\r";
+        } else if (byte == '\n') {
+            line += "\\n";
+        } else if (byte == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F: a terminal takes some of them for commands.
+            escape(byte);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            line += static_cast<char>(byte);
+        }
+    }
+    return line;
+}
+
 void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)
 {
     progress_ = true;
@@ -54,10 +86,10 @@ void TReporter::Message(std::string_view subject, std::string_view text)
     std::string line = program_;
     line += ": ";
     if (!subject.empty()) {
-        line += subject;
+        line += OneLine(subject);
         line += ": ";
     }
-    line += text;
+    line += OneLine(text);
     line += '\n';
     WriteStderr(line);
 }

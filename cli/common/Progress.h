@@ -46,6 +46,11 @@ private:
 
 bool StderrIsTerminal();
 
+// Text as it goes into a message, which is always one line: CR, LF, tab and the other
+// control characters (C0, DEL, and C1 as UTF-8) are shown escaped, as \r, \n, \t and
+// \xNN for each byte; everything else, UTF-8 names included, is left as it is.
+std::string OneLine(std::string_view text);
+
 // Writes text to standard error and flushes it. On a Windows console the text, UTF-8 as
 // every message of a run is, is handed to the console as such, so names outside the
 // code page show as they are; files and pipes get the UTF-8 bytes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using TName = fs::path::string_type;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Whether a file name, in 8-bit text or as the system holds it, ends in ".rgd", any case.
 template <typename Char> bool HasRgdExtension(std::basic_string_view<Char> name)
@@ -89,77 +91,17 @@ public:
     {
     }
 
-    // Every .rgd file below the folder, depth first in name order, on a stack of our own.
+    // Every .rgd file below the folder (see WalkFolder).
     void Walk(const fs::path& top)
     {
-        struct Frame {
-            fs::path folder;    // as reached, for reading and for messages
-            fs::path relative;  // below the folder named on the command line
-            fs::path canonical; // with every link resolved, to see loops
-            std::size_t parent; // the enclosing frame, or npos
-            std::vector<fs::directory_entry> entries;
-            std::size_t next = 0;
-        };
-        std::vector<Frame> stack;
-        auto enter = [&](const fs::path& folder, fs::path relative, std::size_t parent) {
-            std::error_code ec;
-            fs::path canonical = fs::canonical(folder, ec);
-            if (ec) canonical = folder;
-            // A folder that is its own ancestor through a link would be walked forever.
-            for (std::size_t at = parent; at != npos; at = stack[at].parent) {
-                if (stack[at].canonical == canonical) {
-                    Notice(folder, "symbolic link loop, not followed");
-                    return;
-                }
-            }
-            std::vector<fs::directory_entry> entries;
-            fs::directory_iterator it(folder, ec);
-            for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
-            if (ec) {
-                Notice(folder, "cannot read the folder: " + ErrorText(ec));
-                plan_.failed = true;
-                if (entries.empty()) return;
-            }
-            std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-                return a.path().filename().native() < b.path().filename().native();
-            });
-            stack.push_back({folder, std::move(relative), std::move(canonical), parent, std::move(entries)});
-        };
-        enter(top, fs::path(), npos);
-        while (!stack.empty()) {
-            const std::size_t current = stack.size() - 1;
-            Frame& frame = stack.back();
-            if (frame.next >= frame.entries.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const fs::directory_entry& entry = frame.entries[frame.next++];
-            const fs::path name = entry.path().filename();
-            std::error_code ec;
-            // The entry's own type comes with the folder's listing; only a link costs a
-            // look at what it leads to.
-            fs::file_status status(entry.is_symlink(ec)        ? fs::file_type::symlink
-                                   : entry.is_directory(ec)    ? fs::file_type::directory
-                                   : entry.is_regular_file(ec) ? fs::file_type::regular
-                                                               : fs::file_type::unknown);
-            if (!ec && fs::is_symlink(status)) status = entry.status(ec); // links followed
-            if (ec) {
-                if (ec == std::errc::too_many_symbolic_link_levels)
-                    Notice(entry.path(), "symbolic link loop, not followed");
-                else if (HasRgdExtension(name.native()))
-                    Add(entry.path(), frame.relative / name, 0); // listing it says what is wrong
-                continue;
-            }
-            if (fs::is_directory(status)) {
-                fs::path relative = frame.relative / name;
-                enter(entry.path(), std::move(relative), current); // frame is no longer valid
-                continue;
-            }
-            if (fs::is_regular_file(status) && HasRgdExtension(name.native())) {
-                const auto size = sizes_ ? entry.file_size(ec) : 0;
-                Add(entry.path(), frame.relative / name, ec ? 0 : size);
-            }
-        }
+        WalkFolder(
+            top, [](const TName& name) { return HasRgdExtension(name); },
+            [this](const fs::directory_entry& entry, const fs::path& relative, bool broken) {
+                std::error_code ec;
+                const auto size = sizes_ && !broken ? entry.file_size(ec) : 0;
+                Add(entry.path(), relative, ec ? 0 : size); // a broken one: listing it says what is wrong
+            },
+            plan_.notices, plan_.failed);
     }
 
     // One file named on the command line.
@@ -234,13 +176,13 @@ public:
     }
 
 private:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
     void Add(const fs::path& file, const fs::path& relative, std::uint64_t size)
     {
         TName name = relative.filename().native();
-        if (name.size() > 4) name.resize(name.size() - 4); // the .rgd extension
-        name += fs::path(std::string(extension_)).native();
+        if (!extension_.empty()) {
+            if (name.size() > 4) name.resize(name.size() - 4); // the .rgd extension
+            name += fs::path(std::string(extension_)).native();
+        }
         TJob job;
         job.input = PathText(file);
         job.target = outDir_ / relative.parent_path() / name;
@@ -263,8 +205,6 @@ private:
         candidates_.push_back({std::move(job), std::move(input), std::move(below)});
     }
 
-    void Notice(const fs::path& path, std::string text) { plan_.notices.push_back({PathText(path), std::move(text)}); }
-
     TPlan& plan_;
     fs::path outDir_;
     fs::path resolvedOutDir_;
@@ -274,6 +214,78 @@ private:
 };
 
 } // namespace
+
+void WalkFolder(
+    const fs::path& top, const std::function<bool(const fs::path::string_type& name)>& wanted,
+    const std::function<void(const fs::directory_entry& entry, const fs::path& relative, bool broken)>& found,
+    std::vector<TNotice>& notices, bool& failed)
+{
+    struct Frame {
+        fs::path folder;    // as reached, for reading and for messages
+        fs::path relative;  // below the folder named on the command line
+        fs::path canonical; // with every link resolved, to see loops
+        std::size_t parent; // the enclosing frame, or kNone
+        std::vector<fs::directory_entry> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const fs::path& folder, fs::path relative, std::size_t parent) {
+        std::error_code ec;
+        fs::path canonical = fs::canonical(folder, ec);
+        if (ec) canonical = folder;
+        // A folder that is its own ancestor through a link would be walked forever.
+        for (std::size_t at = parent; at != kNone; at = stack[at].parent) {
+            if (stack[at].canonical == canonical) {
+                notices.push_back({PathText(folder), "symbolic link loop, not followed"});
+                return;
+            }
+        }
+        std::vector<fs::directory_entry> entries;
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+        if (ec) {
+            notices.push_back({PathText(folder), "cannot read the folder: " + ErrorText(ec)});
+            failed = true;
+            if (entries.empty()) return;
+        }
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.path().filename().native() < b.path().filename().native();
+        });
+        stack.push_back({folder, std::move(relative), std::move(canonical), parent, std::move(entries)});
+    };
+    enter(top, fs::path(), kNone);
+    while (!stack.empty()) {
+        const std::size_t current = stack.size() - 1;
+        Frame& frame = stack.back();
+        if (frame.next >= frame.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const fs::directory_entry& entry = frame.entries[frame.next++];
+        const fs::path name = entry.path().filename();
+        std::error_code ec;
+        // The entry's own type comes with the folder's listing; only a link costs a
+        // look at what it leads to.
+        fs::file_status status(entry.is_symlink(ec)        ? fs::file_type::symlink
+                               : entry.is_directory(ec)    ? fs::file_type::directory
+                               : entry.is_regular_file(ec) ? fs::file_type::regular
+                                                           : fs::file_type::unknown);
+        if (!ec && fs::is_symlink(status)) status = entry.status(ec); // links followed
+        if (ec) {
+            if (ec == std::errc::too_many_symbolic_link_levels)
+                notices.push_back({PathText(entry.path()), "symbolic link loop, not followed"});
+            else if (wanted(name.native()))
+                found(entry, frame.relative / name, true);
+            continue;
+        }
+        if (fs::is_directory(status)) {
+            fs::path relative = frame.relative / name;
+            enter(entry.path(), std::move(relative), current); // frame is no longer valid
+            continue;
+        }
+        if (fs::is_regular_file(status) && wanted(name.native())) found(entry, frame.relative / name, false);
+    }
+}
 
 std::string PathText(const fs::path& path)
 {
@@ -294,7 +306,7 @@ std::string OutputNameFor(const std::string& outDir, const std::string& file, st
 #endif
     const auto separator = file.find_last_of(kSeparators);
     std::string name = separator == std::string::npos ? file : file.substr(separator + 1);
-    if (name.size() > 4 && HasRgdExtension(std::string_view(name))) name.resize(name.size() - 4);
+    if (!extension.empty() && name.size() > 4 && HasRgdExtension(std::string_view(name))) name.resize(name.size() - 4);
     std::string target = outDir;
     if (std::strchr(kSeparators, target.back()) == nullptr) target += '/';
     return target + name + std::string(extension);
@@ -358,6 +370,18 @@ bool TFolderMaker::Make(const fs::path& folder, std::string& error)
         return false;
     }
     made_.insert(folder);
+    return true;
+}
+
+bool IsSameOrInside(const fs::path& inner, const fs::path& outer)
+{
+    const fs::path in = CaseKey(Resolved(inner));
+    const fs::path out = CaseKey(Resolved(outer));
+    auto a = in.begin();
+    for (auto b = out.begin(); b != out.end(); ++a, ++b) {
+        if (b->empty() && std::next(b) == out.end()) break; // a trailing separator
+        if (a == in.end() || *a != *b) return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@ struct TJob {
     std::uint64_t inputBytes = 0;                // for the progress bar
     bool makeFolder = false;                     // the target's folder is made as needed
     std::optional<std::string> refusal;          // why it is not listed, known before listing
+    bool standardInput = false;                  // read from standard input, input naming it
 };
 
 struct TPlan {
@@ -37,7 +39,8 @@ struct TPlan {
 // .rgd extension (any case); a folder is walked, in name order and following links to
 // folders, and each file in it whose name ends in .rgd (any case) goes to
 // outDir/PATH/NAME.EXT, PATH being its folder below the one named. Other files are
-// skipped. Everything the run would write is settled here: a job whose target is one of
+// skipped. An empty extension keeps each file's own name, as it is spelt (outDir/NAME.rgd,
+// outDir/PATH/NAME.RGD). Everything the run would write is settled here: a job whose target is one of
 // the inputs is left out, with a notice; of jobs whose targets clash (the same file, or
 // a file where another job needs a folder) the first keeps its target and the later ones
 // get a refusal naming it. The inputs' sizes are taken only when sizes is set (each
@@ -59,6 +62,21 @@ private:
     std::set<std::filesystem::path> keys_;                  // by resolved path: where identities are not at hand
     std::set<std::pair<std::uint64_t, std::uint64_t>> ids_; // by device and file number
 };
+
+// Walks the folder depth first, in name order, following links to folders, and hands
+// found each file whose name wanted takes, with its path below top. A link that leads
+// back into a folder being walked is a notice and is not followed; so is a link loop.
+// A folder that cannot be read is a notice and sets failed. An entry whose type cannot be
+// told (a dangling link) is handed on as broken when its name is wanted.
+void WalkFolder(const std::filesystem::path& top,
+                const std::function<bool(const std::filesystem::path::string_type& name)>& wanted,
+                const std::function<void(const std::filesystem::directory_entry& entry,
+                                         const std::filesystem::path& relative, bool broken)>& found,
+                std::vector<TNotice>& notices, bool& failed);
+
+// Whether inner is outer or lies below it, once links, "." and ".." are resolved (and
+// case, where names do not differ by it), as far as the paths exist.
+bool IsSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 // DIR/NAME.EXT for one named file, as text (see PlanBatch).
 std::string OutputNameFor(const std::string& outDir, const std::string& file, std::string_view extension);

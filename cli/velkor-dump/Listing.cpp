@@ -1,6 +1,7 @@
 #include "Listing.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "CommandLine.h"
 #include "WriteBehind.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
@@ -71,7 +73,16 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         } clearAfter{document};
 
         document.fileName = job.input;
-        const TStatus loaded = document.Load();
+        TStatus loaded = rcOk;
+        if (job.standardInput) {
+            std::string bytes;
+            std::string error;
+            if (!cli::ReadStandardInput(bytes, static_cast<std::size_t>(INT32_MAX) - 1, error))
+                return fail(job.input, error);
+            loaded = document.LoadFromBytes(bytes);
+        } else {
+            loaded = document.Load();
+        }
         if (loaded != rcOk) return fail(job.input, cli::LoadFailureText(loaded, job.input) + WhyText(loaded, document));
 
         // The quick bound settles nearly every file; the exact size is worked out only when
@@ -125,7 +136,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
                 stdoutError = errno;
             }
             if (!written)
-                return fail("standard output",
+                return fail(cli::kStandardOutputText,
                             "cannot write: " + std::generic_category().message(stdoutError != 0 ? stdoutError : EIO));
         }
         outcome.ok = true;

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -45,19 +46,6 @@ std::optional<std::uint64_t> ParseSize(std::string_view text)
 
 namespace {
 
-std::optional<unsigned> ParseJobs(std::string_view text)
-{
-    unsigned value = 0;
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxJobs) return std::nullopt;
-    return value;
-}
-
-} // namespace
-
-namespace {
-
 constexpr const char* kIntro =
     R"HELP(Usage: velkor-dump [OPTIONS] FILE.rgd
   or:  velkor-dump [OPTIONS] -o OUT.txt FILE.rgd
@@ -66,7 +54,8 @@ constexpr const char* kIntro =
 Lists a game-data file (.rgd) as text: a header block of sixteen lines, then one line
 per value. The bytes written are exactly those the Velkor window saves with Save TXT
 after Open RGD: the lines with CR LF between them and nothing after the last one.
-A FILE.rgd alone is listed to standard output.)HELP";
+A FILE.rgd alone is listed to standard output; a folder is listed with --out-dir
+only.)HELP";
 
 constexpr const char* kFooter =
     R"HELP(The long options also take their value after "=", as in --out-dir=DIR, and "--"
@@ -75,7 +64,8 @@ ends the options: every later argument is an input.
 Output files are written to a temporary file in the same folder and renamed over the
 target only when complete, so a failure never leaves a half-written or destroyed file.
 Everything written is synced to disk once, at the end, before the run reports success.
-No run writes over one of its own inputs.
+No run writes over one of its own inputs. The folder --out-dir names, and the folders
+below it, are made as needed.
 
 Warnings and errors go to standard error, one line each, as
   velkor-dump: FILE: text
@@ -84,15 +74,16 @@ dictionary, sorry."). A dictionary that cannot be loaded is a warning: the keys 
 then listed without names, as "(null)". A folder that cannot be read, a link loop or
 a file that vanished is named in one line and the run goes on. With --out-dir and
 standard error on a terminal, a progress bar (files, megabytes, rate, time left) is
-shown there until the run ends.
+shown there until the run ends.)HELP";
 
-Exit status: 0 when every file was listed, 1 when any was refused or failed or a
-folder could not be read, 2 for wrong usage.)HELP";
+constexpr const char* kExitStatus =
+    R"HELP(Exit status: 0 when every file was listed, 1 when any was refused or failed or a
+folder could not be read, 2 for wrong usage (a folder named without --out-dir among
+it).)HELP";
 
 // The options as given, before their values are read.
 struct TGiven {
     std::string format;
-    std::string jobs;
     std::string maxOutput;
 };
 
@@ -103,13 +94,14 @@ CLI::Validator Checked(std::string (*check)(const std::string&))
 
 void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven& given)
 {
-    cli::SetUpApp(app, flags, kIntro, kFooter);
+    cli::SetUpApp(app, flags, kIntro, std::string(kFooter) + "\n\n" + cli::kSharedHelp + "\n\n" + kExitStatus);
     app.add_option("inputs", options.inputs, "the files and folders to list")->type_name("FILE.rgd|FOLDER");
-    app.add_option("-o", options.output, "write the listing of the one FILE.rgd to OUT.txt")
+    app.add_option("-o", options.output, "write the listing of the one FILE.rgd to OUT.txt (- for\nstandard output)")
         ->type_name("OUT.txt")
         ->check(cli::NotEmpty());
     app.add_option("--out-dir", options.outDir,
-                   "list each input into DIR and go on past failures:\n"
+                   "list each input into DIR, made as needed, and go on past\n"
+                   "  failures:\n"
                    "  a file into DIR/NAME.txt, where NAME is the file's name without\n"
                    "  its .rgd extension (any case; another name keeps its whole name);\n"
                    "  a folder is walked, following links to folders, and each file in\n"
@@ -127,15 +119,7 @@ void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven&
         ->check(Checked([](const std::string& value) {
             return value == "text" || value == "json" ? std::string() : "unknown format '" + value + "' (text or json)";
         }));
-    app.add_option("-j,--jobs", given.jobs,
-                   "list N files at a time, 1 to 1024 (default: one per core); the\n"
-                   "output files and the messages are the same whatever N is")
-        ->type_name("N")
-        ->check(Checked([](const std::string& value) {
-            return ParseJobs(value)
-                       ? std::string()
-                       : "needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
-        }));
+    cli::AddJobsOption(app, options.jobs);
     app.add_option("--max-output", given.maxOutput,
                    "the largest listing written for one file, in bytes, with an\n"
                    "optional K, M, G or T for KiB, MiB, GiB, TiB (default 64G). A\n"
@@ -147,13 +131,8 @@ void Declare(CLI::App& app, TOptions& options, cli::TCommonFlags& flags, TGiven&
             return ParseSize(value) ? std::string()
                                     : "needs a size in bytes, optionally with K, M, G or T, not '" + value + "'";
         }));
-    app.add_flag("-q,--quiet", options.quiet, "no progress bar");
-    app.add_option("--dictionary", options.dictionary,
-                   "name the keys with this dictionary instead of RGD_DIC.TXT\n"
-                   "in $XDG_DATA_HOME/velkor (~/.local/share/velkor) on Linux\n"
-                   "when there, else beside the velkor-dump executable")
-        ->type_name("FILE")
-        ->check(cli::NotEmpty());
+    cli::AddQuietOption(app, options.quiet);
+    cli::AddDictionaryOption(app, options.dictionary);
 }
 
 } // namespace
@@ -169,7 +148,6 @@ std::optional<TOptions> ParseArguments(const std::vector<std::string>& args, std
     options.help = flags.help;
     options.version = flags.version;
     if (given.format == "json") options.format = TFormat::Json;
-    if (!given.jobs.empty()) options.jobs = ParseJobs(given.jobs);
     if (!given.maxOutput.empty()) options.maxOutput = *ParseSize(given.maxOutput);
     if (options.help || options.version) return options;
     if (options.output && options.outDir) {
@@ -184,6 +162,12 @@ std::optional<TOptions> ParseArguments(const std::vector<std::string>& args, std
         error = "more than one input needs --out-dir";
         return std::nullopt;
     }
+    if (options.outDir &&
+        std::find(options.inputs.begin(), options.inputs.end(), cli::kStandardStream) != options.inputs.end()) {
+        error = "standard input (-) is listed without --out-dir, to standard output or -o";
+        return std::nullopt;
+    }
+    if (options.output == cli::kStandardStream) options.output.reset(); // -o -: standard output
     return options;
 }
 

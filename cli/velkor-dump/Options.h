@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandLine.h"
+
 namespace dump {
 
 inline constexpr const char* kProgram = "velkor-dump";
@@ -43,6 +45,6 @@ std::string HelpText();
 std::optional<std::uint64_t> ParseSize(std::string_view text);
 
 // "-j" values: 1 to kMaxJobs.
-inline constexpr unsigned kMaxJobs = 1024;
+inline constexpr unsigned kMaxJobs = cli::kMaxJobs;
 
 } // namespace dump

@@ -11,11 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "CommandLine.h"
 #include "Dictionary.h"
 #include "Listing.h"
@@ -31,14 +26,6 @@ namespace {
 using namespace dump;
 namespace fs = std::filesystem;
 
-void SetStdoutBinary()
-{
-#ifdef _WIN32
-    std::fflush(stdout);
-    _setmode(_fileno(stdout), _O_BINARY); // CR LF goes out as it is, not as CR CR LF
-#endif
-}
-
 bool SyncWritten(TRunShared& shared, cli::TReporter& reporter)
 {
     std::string error;
@@ -52,15 +39,21 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
 {
     cli::TJob job;
     job.input = options.inputs.front();
+    if (job.input == cli::kStandardStream) {
+        job.input = cli::kStandardInputText;
+        job.standardInput = true;
+    } else if (std::error_code ec; fs::is_directory(cli::PathFromText(job.input), ec)) {
+        return cli::UsageError(kProgram, job.input + ": is a folder; folders are listed with --out-dir DIR");
+    }
     if (options.output) {
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
-        if (cli::TInputSet({cli::PathFromText(job.input)}).Holds(*job.target)) {
+        if (!job.standardInput && cli::TInputSet({cli::PathFromText(job.input)}).Holds(*job.target)) {
             reporter.Message(job.input, "not listed: its output " + job.targetText + " is an input of this run");
             return cli::kExitFailed;
         }
     } else {
-        SetStdoutBinary();
+        cli::SetStdoutBinary();
     }
     TRGDFile document(shared.dictionary);
     shared.writeBehind = true; // one output: written on a second thread (see TRunShared)
@@ -73,9 +66,9 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
 // Files and folders into the folder --out-dir names.
 int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& reporter)
 {
-    std::error_code ec;
-    if (!fs::is_directory(cli::PathFromText(*options.outDir), ec)) {
-        reporter.Message(*options.outDir, "no such folder");
+    std::string error;
+    if (!shared.folders.Make(cli::PathFromText(*options.outDir), error)) {
+        reporter.Message(*options.outDir, "cannot write: " + error);
         return cli::kExitFailed;
     }
     const bool progress = !options.quiet && cli::StderrIsTerminal();

@@ -1,9 +1,17 @@
 #include "PatchFile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <new>
+#include <system_error>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "CommandLine.h"
 #include "Patch.h"
 #include "Walk.h"
 #include "common/Common.h"
@@ -24,32 +32,37 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     };
     TRGDFile original(dictionary);
     original.fileName = job.original;
+    // Whatever the data classes say while this file is worked on (an unknown type) belongs
+    // to it, and comes in its place among the files' lines.
+    const cli::TMessageCapture capture(outcome, job.original);
     TStatus status = rcOk;
-    {
-        // The data classes' warnings (an unknown type) belong to this file.
-        const cli::TMessageCapture capture(outcome, job.original);
-        try {
-            status = original.Load();
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception&) {
-            status = rcBadFormat; // an entry count the list cannot hold
-        }
+    try {
+        status = original.Load();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        status = rcBadFormat; // an entry count the list cannot hold
     }
     if (status != rcOk) return fail(job.original, cli::LoadFailureText(status, job.original));
     // The edit is read a block at a time: it may be many times the size of the file. Its
     // name is path text, as the command line and the folder walk give it.
-    std::ifstream edited(cli::PathFromText(job.edited), std::ios::binary);
-    if (!edited) return fail(job.edited, "cannot be read");
-    TTextStream stream([&edited](char* to, std::size_t size) {
+    std::ifstream edited;
+    if (job.editedFromStdin) {
+        cli::SetStdinBinary();
+    } else {
+        edited.open(cli::PathFromText(job.edited), std::ios::binary);
+        if (!edited) return fail(job.edited, "cannot be read");
+    }
+    TTextStream stream([&edited, &job](char* to, std::size_t size) {
+        if (job.editedFromStdin) return std::fread(to, 1, size, stdin);
         edited.read(to, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(edited.gcount());
     });
     const TPatch patch = PlanPatch(original, stream);
-    if (edited.bad()) return fail(job.edited, "cannot be read");
+    if (job.editedFromStdin ? std::ferror(stdin) != 0 : edited.bad()) return fail(job.edited, "cannot be read");
     if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
 
-    const std::string subject = job.target ? job.targetText : job.original;
+    const std::string subject = job.target || job.toStdout ? job.targetText : job.original;
     if (job.verbose) {
         const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
         const std::vector<std::string> before = ChangeBefores(original, patch.format, patch.changes);
@@ -58,6 +71,17 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     }
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";
     outcome.ok = true;
+    if (job.toStdout) {
+        cli::SetStdoutBinary();
+        errno = 0;
+        if (std::fwrite(patch.bytes.data(), 1, patch.bytes.size(), stdout) != patch.bytes.size() ||
+            std::fflush(stdout) != 0) {
+            outcome.ok = false;
+            return fail(subject, "cannot write: " + std::generic_category().message(errno != 0 ? errno : EIO));
+        }
+        outcome.messages.push_back({subject, count});
+        return outcome;
+    }
     if (!job.target) {
         outcome.messages.push_back({subject, count + " (dry run: nothing written)"});
         return outcome;
@@ -82,6 +106,27 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
 }
 
 } // namespace
+
+std::optional<std::string> InPlaceRefusal(const std::filesystem::path& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status)) return std::nullopt; // loading it says what is wrong
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    bool writable = (status.permissions() & kWrite) != fs::perms::none;
+#ifndef _WIN32
+    writable = writable && access(file.c_str(), W_OK) == 0;
+#endif
+    const std::string refused = "not replaced (--in-place): ";
+    if (!writable) return refused + "the file is read-only for you; nothing written";
+    const auto names = fs::hard_link_count(file, ec);
+    if (!ec && names > 1)
+        return refused + "the file has " + std::to_string(names) +
+               " names (hard links), and the others would keep the old bytes; write the patched file with -o "
+               "and put it in place yourself; nothing written";
+    return std::nullopt;
+}
 
 cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool* written,
                            TDiskSync* deferred)

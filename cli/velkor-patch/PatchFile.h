@@ -18,13 +18,20 @@ namespace patch {
 struct TPatchJob {
     std::string original; // as shown in messages and as read
     std::string edited;
+    bool editedFromStdin = false;                // the edit is read from standard input
     std::optional<std::filesystem::path> target; // none: nothing is written (a dry run)
+    bool toStdout = false;                       // the patched bytes go to standard output
     std::string targetText;
     bool verbose = false;
     bool writeUnchanged = true; // write the target even when nothing changed
     bool makeFolder = false;    // make the target's folder as needed
     TAtomicSync sync = TAtomicSync::PerFile;
 };
+
+// Why --in-place may not replace the file, or none when it may: a file marked read-only,
+// or one the user may not write, is left alone; so is a file of several names (hard
+// links), whose other names would keep the old bytes when the name given is replaced.
+std::optional<std::string> InPlaceRefusal(const std::filesystem::path& file);
 
 // The outcome's messages: a refusal or failure as one line about the file concerned;
 // with verbose, one line per change; then "N values changed". written tells whether the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "PatchFile.h"
 #include "Pool.h"
 #include "Walk.h"
@@ -17,44 +18,59 @@ namespace {
 
 constexpr const char* kEditExtensions[] = {".txt", ".json"};
 
-// The edits below the folder, by their path below it without the extension; a folder that
-// cannot be read is a notice.
+// The edits below the folder, by their path below it without the extension. The walk is
+// the game folder's: a link loop or a folder that cannot be read is a notice.
 std::set<fs::path> EditsIn(const fs::path& folder, std::vector<cli::TNotice>& notices, bool& failed)
 {
     std::set<fs::path> edits;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code fileError;
-        if (!it->is_regular_file(fileError)) continue;
-        const fs::path relative = it->path().lexically_relative(folder);
-        for (const char* extension : kEditExtensions)
-            if (relative.extension() == extension) edits.insert(fs::path(relative).replace_extension());
-    }
-    if (ec) {
-        notices.push_back({cli::PathText(folder), "cannot be read: " + ec.message()});
-        failed = true;
-    }
+    auto isEdit = [](const fs::path::string_type& name) {
+        const fs::path extension = fs::path(name).extension();
+        for (const char* wanted : kEditExtensions)
+            if (extension == wanted) return true;
+        return false;
+    };
+    cli::WalkFolder(
+        folder, isEdit,
+        [&edits](const fs::directory_entry& /*entry*/, const fs::path& relative, bool /*broken*/) {
+            edits.insert(fs::path(relative).replace_extension());
+        },
+        notices, failed);
     return edits;
 }
 
 } // namespace
 
-bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary,
-                cli::TReporter& reporter)
+int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary, cli::TReporter& reporter)
 {
     const fs::path editsDir = cli::PathFromText(*options.edits);
     const fs::path outDir = cli::PathFromText(*options.outDir);
     std::error_code ec;
-    for (const auto& [text, path] : {std::pair{*options.edits, editsDir},
-                                     {*options.outDir, outDir},
-                                     {options.game, cli::PathFromText(options.game)}})
+    for (const auto& [text, path] :
+         {std::pair{*options.edits, editsDir}, {options.game, cli::PathFromText(options.game)}})
         if (!fs::is_directory(path, ec)) {
             reporter.Message(text, "no such folder");
-            return false;
+            return cli::kExitFailed;
         }
+    // The game folder's walk would take the output for game files, and the mod would be
+    // written into the game it is to be shipped for.
+    if (cli::IsSameOrInside(outDir, cli::PathFromText(options.game))) {
+        const bool same = cli::IsSameOrInside(cli::PathFromText(options.game), outDir);
+        reporter.Message(*options.outDir, same ? "is the game folder itself; --out-dir must be a folder outside "
+                                                 "it; nothing written"
+                                               : "lies inside the game folder " + options.game +
+                                                     "; --out-dir must be a folder outside it; nothing written");
+        return cli::kExitUsage;
+    }
+    if (!options.dryRun && !fs::is_directory(outDir, ec)) {
+        cli::TFolderMaker folders;
+        std::string error;
+        if (!folders.Make(outDir, error)) {
+            reporter.Message(*options.outDir, "cannot write: " + error);
+            return cli::kExitFailed;
+        }
+    }
     const bool progress = !options.quiet && cli::StderrIsTerminal();
-    cli::TPlan plan = cli::PlanBatch({options.game}, *options.outDir, ".rgd", progress);
+    cli::TPlan plan = cli::PlanBatch({options.game}, *options.outDir, {}, progress);
     std::vector<cli::TNotice> notices = plan.notices;
     bool failed = plan.failed;
     std::set<fs::path> edits = EditsIn(editsDir, notices, failed);
@@ -118,7 +134,7 @@ bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDi
         ok = false;
     }
     reporter.WipeProgress();
-    return ok && !failed;
+    return ok && !failed ? cli::kExitOk : cli::kExitFailed;
 }
 
 } // namespace patch

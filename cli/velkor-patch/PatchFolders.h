@@ -12,8 +12,9 @@ class TRGDDic;
 
 namespace patch {
 
-// Runs --edits EDITS --out-dir OUT GAME; true when every edit was applied.
-bool RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary,
-                cli::TReporter& reporter);
+// Runs --edits EDITS --out-dir OUT GAME; the exit status: kExitOk when every edit was
+// applied, kExitUsage for an output folder inside the game folder.
+int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary,
+               cli::TReporter& reporter);
 
 } // namespace patch

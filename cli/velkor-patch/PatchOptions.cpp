@@ -8,8 +8,6 @@ namespace patch {
 
 namespace {
 
-constexpr unsigned kMaxJobs = 1024;
-
 constexpr const char* kIntro =
     R"HELP(Usage: velkor-patch [OPTIONS] ORIGINAL.rgd EDITED -o OUT.rgd
   or:  velkor-patch [OPTIONS] --in-place ORIGINAL.rgd EDITED
@@ -18,7 +16,8 @@ constexpr const char* kIntro =
 Writes the values changed in a listing or JSON document of a game-data file (.rgd) back
 into the file. EDITED is the listing as velkor-dump and the window's Save TXT write it,
 or the JSON document of velkor-dump --format json, with values changed and nothing
-else; which of the two it is is told by its content.
+else; which of the two it is is told by its content. EDITED may be - for standard
+input, and -o - writes the patched file to standard output.
 
 Only changed values are written, and the file's layout never changes: a float line
 takes the float nearest its text (3.25, 3.250000, +INF), a boolean is true or false,
@@ -34,15 +33,24 @@ written, atomically.)HELP";
 constexpr const char* kFooter =
     R"HELP(Folders: with --edits and --out-dir, each EDITS_DIR/PATH/NAME.txt or NAME.json is
 applied onto GAME_DIR/PATH/NAME.rgd and each file that changed is written to
-OUT/PATH/NAME.rgd, a folder to ship; game files without an edit are left out. The
-messages and the exit status are the same whatever -j is.
+OUT/PATH/ under the game file's own name (NAME.rgd, NAME.RGD: as it is spelt), a
+folder to ship; game files without an edit are left out. OUT and its folders are made
+as needed (not by --dry-run); OUT may not be GAME_DIR or lie inside it. The messages
+and the exit status are the same whatever -j is.
+
+--in-place replaces the file under its name, keeping its permissions, and its owner
+and group where the user may. It leaves alone a file marked read-only or one the user
+may not write, and a file of several names (hard links): replacing one name would
+leave the old bytes under the others; write such a file with -o instead.
 
 Messages go to standard error, one line each: "N values changed" for each file, and
 with --verbose one line per change, as
   velkor-patch: OUT.rgd: GameData["health"]: 450.000000 -> 500.000000
+)HELP";
 
-Exit status: 0 when every edit was applied, 1 when any was refused or failed, 2 for
-wrong usage.)HELP";
+constexpr const char* kExitStatus =
+    R"HELP(Exit status: 0 when every edit was applied, 1 when any was refused or failed, 2 for
+wrong usage (an output folder inside the game folder among it).)HELP";
 
 struct TFlags {
     cli::TCommonFlags common;
@@ -51,32 +59,25 @@ struct TFlags {
 
 void Declare(CLI::App& app, TPatchOptions& options, TFlags& flags)
 {
-    cli::SetUpApp(app, flags.common, kIntro, kFooter);
+    cli::SetUpApp(app, flags.common, kIntro, std::string(kFooter) + "\n" + cli::kSharedHelp + "\n\n" + kExitStatus);
     app.add_option("files", flags.positionals, "ORIGINAL.rgd and EDITED, or GAME_DIR with --edits")->type_name("FILE");
-    app.add_option("-o", options.output, "write the patched file to OUT.rgd")
+    app.add_option("-o", options.output, "write the patched file to OUT.rgd (- for standard output)")
         ->type_name("OUT.rgd")
         ->check(cli::NotEmpty());
-    app.add_flag("--in-place", options.inPlace, "replace ORIGINAL.rgd itself, atomically");
+    app.add_flag("--in-place", options.inPlace, "replace ORIGINAL.rgd itself, atomically (see below)");
     app.add_flag("--dry-run", options.dryRun, "say what would change and write nothing");
     app.add_flag("-v,--verbose", options.verbose, "one line per changed value");
-    app.add_option("--dictionary", options.dictionary,
-                   "name the keys with this dictionary, the one the edit was made\n"
-                   "with, instead of RGD_DIC.TXT in $XDG_DATA_HOME/velkor\n"
-                   "(~/.local/share/velkor) on Linux when there, else beside the\n"
-                   "velkor-patch executable")
-        ->type_name("FILE")
-        ->check(cli::NotEmpty());
+    cli::AddDictionaryOption(app, options.dictionary);
     app.add_option("--edits", options.edits, "folder mode: the edited listings and JSON documents")
         ->type_name("EDITS_DIR")
         ->check(cli::NotEmpty());
-    app.add_option("--out-dir", options.outDir, "folder mode: where the changed files go")
+    app.add_option("--out-dir", options.outDir,
+                   "folder mode: where the changed files go, made as needed;\n"
+                   "outside GAME_DIR")
         ->type_name("OUT")
         ->check(cli::NotEmpty());
-    app.add_option("-j,--jobs", options.jobs,
-                   "folder mode: patch N files at a time, 1 to 1024\n(default: one per core)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, kMaxJobs));
-    app.add_flag("-q,--quiet", options.quiet, "folder mode: no progress bar");
+    cli::AddJobsOption(app, options.jobs);
+    cli::AddQuietOption(app, options.quiet);
 }
 
 } // namespace
@@ -128,6 +129,10 @@ std::optional<TPatchOptions> ParsePatchArguments(const std::vector<std::string>&
     }
     options.original = positionals[0];
     options.edited = positionals[1];
+    if (options.original == cli::kStandardStream) {
+        error = "ORIGINAL.rgd is a file; standard input (-) may stand for EDITED";
+        return std::nullopt;
+    }
     if (options.output && options.inPlace) {
         error = "-o and --in-place cannot go together";
         return std::nullopt;

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Dictionary.h"
@@ -26,16 +28,29 @@ int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& d
     TPatchJob job;
     job.original = options.original;
     job.edited = options.edited;
+    if (job.edited == cli::kStandardStream) {
+        job.edited = cli::kStandardInputText;
+        job.editedFromStdin = true;
+    }
     job.verbose = options.verbose;
-    if (!options.dryRun && options.inPlace) {
+    if (!options.dryRun && options.output == cli::kStandardStream) {
+        job.targetText = cli::kStandardOutputText;
+        job.toStdout = true;
+    } else if (!options.dryRun && options.inPlace) {
         job.targetText = options.original;
         job.target = cli::PathFromText(options.original);
         job.writeUnchanged = false;
+        if (const auto refusal = InPlaceRefusal(*job.target)) {
+            reporter.Message(job.targetText, *refusal);
+            return cli::kExitFailed;
+        }
     } else if (!options.dryRun) {
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
         // The original is replaced only when --in-place asks for it, and the edit never.
-        const cli::TInputSet inputs({cli::PathFromText(options.original), cli::PathFromText(options.edited)});
+        std::vector<std::filesystem::path> named{cli::PathFromText(options.original)};
+        if (!job.editedFromStdin) named.push_back(cli::PathFromText(options.edited));
+        const cli::TInputSet inputs(named);
         if (inputs.Holds(*job.target)) {
             reporter.Message(job.targetText, "is an input of this run; --in-place replaces the original");
             return cli::kExitUsage;
@@ -55,7 +70,7 @@ int Run(const TPatchOptions& options)
     // The one dictionary of the run, shared read-only by every file; none when it cannot be
     // loaded, after the warning.
     const auto dictionary = cli::LoadDictionary(options.dictionary, reporter);
-    if (options.edits) return RunFolders(options, dictionary, reporter) ? cli::kExitOk : cli::kExitFailed;
+    if (options.edits) return RunFolders(options, dictionary, reporter);
     return RunOne(options, dictionary, reporter);
 }
 

@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -39,6 +40,54 @@ std::uint64_t RandomNonce()
     thread_local std::mt19937_64 generator{std::random_device{}()};
     return generator();
 }
+
+#ifndef _WIN32
+// The temporary files open at this moment, for RemoveTemporaryFiles: a fixed table that
+// a signal handler reads without a lock or an allocation. A slot is free, being filled,
+// held (its path may be removed), or being removed by the handler, which takes it for
+// good: the program is ending.
+enum : int { kSlotFree, kSlotFilling, kSlotHeld, kSlotRemoving };
+struct TTempSlot {
+    std::atomic<int> state{kSlotFree};
+    char* path = nullptr;
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+// One slot for each file a run may write at once, with room to spare (a run has at most
+// 1024 threads); a file without a slot is written all the same, unwatched.
+constexpr int kTempSlots = 4096;
+TTempSlot gTempSlots[kTempSlots];
+std::atomic<bool> gStopping{false};
+
+// The slot that now holds the path, or -1 when none is free.
+int HoldTemp(const std::filesystem::path& path)
+{
+    for (int i = 0; i < kTempSlots; ++i) {
+        TTempSlot& slot = gTempSlots[i];
+        int expected = kSlotFree;
+        if (!slot.state.compare_exchange_strong(expected, kSlotFilling)) continue;
+        const std::string& text = path.native();
+        slot.path = new char[text.size() + 1];
+        std::memcpy(slot.path, text.c_str(), text.size() + 1);
+        slot.state.store(kSlotHeld);
+        return i;
+    }
+    return -1;
+}
+
+void ReleaseTemp(int index)
+{
+    if (index < 0) return;
+    TTempSlot& slot = gTempSlots[index];
+    int expected = kSlotHeld;
+    if (!slot.state.compare_exchange_strong(expected, kSlotFilling)) {
+        // A signal handler is removing the file and the program ends with it: its path
+        // must stay as it is until then.
+        for (;;) pause();
+    }
+    delete[] std::exchange(slot.path, nullptr);
+    slot.state.store(kSlotFree);
+}
+#endif
 
 // Creates the file only when no file of that name exists (errno EEXIST when one does).
 std::FILE* CreateNew(const std::filesystem::path& path)
@@ -121,13 +170,31 @@ bool TAtomicFile::Open()
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto candidate = TempPathFor(destination_, RandomNonce());
+#ifndef _WIN32
+        // Held before it is made, so that no moment passes with the file there unwatched.
+        if (gStopping.load()) return Fail("the program is stopping", 0);
+        tempSlot_ = HoldTemp(candidate);
+#endif
         errno = 0;
         file_ = CreateNew(candidate);
+        if (file_ == nullptr) {
+            const int error = errno;
+            ForgetTemp();
+            errno = error;
+        }
         if (file_ != nullptr) {
             temp_ = std::move(candidate);
 #ifndef _WIN32
-            // Keep the permissions of a file that is being replaced.
-            if (std::filesystem::is_regular_file(status)) std::filesystem::permissions(temp_, status.permissions(), ec);
+            // Keep the owner, group and permissions of a file that is being replaced, as far
+            // as the program may: giving a file away takes root, and so does a group the
+            // user is not in (then the group alone is tried). The owner first: a change of
+            // owner clears the set-id bits.
+            if (std::filesystem::is_regular_file(status)) {
+                struct stat info {};
+                if (stat(destination_.c_str(), &info) == 0 && fchown(fileno(file_), info.st_uid, info.st_gid) != 0)
+                    (void)!fchown(fileno(file_), static_cast<uid_t>(-1), info.st_gid);
+                std::filesystem::permissions(temp_, status.permissions(), ec);
+            }
 #endif
             return true;
         }
@@ -166,7 +233,15 @@ bool TAtomicFile::Commit()
         return false;
     }
     temp_.clear();
+    ForgetTemp();
     return true;
+}
+
+void TAtomicFile::ForgetTemp()
+{
+#ifndef _WIN32
+    ReleaseTemp(std::exchange(tempSlot_, -1));
+#endif
 }
 
 void TAtomicFile::Discard()
@@ -177,6 +252,18 @@ void TAtomicFile::Discard()
         std::filesystem::remove(temp_, ec);
         temp_.clear();
     }
+    ForgetTemp();
+}
+
+void RemoveTemporaryFiles() noexcept
+{
+#ifndef _WIN32
+    gStopping.store(true);
+    for (TTempSlot& slot : gTempSlots) {
+        int expected = kSlotHeld;
+        if (slot.state.compare_exchange_strong(expected, kSlotRemoving)) unlink(slot.path);
+    }
+#endif
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error)

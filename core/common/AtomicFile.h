@@ -53,15 +53,23 @@ public:
 
 private:
     bool Fail(std::string what, int error);
+    void ForgetTemp();
 
     std::filesystem::path target_;
     std::filesystem::path destination_; // the target with its links followed
     std::filesystem::path temp_;
+    int tempSlot_ = -1; // where temp_ is held for RemoveTemporaryFiles, or -1
     TAtomicSync sync_;
     bool direct_ = false; // writing straight into a device or a pipe
     std::FILE* file_ = nullptr;
     std::string error_;
 };
+
+// Removes every temporary file a TAtomicFile of this program holds open at this moment,
+// and makes any later Open fail: for a handler of a signal that ends the program, so
+// that no temporary file stays behind it. Safe to call from a signal handler (it only
+// reads a fixed table and unlinks), on any thread. Does nothing on Windows.
+void RemoveTemporaryFiles() noexcept;
 
 // Writes the whole content at once; on failure returns false and, when error is given,
 // sets it to what went wrong.

@@ -7,6 +7,7 @@
 #include "EditTexts.h"
 #include "SharedValues.h"
 #include "gamedata/RgdFile.h"
+#include "platform/MessageBox.h"
 
 namespace patch {
 
@@ -64,7 +65,14 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         std::unique_ptr<char[]>& to;
         ~TGiveBack() { to = file.ReleaseBuffer(); }
     } giveBack{decoded, patched};
-    if (decoded.LoadFromBuffer(std::move(patched), patchedSize) != rcOk) return fail("it does not decode");
+    TStatus status = rcOk;
+    {
+        // The original's load gave its warnings (an unknown type) already: the same bytes
+        // decoded again would give each a second time.
+        const TQuietMessages quiet;
+        status = decoded.LoadFromBuffer(std::move(patched), patchedSize);
+    }
+    if (status != rcOk) return fail("it does not decode");
     const TRGDRefTable& root = *decoded.RootTable();
 
     TTreeSteps before(*original.RootTable(), false);

@@ -17,7 +17,20 @@ MessageBoxHook& CurrentHook()
     return hook;
 }
 
+// How many TQuietMessages the calling thread holds.
+thread_local int tQuiet = 0;
+
 } // namespace
+
+TQuietMessages::TQuietMessages()
+{
+    ++tQuiet;
+}
+
+TQuietMessages::~TQuietMessages()
+{
+    --tQuiet;
+}
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 {
@@ -26,6 +39,7 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 
 void ShowMessageBox(const std::string& text, const std::string& caption)
 {
+    if (tQuiet > 0) return;
     if (const auto& hook = CurrentHook())
         hook(text, caption);
     else

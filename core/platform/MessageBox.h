@@ -14,6 +14,16 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // Shows a box with the text, the caption and a single OK button; returns when it is closed.
 void ShowMessageBox(const std::string& text, const std::string& caption);
 
+// Keeps the calling thread's messages from being shown while the object lives: for work
+// that reads data a second time, whose warnings were given the first time already.
+class TQuietMessages {
+public:
+    TQuietMessages();
+    ~TQuietMessages();
+    TQuietMessages(const TQuietMessages&) = delete;
+    TQuietMessages& operator=(const TQuietMessages&) = delete;
+};
+
 // Installs a hook for the lifetime of the object and puts the previous one back after.
 class ScopedMessageBoxHook {
 public:

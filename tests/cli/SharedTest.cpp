@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -12,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Pool.h"
 #include "Progress.h"
 #include "TempDir.h"
 #include "Walk.h"
+#include "common/AtomicFile.h"
 
 namespace {
 
@@ -128,6 +134,113 @@ TEST_F(SharedPlan, TellsWhetherATargetIsAnInput)
         {"in", false},      {"link/../in/a.rgd", true}, {"in/a.rgd/x", false},
     };
     for (const auto& [target, expected] : cases) EXPECT_EQ(inputs.Holds(target), expected) << target;
+}
+
+// Without an extension each file keeps its own name, as it is spelt, below the output folder.
+TEST_F(SharedPlan, KeepsEachFilesOwnNameWithoutAnExtension)
+{
+    File("game/a.rgd");
+    File("game/UI/UPPER.RGD");
+    File("game/UI/Mixed.Rgd");
+    const cli::TPlan plan = cli::PlanBatch({"game"}, "out", {}, false);
+    std::vector<std::string> targets;
+    for (const auto& job : plan.jobs) targets.push_back(job.target->generic_string());
+    EXPECT_EQ(targets, (std::vector<std::string>{"out/UI/Mixed.Rgd", "out/UI/UPPER.RGD", "out/a.rgd"}));
+}
+
+TEST_F(SharedPlan, TellsWhetherAFolderIsOrLiesInAnother)
+{
+    File("game/units/a.rgd");
+    fs::create_directory_symlink("game", "link");
+    const std::pair<const char*, bool> cases[] = {
+        {"game", true},           {"game/", true},           {"./game", true},
+        {"game/units", true},     {"game/new/deeper", true}, {"link/units/new", true},
+        {"game/../game/x", true}, {"games", false},          {"gam", false},
+        {"elsewhere", false},     {"game/..", false},        {".", false},
+    };
+    for (const auto& [inner, expected] : cases) EXPECT_EQ(cli::IsSameOrInside(inner, "game"), expected) << inner;
+    EXPECT_TRUE(cli::IsSameOrInside("game/units", "link/"));
+}
+
+// The edits folder's walk and the game folder's: a link back into a folder being walked is
+// one notice and is not followed; only the names asked for are handed on.
+TEST_F(SharedPlan, WalksAFolderWithoutFollowingALoop)
+{
+    File("edits/units/a.txt");
+    File("edits/units/b.json");
+    File("edits/units/c.rgd");
+    fs::create_directory_symlink("..", "edits/units/up");
+    std::vector<std::string> found;
+    std::vector<cli::TNotice> notices;
+    bool failed = false;
+    cli::WalkFolder(
+        "edits", [](const fs::path::string_type& name) { return fs::path(name).extension() != ".rgd"; },
+        [&found](const fs::directory_entry&, const fs::path& relative, bool) {
+            found.push_back(relative.generic_string());
+        },
+        notices, failed);
+    EXPECT_EQ(found, (std::vector<std::string>{"units/a.txt", "units/b.json"}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].subject, "edits/units/up");
+    EXPECT_EQ(notices[0].text, "symbolic link loop, not followed");
+    EXPECT_FALSE(failed);
+}
+
+TEST(SharedMessages, AreOneLineWithControlCharactersEscaped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text", "plain text"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"esc\x1b[2J", "esc\\x1B[2J"},
+        {"del\x7f", "del\\x7F"},
+        {"csi\xc2\x9b", "csi\\xC2\\x9B"},         // U+009B in UTF-8
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},         // U+00A0 stays
+        {"привет, 日本", "привет, 日本"},         // UTF-8 names stay
+        {"C:\\games\\x.rgd", "C:\\games\\x.rgd"}, // a backslash stays
+        {"end\xc2", "end\xc2"},                   // a cut sequence stays
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(cli::OneLine(text), shown) << text;
+}
+
+// A signal that ends the program while it writes removes the temporary file first, then
+// ends the program as it would have; a signal ignored from the start stays ignored.
+TEST(SharedSignals, RemoveTheTemporaryFilesAndEndTheProgram)
+{
+    struct TCase {
+        int signal;
+        bool ignoredBefore;
+    };
+    for (const auto& [signal, ignoredBefore] :
+         {TCase{SIGINT, false}, TCase{SIGTERM, false}, TCase{SIGHUP, false}, TCase{SIGHUP, true}}) {
+        SCOPED_TRACE(std::to_string(signal) + (ignoredBefore ? " ignored before" : ""));
+        TempDir dir;
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (ignoredBefore) std::signal(signal, SIG_IGN);
+            cli::RemoveTemporaryFilesOnSignals();
+            TAtomicFile first(dir.Path() / "first.txt");
+            TAtomicFile second(dir.Path() / "second.txt");
+            if (!first.Open() || !first.Write("bytes") || !second.Open()) _exit(3);
+            raise(signal);
+            const bool committed = first.Commit();
+            second.Discard();
+            _exit(committed ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) left.push_back(entry.path().filename().string());
+        if (ignoredBefore) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(left, std::vector<std::string>{"first.txt"});
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_EQ(left, std::vector<std::string>{});
+        }
+    }
 }
 
 // Jobs that end in any order on any number of threads: the lines come whole, in input

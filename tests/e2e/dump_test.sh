@@ -3,6 +3,8 @@
 # Usage: dump_test.sh GROUP SOURCE_DIR VELKOR_DUMP MAKE_EXAMPLES MAKE_FIXTURES [RUNNER...]
 # RUNNER, when given, runs the (cross-built) programs, e.g. a wine wrapper.
 set -uo pipefail
+# A dictionary in the user's data folder would be read before the one beside the programs.
+export XDG_DATA_HOME=/nonexistent/velkor-test-data
 
 group="$1"
 src="$2"
@@ -137,7 +139,6 @@ velkor-dump: $examples/README.md: Does not seem to be an RGD file, sorry. (the f
 
 refusals)
   # Each refused or unreadable file: exit 1, nothing on stdout, one line naming the file.
-  mkdir a-folder.rgd
   truncate -s 2147483648 too-large.rgd # sparse: takes no room
   while IFS='|' read -r file message; do
     run "${dic[@]}" "$file"
@@ -152,7 +153,6 @@ fixtures/lower-case-magic.rgd|Does not seem to be an RGD file, sorry.
 fixtures/unsupported.rgd|This type of file is not supported, sorry.
 fixtures/bad-count.rgd|List capacity out of bounds (-1)
 no-such-file.rgd|no such file
-a-folder.rgd|is a folder
 too-large.rgd|file too large
 EOF
   ;;
@@ -266,10 +266,17 @@ batch)
   expect_same "same name twice keeps the first" same/plain.txt "$golden/plain.txt"
   expect_stderr "same name twice" "velkor-dump: other/plain.rgd: not listed:"
 
-  # An output folder that does not exist.
-  run "${dic[@]}" --out-dir no-such-folder "$examples/plain.rgd"
-  expect_rc "missing output folder" 1
-  expect_stderr "missing output folder" "velkor-dump: no-such-folder: no such folder"
+  # An output folder that does not exist is made, with the folders above it; one that
+  # cannot be made is one line.
+  run "${dic[@]}" --out-dir new/deeper/out "$examples/plain.rgd" "$examples/nested.rgd"
+  expect_rc "missing output folder" 0
+  expect_stderr_empty "missing output folder"
+  expect_same "missing output folder" new/deeper/out/nested.txt "$golden/nested.txt"
+  printf 'in the way' >blocker
+  run "${dic[@]}" --out-dir blocker/out "$examples/plain.rgd"
+  expect_rc "output folder under a file" 1
+  check "output folder under a file: one line: $(cat err.txt)" test "$(cat err.txt)" = \
+    "velkor-dump: blocker/out: cannot write: cannot create the folder blocker/out: Not a directory"
 
   # On a terminal, a progress bar counts the files and megabytes, redrawn with CR, and is
   # wiped at the end; --quiet turns it off.
@@ -392,10 +399,16 @@ folders)
   expect_stderr "file in the way" "velkor-dump: outf/units/default.txt: cannot write: cannot create the folder outf/units"
   check "file in the way: one line per file below it: $(cat err.txt)" test "$(wc -l <err.txt)" -eq 2
 
-  # Without --out-dir a folder is no input.
-  run "${dic[@]}" game
-  expect_rc "folder without --out-dir" 1
-  expect_stderr "folder without --out-dir" "velkor-dump: game: is a folder, not a file"
+  # Without --out-dir a folder is wrong usage, which says what folders need; so is a
+  # folder named .rgd.
+  for folder in game game/maps.rgd; do
+    run "${dic[@]}" "$folder"
+    expect_rc "folder without --out-dir: $folder" 2
+    expect_stdout_empty "folder without --out-dir: $folder"
+    check "folder without --out-dir: $folder: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: $folder: is a folder; folders are listed with --out-dir DIR
+Try 'velkor-dump --help' for more information."
+  done
   ;;
 
 clashes)
@@ -696,6 +709,126 @@ EOF
   run --dictionary="$examples/RGD_DIC.TXT" -- -dash.rgd
   expect_rc "-- before a file that begins with a dash" 0
   expect_same "-- before a file that begins with a dash" out.bin "$golden/plain.txt"
+  ;;
+
+streams)
+  # "-" is standard input, "-o -" standard output; messages name them so. A file named "-"
+  # is reached as "./-".
+  run "${dic[@]}" - <"$examples/values.rgd"
+  expect_rc "- as FILE" 0
+  expect_same "- as FILE" out.bin "$golden/values.txt"
+  run "${dic[@]}" -o - "$examples/values.rgd"
+  expect_rc "-o -" 0
+  expect_same "-o -" out.bin "$golden/values.txt"
+  run "${dic[@]}" --format json -o - - <"$examples/values.rgd"
+  expect_rc "-o - from -, as JSON" 0
+  check "-o - from -, as JSON" grep -qF '"name":"ratio","type":"float","value":2.5' out.bin
+  cp "$examples/plain.rgd" ./-
+  run "${dic[@]}" ./-
+  expect_same "a file named -" out.bin "$golden/plain.txt"
+  while IFS='|' read -r input message; do
+    run "${dic[@]}" - <"$input"
+    expect_rc "- with $input" 1
+    expect_stdout_empty "- with $input"
+    check "- with $input: $(cat err.txt)" test "$(cat err.txt)" = "velkor-dump: standard input: $message"
+  done <<'EOF'
+fixtures/not-chunky.rgd|Does not seem to be an RGD file, sorry. (the file does not begin with "Relic Chunky")
+fixtures/unsupported.rgd|This type of file is not supported, sorry. (the chunk type is "DATAAEGX", not "DATAAEGD")
+/dev/null|Does not seem to be an RGD file, sorry. (the file is empty)
+EOF
+  run "${dic[@]}" --out-dir out - <"$examples/plain.rgd"
+  expect_rc "- with --out-dir" 2
+  expect_stderr "- with --out-dir" "standard input (-) is listed without --out-dir"
+  check "- with --out-dir writes nothing" test ! -e out
+  ;;
+
+messages)
+  # Every message is one line: control characters in a file's name are shown escaped.
+  while IFS='|' read -r name shown; do
+    file="$(printf "$name")"
+    cp fixtures/not-chunky.rgd "$file"
+    run "${dic[@]}" "$file"
+    expect_rc "name $shown" 1
+    check "name $shown: one line: $(cat -A err.txt)" test "$(wc -l <err.txt)" -eq 1
+    expect_stderr "name $shown" "velkor-dump: $shown: Does not seem to be an RGD file, sorry."
+    rm -f "$file"
+  done <<'EOF'
+cr\rlf\n.rgd|cr\rlf\n.rgd
+tab\t.rgd|tab\t.rgd
+esc\033[31m.rgd|esc\x1B[31m.rgd
+del\177.rgd|del\x7F.rgd
+csi\302\233.rgd|csi\xC2\x9B.rgd
+привет.rgd|привет.rgd
+EOF
+  # In a folder run too, and in wrong usage.
+  mkdir -p "$(printf 'tree/a\rb')"
+  cp fixtures/not-chunky.rgd "$(printf 'tree/a\rb/c\nd.rgd')"
+  run "${dic[@]}" --out-dir out tree
+  expect_rc "folder of odd names" 1
+  check "folder of odd names: $(cat -A err.txt)" test "$(cat err.txt)" = \
+    'velkor-dump: tree/a\rb/c\nd.rgd: Does not seem to be an RGD file, sorry. (the file does not begin with "Relic Chunky")'
+  run --format "$(printf 'x\ny')" a.rgd
+  expect_rc "usage with a line end" 2
+  check "usage with a line end: two lines: $(cat -A err.txt)" test "$(wc -l <err.txt)" -eq 2
+  expect_stderr "usage with a line end" 'x\ny'
+  ;;
+
+signals)
+  # SIGINT, SIGTERM or SIGHUP while a file is written: the signal ends the program as it
+  # would have, and no temporary file stays, for -o and for a folder run. The listing is
+  # of the file whose tables multiply to 2^40 lines, so it is still being written when
+  # the signal comes. Job control keeps SIGINT from being ignored in background jobs.
+  [ ${#runner[@]} -eq 0 ] || exit 0
+  set -m
+  # stop_while_writing SIGNAL FOLDER ARGS...: starts velkor-dump, waits for its temporary
+  # file in FOLDER, sends the signal, and sets $rc.
+  stop_while_writing() {
+    local signal="$1" folder="$2"
+    shift 2
+    "$dump_exe" "${dic[@]}" --max-output 1000T "$@" >out.bin 2>err.txt &
+    local pid=$! i
+    for i in $(seq 200); do
+      [ -n "$(find "$folder" -name '.velkor-*.tmp' 2>/dev/null)" ] && break
+      sleep 0.05
+    done
+    [ -n "$(find "$folder" -name '.velkor-*.tmp' 2>/dev/null)" ] || fail "$signal: no temporary file in $folder to stop"
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    rc=$?
+  }
+  for signal in INT TERM HUP; do
+    number=$(kill -l "$signal")
+    mkdir "one-$signal"
+    stop_while_writing "$signal" "one-$signal" -o "one-$signal/out.txt" fixtures/lines-2p40.rgd
+    check "$signal during -o: ended by the signal: $rc" test "$rc" -eq $((128 + number))
+    check "$signal during -o: nothing left: $(entries "one-$signal")" test -z "$(entries "one-$signal")"
+    stop_while_writing "$signal" "many-$signal" -j 2 --out-dir "many-$signal" fixtures/lines-2p40.rgd \
+      fixtures/deep-999.rgd
+    check "$signal during a folder run: ended by the signal: $rc" test "$rc" -eq $((128 + number))
+    check "$signal during a folder run: no temporary file: $(find "many-$signal" -name '.velkor*')" \
+      test -z "$(find "many-$signal" -name '.velkor*')"
+  done
+  # A signal the program was started with ignored stays ignored (nohup); the others
+  # still remove the temporary file.
+  mkdir kept
+  (
+    trap '' HUP
+    exec "$dump_exe" "${dic[@]}" --max-output 1000T -o kept/out.txt fixtures/lines-2p40.rgd
+  ) >out.bin 2>err.txt &
+  pid=$!
+  for i in $(seq 200); do
+    [ -n "$(find kept -name '.velkor-*.tmp')" ] && break
+    sleep 0.05
+  done
+  [ -n "$(find kept -name '.velkor-*.tmp')" ] || fail "no temporary file in kept to stop"
+  kill -s HUP "$pid"
+  sleep 0.1 # (the listing grows by hundreds of megabytes a second meanwhile)
+  check "an ignored SIGHUP is ignored" kill -0 "$pid"
+  kill -s TERM "$pid"
+  wait "$pid"
+  rc=$?
+  check "SIGTERM after an ignored SIGHUP: $rc" test "$rc" -eq $((128 + $(kill -l TERM)))
+  check "SIGTERM after an ignored SIGHUP: nothing left: $(entries kept)" test -z "$(entries kept)"
   ;;
 
 install)

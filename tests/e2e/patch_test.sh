@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # End-to-end tests of velkor-patch: the round trip from a game file through its listing or
 # JSON document, edited, back into a game file.
-# Usage: patch_test.sh GROUP SOURCE_DIR VELKOR_PATCH VELKOR_DUMP [RUNNER...]
+# Usage: patch_test.sh GROUP SOURCE_DIR VELKOR_PATCH VELKOR_DUMP MAKE_EXAMPLES [RUNNER...]
 set -uo pipefail
+# A dictionary in the user's data folder would be read before the one beside the programs.
+export XDG_DATA_HOME=/nonexistent/velkor-test-data
 
 group="$1"
 src="$2"
 patch_exe="$3"
 dump_exe="$4"
-shift 4
+make_examples_exe="$5"
+shift 5
 runner=("$@")
 
 examples="$src/examples"
@@ -121,6 +124,23 @@ PY2
   dump named.rgd >named.txt
   grep -qF 'GameData["ratio"] = -INF' named.txt || fail "-Infinity was not written"
   grep -qF 'GameData["negative"] = +NAN' named.txt || fail "NaN was not written"
+  # "-" as EDITED is standard input, "-o -" standard output, each named so; the bytes are
+  # those of -o.
+  run "${dic[@]}" game.rgd - -o stdin.rgd <edited.txt
+  expect_rc "- as EDITED" 0
+  expect_same "- as EDITED" stdin.rgd patched.rgd
+  check "- as EDITED: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: stdin.rgd: 3 values changed"
+  run "${dic[@]}" game.rgd edited.txt -o -
+  expect_rc "-o -" 0
+  expect_same "-o -" out.txt patched.rgd
+  check "-o -: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: standard output: 3 values changed"
+  dump game.rgd | "${runner[@]}" "$patch_exe" "${dic[@]}" game.rgd - -o - >piped.rgd 2>err.txt
+  expect_same "a pipe through both programs" piped.rgd game.rgd
+  sed 's/"Heavy walker"/"Heavy walkers"/' game.txt >longer.txt
+  run "${dic[@]}" game.rgd - -o - <longer.txt
+  expect_rc "- refused" 1
+  check "- refused: nothing on standard output" test ! -s out.txt
+  expect_stderr "- refused" "velkor-patch: standard input: line 17: GameData[\"display_name\"]: the new text has 13"
   ;;
 
 inplace)
@@ -149,6 +169,53 @@ inplace)
   expect_rc "in place" 0
   dump game.rgd | grep -qF 'GameData["display_name"] = "Tank"' || fail "in place: not written"
   check "in place: no temporary file left" test "$(entries .)" = "$before"
+  # --in-place leaves alone a file marked read-only and a file of several names (the
+  # other names would keep the old bytes), with one line each; nothing is written.
+  cp "$examples/nested.rgd" readonly.rgd
+  chmod 444 readonly.rgd
+  cp "$examples/nested.rgd" linked.rgd
+  ln linked.rgd other-name.rgd
+  while IFS='|' read -r file message; do
+    before="$(entries .)"
+    run "${dic[@]}" --in-place "$file" shorter.txt
+    expect_rc "in place: $file" 1
+    check "in place: $file: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: $file: not replaced (--in-place): $message"
+    expect_same "in place: $file untouched" "$file" "$examples/nested.rgd"
+    check "in place: $file: nothing else written" test "$(entries .)" = "$before"
+  done <<'EOF'
+readonly.rgd|the file is read-only for you; nothing written
+linked.rgd|the file has 2 names (hard links), and the others would keep the old bytes; write the patched file with -o and put it in place yourself; nothing written
+EOF
+  run "${dic[@]}" --dry-run --in-place readonly.rgd shorter.txt
+  expect_rc "in place, dry run of a read-only file" 0
+  # A file the user may not write, though marked writable for its owner: root runs the
+  # program as nobody.
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && [ ${#runner[@]} -eq 0 ]; then
+    mkdir -m 777 shared
+    cp "$examples/nested.rgd" shared/theirs.rgd
+    chmod 644 shared/theirs.rgd
+    cp "$examples/RGD_DIC.TXT" "$patch_exe" shorter.txt shared/
+    chmod 755 "$work" "shared/$(basename "$patch_exe")"
+    chmod 644 shared/RGD_DIC.TXT shared/shorter.txt
+    (cd shared && setpriv --reuid=65534 --regid=65534 --clear-groups "./$(basename "$patch_exe")" --in-place \
+      theirs.rgd shorter.txt) >out.txt 2>err.txt
+    rc=$?
+    expect_rc "in place, another user's file" 1
+    check "in place, another user's file: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-patch: theirs.rgd: not replaced (--in-place): the file is read-only for you; nothing written"
+    # Root's --in-place keeps the file's owner and group.
+    cp "$examples/nested.rgd" owned.rgd
+    chown 65534:65534 owned.rgd
+    chmod 640 owned.rgd
+    run "${dic[@]}" --in-place owned.rgd shorter.txt
+    expect_rc "in place keeps the owner" 0
+    check "in place keeps owner, group and mode: $(stat -c '%u:%g %a' owned.rgd)" \
+      test "$(stat -c '%u:%g %a' owned.rgd)" = "65534:65534 640"
+    dump owned.rgd | grep -qF 'GameData["display_name"] = "Tank"' || fail "in place keeps the owner: not written"
+  else
+    echo "note: not root (or no setpriv): another user's file and the kept owner are not checked" >&2
+  fi
+
   # -o never names an input.
   run "${dic[@]}" game.rgd shorter.txt -o game.rgd
   expect_rc "output is the original" 2
@@ -209,7 +276,152 @@ folders)
   run "${dic[@]}" --dry-run --edits edits --out-dir ship game
   expect_rc "two edits of one file" 1
   expect_stderr "two edits of one file" "not patched: both edits/plain.txt and edits/plain.json edit it"
+  rm edits/plain.json
+
+  # The output folder is made with its parents, and not by a dry run; a patched file keeps
+  # the game file's own name, whatever its case.
+  mkdir -p game/UI edits/UI
+  cp "$examples/nested.rgd" game/UI/UPPER.RGD
+  sed 's/"Heavy walker"/"Tank"/' game.txt >edits/UI/UPPER.txt
+  run "${dic[@]}" --dry-run --edits edits --out-dir new/ship game
+  expect_rc "dry run into a new folder" 0
+  check "a dry run makes no folder" test ! -e new
+  run "${dic[@]}" --edits edits --out-dir new/ship game
+  expect_rc "into a new folder" 0
+  check "into a new folder, names kept: $(cd new/ship && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
+    test "$(cd new/ship && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = \
+    "./UI/UPPER.RGD ./units/sub/walker.rgd ./units/values.rgd "
+  expect_stderr "into a new folder" "velkor-patch: new/ship/UI/UPPER.RGD: 1 values changed"
+
+  # An output folder that is the game folder, or lies in it (however spelt): one line of
+  # its own, exit 2, nothing written, and no false line about edits without a game file.
+  ln -s game game-link
+  while IFS='|' read -r out message; do
+    before="$(find game | LC_ALL=C sort)"
+    run "${dic[@]}" --edits edits --out-dir "$out" game
+    expect_rc "output in the game folder: $out" 2
+    check "output in the game folder: $out: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: $out: $message"
+    check "output in the game folder: $out: nothing written" test "$(find game | LC_ALL=C sort)" = "$before"
+  done <<'EOF'
+game|is the game folder itself; --out-dir must be a folder outside it; nothing written
+./game/|is the game folder itself; --out-dir must be a folder outside it; nothing written
+game/mod|lies inside the game folder game; --out-dir must be a folder outside it; nothing written
+game-link/units/mod|lies inside the game folder game; --out-dir must be a folder outside it; nothing written
+game/units/../mod|lies inside the game folder game; --out-dir must be a folder outside it; nothing written
+EOF
+  run "${dic[@]}" --dry-run --edits edits --out-dir gamesmod game
+  expect_rc "a folder beside the game folder, of a longer name" 0
+
+  # The edits folder's walk: a link loop is one line and is not followed; an edit reached
+  # through a link to a folder is an edit.
+  ln -s .. edits/units/up
+  ln -s units edits/alias
+  mkdir -p game/alias
+  run "${dic[@]}" --dry-run --edits edits --out-dir ship game
+  check "edits with a link loop: $(cat err.txt)" test "$(grep -c 'symbolic link loop, not followed' err.txt)" -eq 2
+  expect_stderr "edits with a link loop" "velkor-patch: edits/units/up: symbolic link loop, not followed"
+  expect_stderr "edits with a link loop" "velkor-patch: edits/alias/up: symbolic link loop, not followed"
+  expect_stderr "edits with a link loop" "velkor-patch: edits/alias/sub/walker.*: no game file game/alias/sub/walker.rgd for this edit"
+  check "edits with a link loop: a few lines: $(cat err.txt)" test "$(wc -l <err.txt)" -le 10
+  rm edits/units/up edits/alias
+
+  # The warning about an unknown type: once, naming its file, in its file's place.
+  mkdir -p warn/game warn/edits
+  cp "$examples/plain.rgd" warn/game/a.rgd
+  cp "$examples/unknown.rgd" warn/game/b.rgd
+  cp "$examples/plain.rgd" warn/game/c.rgd
+  for name in a b c; do dump "warn/game/$name.rgd" >"warn/edits/$name.txt" 2>/dev/null; done
+  for jobs in 1 3; do
+    run "${dic[@]}" -j "$jobs" --dry-run --edits warn/edits --out-dir warn/ship warn/game
+    expect_rc "unknown type, -j $jobs" 0
+    check "unknown type, -j $jobs: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: warn/game/a.rgd: 0 values changed (dry run: nothing written)
+velkor-patch: warn/game/b.rgd: Encountered an unknown ID while reading tree!
+velkor-patch: warn/game/b.rgd: 0 values changed (dry run: nothing written)
+velkor-patch: warn/game/c.rgd: 0 values changed (dry run: nothing written)"
+  done
+  run "${dic[@]}" --dry-run warn/game/b.rgd warn/edits/b.txt
+  check "unknown type, one file: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: warn/game/b.rgd: Encountered an unknown ID while reading tree!
+velkor-patch: warn/game/b.rgd: 0 values changed (dry run: nothing written)"
   ;;
+
+messages)
+  # A value holding CR LF, and a file name holding them, stay on one line each, escaped.
+  sed 's/"Heavy walker"/"Heavy\\r\\nwalk"/' game.json >crlf.json
+  name="$(printf 'odd\r\nname.rgd')"
+  run "${dic[@]}" --verbose game.rgd crlf.json -o "$name"
+  expect_rc "CR LF" 0
+  check "CR LF: two lines: $(cat -A err.txt)" test "$(cat err.txt)" = \
+    'velkor-patch: odd\r\nname.rgd: GameData["display_name"]: "Heavy walker" -> "Heavy\r\nwalk"
+velkor-patch: odd\r\nname.rgd: 1 values changed'
+  sed 's/"Heavy walker"/"Heavy\\u001b[2Jwal"/' game.json >esc.json
+  run "${dic[@]}" --verbose --dry-run game.rgd esc.json
+  expect_stderr "ESC" '"Heavy walker" -> "Heavy\x1B[2Jwal"'
+  ;;
+
+signals)
+  # Both programs remove their temporary files on SIGINT, SIGTERM and SIGHUP (velkor-dump's
+  # end-to-end tests stop it while it writes): velkor-patch, waiting for its edit on a pipe,
+  # has a handler for each.
+  # (Job control keeps SIGINT from being ignored in a background job.)
+  [ ${#runner[@]} -eq 0 ] || exit 0
+  set -m
+  mkfifo edit.pipe
+  "$patch_exe" "${dic[@]}" game.rgd edit.pipe -o out.rgd 2>err.txt &
+  pid=$!
+  exec 3>edit.pipe # the program has opened the pipe: its handlers are set
+  caught=$((16#$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status")))
+  for signal in INT TERM HUP; do
+    check "velkor-patch catches SIG$signal" test $(((caught >> ($(kill -l "$signal") - 1)) & 1)) -eq 1
+  done
+  cat game.txt >&3
+  exec 3>&-
+  wait "$pid"
+  check "velkor-patch after the pipe: $?" test -s out.rgd
+  ;;
+
+readme)
+  # The README's round trip, its commands copied as written into a fresh folder that holds
+  # build/bin (the programs, with the examples' dictionary beside them) and game/data made
+  # from the example generator's files; the edit in the editor is made with sed.
+  readme="$src/README.md"
+  section="$(sed -n '/^## velkor-patch: edits written back/,/^## /p' "$readme")"
+  folder_commands="$(sed -n '/The round trip from a game folder/,/One file at a time/p' <<<"$section" |
+    sed -n 's/^    \(build\/bin\/[^#]*\).*$/\1/p')"
+  file_commands="$(sed -n '/One file at a time/,/^(/p' <<<"$section" | sed -n 's/^    \(build\/bin\/.*\|sed .*\)$/\1/p')"
+  check "README: the folder round trip has two commands: [$folder_commands]" test "$(wc -l <<<"$folder_commands")" -eq 2
+  check "README: the one-file round trip has three commands: [$file_commands]" test "$(wc -l <<<"$file_commands")" -eq 3
+  mkdir -p fresh/build/bin generated
+  for program in "$dump_exe" "$patch_exe"; do ln -s "$program" fresh/build/bin/; done
+  cp "$examples/RGD_DIC.TXT" fresh/build/bin/
+  "${runner[@]}" "$make_examples_exe" generated >/dev/null || fail "velkor-make-examples failed"
+  mkdir -p fresh/game/data/units fresh/game/data/ui
+  cp generated/nested.rgd fresh/game/data/units/walker.rgd
+  cp generated/values.rgd fresh/game/data/units/values.rgd
+  cp generated/plain.rgd fresh/game/data/ui/PLAIN.RGD
+  cp generated/nested.rgd fresh/walker.rgd
+  cd fresh
+  # The folders: listed, one listing edited, patched into mod/, which holds only it.
+  first="$(head -n 1 <<<"$folder_commands")"
+  eval "$first" >../out.txt 2>../err.txt || fail "README: [$first]: $(cat ../err.txt)"
+  check "README: the listings" test -f edits/units/walker.txt -a -f edits/ui/PLAIN.txt -a ! -e mod
+  sed -i 's/^\(GameData\["health"\] = \)[^\r]*/\11500/' edits/units/walker.txt
+  second="$(tail -n 1 <<<"$folder_commands")"
+  eval "$second" >../out.txt 2>../err.txt || fail "README: [$second]: $(cat ../err.txt)"
+  check "README: mod holds only what changed: $(find mod -type f)" test "$(find mod -type f)" = mod/units/walker.rgd
+  build/bin/velkor-dump mod/units/walker.rgd | grep -qF 'GameData["health"] = 1500.000000' ||
+    fail "README: mod/units/walker.rgd was not patched"
+  check "README: only the value's bytes differ" test "$(cmp -l game/data/units/walker.rgd mod/units/walker.rgd | wc -l)" -le 4
+  # One file: the lines the README shows are what the programs say.
+  : >../err.txt
+  while IFS= read -r command; do
+    eval "$command" >>../out.txt 2>>../err.txt || fail "README: [$command]: $(cat ../err.txt)"
+  done <<<"$file_commands"
+  shown="$(sed -n '/One file at a time/,/^(/p' <<<"$section" | sed -n 's/^    \(velkor-patch: .*\)$/\1/p')"
+  check "README: the messages shown: [$(cat ../err.txt)] against [$shown]" test "$(cat ../err.txt)" = "$shown"
+  build/bin/velkor-dump patched.rgd | grep -qF 'GameData["health"] = 1500.000000' || fail "README: patched.rgd"
+  cd ..
+  ;;
+
 
 usage)
   for args in "" "game.rgd" "game.rgd game.txt" "--in-place -o x.rgd game.rgd game.txt" "--bogus game.rgd game.txt -o x" \
@@ -225,6 +437,25 @@ usage)
   run --version
   expect_rc "version" 0
   check "version" grep -qE '^velkor-patch [0-9]+\.[0-9]+' out.txt
+  # The options both programs have read the same in both --help texts, and so in both
+  # manual pages, which are made from them.
+  run --help
+  cp out.txt patch-help.txt
+  "${runner[@]}" "$dump_exe" --help >dump-help.txt
+  for option in "-h,--help" "--version" "-j,--jobs N" "-q,--quiet" "--dictionary FILE"; do
+    # An option's text: its line and the lines below it, to the next option.
+    text() { awk -v o="  $option " 'index($0, o) == 1 { on = 1; print; next } on && /^  [^ ]/ { on = 0 } on && /^ / { print } /^$/ { on = 0 }' "$1"; }
+    check "$option: in both --help texts" test -n "$(text patch-help.txt)"
+    check "$option reads the same in both: [$(text patch-help.txt)] [$(text dump-help.txt)]" \
+      test "$(text patch-help.txt)" = "$(text dump-help.txt)"
+  done
+  for help in dump-help.txt patch-help.txt; do
+    check "the shared paragraphs in $help" grep -qF 'SIGINT, SIGTERM or SIGHUP while an output file is written' "$help"
+  done
+  # "-" stands for EDITED only.
+  run - game.txt -o x.rgd
+  expect_rc "- as ORIGINAL" 2
+  expect_stderr "- as ORIGINAL" "ORIGINAL.rgd is a file; standard input (-) may stand for EDITED"
   ;;
 
 *)

@@ -91,15 +91,17 @@ HANDLE InheritableFile(const fs::path& path, DWORD access, DWORD disposition)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs the program with the arguments in the folder and waits for it to end.
-TRun RunProgram(const fs::path& program, const std::vector<std::wstring>& args, const fs::path& folder)
+// Runs the program with the arguments in the folder and waits for it to end; standard
+// input is the file input, or nothing.
+TRun RunProgram(const fs::path& program, const std::vector<std::wstring>& args, const fs::path& folder,
+                const fs::path& input = L"NUL")
 {
     std::wstring commandLine = Quote(program.native());
     for (const auto& arg : args) commandLine += L" " + Quote(arg);
 
     const fs::path outFile = folder / ".stdout";
     const fs::path errFile = folder / ".stderr";
-    HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE in = InheritableFile(input, GENERIC_READ, OPEN_EXISTING);
     HANDLE out = InheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = InheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);
 
@@ -389,6 +391,70 @@ TEST_F(WinDump, PatchWritesAnEditedListingBack)
     EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(refusedOut));
     EXPECT_EQ(ReadFile(original), before);
+}
+
+// The README's round trip with its commands as written there (the programs from the
+// build, the dictionary beside them, paths with "/"), in a fresh folder: the game folder
+// listed into edits/, one value edited as its sed does, the changes patched into mod/,
+// both folders made as needed; then one file with -o, and through standard input and
+// output, whose bytes must come through untranslated.
+TEST_F(WinDump, ReadmeRoundTripAsTyped)
+{
+    ASSERT_TRUE(fs::is_regular_file(PatchExe())) << Ansi(PatchExe());
+    ASSERT_TRUE(fs::is_regular_file(DumpExe().parent_path() / "RGD_DIC.TXT"));
+    const fs::path root = dir.Path();
+    fs::create_directories(root / "game" / "data" / "units");
+    fs::create_directories(root / "game" / "data" / "ui");
+    fs::copy_file(kExamples / "nested.rgd", root / "game" / "data" / "units" / "walker.rgd");
+    fs::copy_file(kExamples / "plain.rgd", root / "game" / "data" / "ui" / "PLAIN.RGD");
+    fs::copy_file(kExamples / "nested.rgd", root / "walker.rgd");
+    // sed -i 's/^\(GameData\["health"\] = \)[^\r]*/\11500/'
+    auto edit = [](const fs::path& listing) {
+        const std::string health = "GameData[\"health\"] = 1200.000000\r";
+        std::string text = ReadFile(listing);
+        const auto at = text.find(health);
+        if (at == std::string::npos) return false;
+        text.replace(at, health.size(), "GameData[\"health\"] = 1500\r");
+        std::ofstream(listing, std::ios::binary | std::ios::trunc) << text;
+        return true;
+    };
+    // Standard error is text: each line ends in CR LF there.
+    auto lines = [](std::string text) {
+        std::erase(text, '\r');
+        return text;
+    };
+
+    const TRun listed = RunProgram(DumpExe(), {L"--out-dir", L"edits", L"game/data"}, root);
+    EXPECT_EQ(listed.exitCode, 0u) << listed.err;
+    EXPECT_TRUE(fs::is_regular_file(root / "edits" / "ui" / "PLAIN.txt"));
+    ASSERT_TRUE(edit(root / "edits" / "units" / "walker.txt"));
+    const TRun shipped = RunProgram(PatchExe(), {L"--edits", L"edits", L"--out-dir", L"mod", L"game/data"}, root);
+    EXPECT_EQ(shipped.exitCode, 0u) << shipped.err;
+    EXPECT_EQ(lines(shipped.err), "velkor-patch: game/data\\ui\\PLAIN.RGD: 0 values changed: nothing written\n"
+                                  "velkor-patch: mod\\units\\walker.rgd: 1 values changed\n");
+    std::vector<std::string> mod;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "mod"))
+        if (entry.is_regular_file()) mod.push_back(entry.path().lexically_relative(root / "mod").generic_string());
+    EXPECT_EQ(mod, std::vector<std::string>{"units/walker.rgd"});
+    EXPECT_NE(Dump({L"mod/units/walker.rgd"}, root).out.find("GameData[\"health\"] = 1500.000000\r"),
+              std::string::npos);
+
+    const TRun one = RunProgram(DumpExe(), {L"-o", L"walker.txt", L"walker.rgd"}, root);
+    EXPECT_EQ(one.exitCode, 0u) << one.err;
+    ASSERT_TRUE(edit(root / "walker.txt"));
+    const TRun verbose =
+        RunProgram(PatchExe(), {L"--verbose", L"walker.rgd", L"walker.txt", L"-o", L"patched.rgd"}, root);
+    EXPECT_EQ(verbose.exitCode, 0u) << verbose.err;
+    EXPECT_EQ(lines(verbose.err), "velkor-patch: patched.rgd: GameData[\"health\"]: 1200.000000 -> 1500.000000\n"
+                                  "velkor-patch: patched.rgd: 1 values changed\n");
+
+    const TRun piped = RunProgram(PatchExe(), {L"walker.rgd", L"-", L"-o", L"-"}, root, root / "walker.txt");
+    EXPECT_EQ(piped.exitCode, 0u) << piped.err;
+    EXPECT_EQ(lines(piped.err), "velkor-patch: standard output: 1 values changed\n");
+    EXPECT_EQ(piped.out, ReadFile(root / "patched.rgd"));
+    const TRun fromStdin = RunProgram(DumpExe(), {L"-"}, root, root / "patched.rgd");
+    EXPECT_EQ(fromStdin.exitCode, 0u) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, Dump({L"patched.rgd"}, root).out);
 }
 
 } // namespace

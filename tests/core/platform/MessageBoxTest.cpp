@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,30 @@ TEST(MessageBoxHook, RecorderThenDefaultAgain)
     ShowMessageBox("to stderr", "Warning");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: to stderr\n");
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+// Quiet on one thread: nothing shown there while it lasts, nested or not; other threads
+// go on showing theirs.
+TEST(MessageBoxHook, QuietOnTheCallingThreadOnly)
+{
+    std::vector<Box> boxes;
+    std::mutex mutex;
+    ScopedMessageBoxHook hook([&](const std::string& text, const std::string& caption) {
+        const std::lock_guard lock(mutex);
+        boxes.emplace_back(text, caption);
+    });
+    {
+        const TQuietMessages quiet;
+        ShowMessageBox("hidden", "Warning");
+        {
+            const TQuietMessages again;
+            ShowMessageBox("hidden too", "Warning");
+        }
+        ShowMessageBox("still hidden", "Warning");
+        std::thread([] { ShowMessageBox("other thread", "Warning"); }).join();
+    }
+    ShowMessageBox("shown", "Warning");
+    EXPECT_EQ(boxes, (std::vector<Box>{{"other thread", "Warning"}, {"shown", "Warning"}}));
 }
 
 } // namespace
