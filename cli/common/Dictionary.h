@@ -2,6 +2,7 @@
 
 // The key dictionary of a run, loaded once before any file is read.
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,5 +18,27 @@ class TReporter;
 // "PROGRAM: PATH: Could not load RGD dictionary, sorry." on standard error; the run goes
 // on with its keys unnamed.
 std::shared_ptr<const TRGDDic> LoadDictionary(const std::optional<std::string>& path, TReporter& reporter);
+
+// The same dictionary read on a second thread, for a run of one file: the file is read and
+// its tree built meanwhile, without names, and the dictionary attached once both are done
+// (TRGDFile::AttachDictionary). On this machine's kind that takes back most of the time the
+// dictionary takes to read (bench/README.md). Get waits for it and, the first time, gives
+// LoadDictionary's warning: whoever speaks of the file first asks for it first.
+class TDictionaryLoad {
+public:
+    TDictionaryLoad(const std::optional<std::string>& path, TReporter& reporter);
+    ~TDictionaryLoad();
+    TDictionaryLoad(const TDictionaryLoad&) = delete;
+    TDictionaryLoad& operator=(const TDictionaryLoad&) = delete;
+
+    std::shared_ptr<const TRGDDic> Get();
+
+private:
+    std::string file_;
+    TReporter& reporter_;
+    std::future<std::shared_ptr<const TRGDDic>> pending_;
+    std::shared_ptr<const TRGDDic> dictionary_;
+    bool got_ = false;
+};
 
 } // namespace cli

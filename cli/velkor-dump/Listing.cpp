@@ -84,6 +84,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
             loaded = document.Load();
         }
         if (loaded != rcOk) return fail(job.input, cli::LoadFailureText(loaded, job.input) + WhyText(loaded, document));
+        if (shared.pending != nullptr) document.AttachDictionary(shared.pending->Get());
 
         // The quick bound settles nearly every file; the exact size is worked out only when
         // the bound is over the limit.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "Dictionary.h"
 #include "Options.h"
 #include "Outcome.h"
 #include "Walk.h"
@@ -33,6 +34,9 @@ public:
     TDiskSync written;         // the files of a deferred sync, pushed to disk before the run reports success
     cli::TFolderMaker folders; // the output folders of a folder run
     const std::shared_ptr<const TRGDDic> dictionary; // none when it did not load
+    // For a run of one file, the dictionary still being read: the file is built without
+    // one, and this one attached once the file is built.
+    cli::TDictionaryLoad* pending = nullptr;
     // Whether each block of output is written on a second thread while the next is listed
     // (cli::TWriteBehind): for a run's one output, not for a folder run, whose workers keep
     // both cores busy already.

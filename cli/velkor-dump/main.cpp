@@ -35,6 +35,8 @@ bool SyncWritten(TRunShared& shared, cli::TReporter& reporter)
 }
 
 // One file to standard output or to the file -o names.
+// The dictionary is read meanwhile (shared.pending), and asked for before anything is said
+// about the file, so that its warning comes first.
 int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter)
 {
     cli::TJob job;
@@ -43,12 +45,14 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
         job.input = cli::kStandardInputText;
         job.standardInput = true;
     } else if (std::error_code ec; fs::is_directory(cli::PathFromText(job.input), ec)) {
+        shared.pending->Get();
         return cli::UsageError(kProgram, job.input + ": is a folder; folders are listed with --out-dir DIR");
     }
     if (options.output) {
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);
         if (!job.standardInput && cli::TInputSet({cli::PathFromText(job.input)}).Holds(*job.target)) {
+            shared.pending->Get();
             reporter.Message(job.input, "not listed: its output " + job.targetText + " is an input of this run");
             return cli::kExitFailed;
         }
@@ -58,6 +62,7 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
     TRGDFile document(shared.dictionary);
     shared.writeBehind = true; // one output: written on a second thread (see TRunShared)
     const cli::TOutcome outcome = ListJob(document, job, shared);
+    shared.pending->Get(); // when the file did not load
     for (const auto& message : outcome.messages) reporter.Message(message.subject, message.text);
     if (!outcome.ok) return cli::kExitFailed;
     return SyncWritten(shared, reporter) ? cli::kExitOk : cli::kExitFailed;
@@ -101,9 +106,15 @@ int Run(const TOptions& options)
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
     // The dictionary is loaded, and its warning given, before anything is said about a file.
-    TRunShared shared(options.format, options.maxOutput, options.outDir ? TAtomicSync::Deferred : TAtomicSync::PerFile,
-                      cli::LoadDictionary(options.dictionary, reporter));
-    return options.outDir ? RunFolder(options, shared, reporter) : RunOne(options, shared, reporter);
+    if (options.outDir) {
+        TRunShared shared(options.format, options.maxOutput, TAtomicSync::Deferred,
+                          cli::LoadDictionary(options.dictionary, reporter));
+        return RunFolder(options, shared, reporter);
+    }
+    cli::TDictionaryLoad dictionary(options.dictionary, reporter);
+    TRunShared shared(options.format, options.maxOutput, TAtomicSync::PerFile, nullptr);
+    shared.pending = &dictionary;
+    return RunOne(options, shared, reporter);
 }
 
 } // namespace

@@ -44,6 +44,7 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
         status = rcBadFormat; // an entry count the list cannot hold
     }
     if (status != rcOk) return fail(job.original, cli::LoadFailureText(status, job.original));
+    if (job.pendingDictionary != nullptr) original.AttachDictionary(job.pendingDictionary->Get());
     // The edit is read a block at a time: it may be many times the size of the file. Its
     // name is path text, as the command line and the folder walk give it.
     std::ifstream edited;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "Dictionary.h"
 #include "Outcome.h"
 #include "common/AtomicFile.h"
 
@@ -26,6 +27,10 @@ struct TPatchJob {
     bool writeUnchanged = true; // write the target even when nothing changed
     bool makeFolder = false;    // make the target's folder as needed
     TAtomicSync sync = TAtomicSync::PerFile;
+    // For a run of one file, the dictionary still being read: the original is built
+    // without one and this one attached before the edit is read (the dictionary given
+    // to PatchOneFile is then none).
+    cli::TDictionaryLoad* pendingDictionary = nullptr;
 };
 
 // Why --in-place may not replace the file, or none when it may: a file marked read-only,

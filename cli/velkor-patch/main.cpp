@@ -23,9 +23,12 @@ namespace {
 
 using namespace patch;
 
-int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& dictionary, cli::TReporter& reporter)
+// The dictionary is read meanwhile, and asked for before anything is said about the file,
+// so that its warning comes first.
+int RunOne(const TPatchOptions& options, cli::TDictionaryLoad& dictionary, cli::TReporter& reporter)
 {
     TPatchJob job;
+    job.pendingDictionary = &dictionary;
     job.original = options.original;
     job.edited = options.edited;
     if (job.edited == cli::kStandardStream) {
@@ -41,6 +44,7 @@ int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& d
         job.target = cli::PathFromText(options.original);
         job.writeUnchanged = false;
         if (const auto refusal = InPlaceRefusal(*job.target)) {
+            dictionary.Get();
             reporter.Message(job.targetText, *refusal);
             return cli::kExitFailed;
         }
@@ -52,11 +56,13 @@ int RunOne(const TPatchOptions& options, const std::shared_ptr<const TRGDDic>& d
         if (!job.editedFromStdin) named.push_back(cli::PathFromText(options.edited));
         const cli::TInputSet inputs(named);
         if (inputs.Holds(*job.target)) {
+            dictionary.Get();
             reporter.Message(job.targetText, "is an input of this run; --in-place replaces the original");
             return cli::kExitUsage;
         }
     }
-    const cli::TOutcome outcome = PatchOneFile(job, dictionary);
+    const cli::TOutcome outcome = PatchOneFile(job, nullptr);
+    dictionary.Get(); // when the original did not load
     for (const auto& message : outcome.messages) reporter.Message(message.subject, message.text);
     return outcome.ok ? cli::kExitOk : cli::kExitFailed;
 }
@@ -68,9 +74,9 @@ int Run(const TPatchOptions& options)
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
     // The one dictionary of the run, shared read-only by every file; none when it cannot be
-    // loaded, after the warning.
-    const auto dictionary = cli::LoadDictionary(options.dictionary, reporter);
-    if (options.edits) return RunFolders(options, dictionary, reporter);
+    // loaded, after the warning. One file is read while the dictionary is.
+    if (options.edits) return RunFolders(options, cli::LoadDictionary(options.dictionary, reporter), reporter);
+    cli::TDictionaryLoad dictionary(options.dictionary, reporter);
     return RunOne(options, dictionary, reporter);
 }
 

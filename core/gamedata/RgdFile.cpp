@@ -18,6 +18,7 @@
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
+#include "gamedata/RgdTreeBuilder.h"
 #include "platform/CodePage.h"
 #include "platform/DataPath.h"
 #include "platform/ExePath.h"
@@ -168,6 +169,7 @@ void TRGDFile::Clear()
 {
     chunkType_.clear();
     // The tree's strings lie in the buffer: the tree goes first.
+    whole_ = false;
     rootTable_.reset();
     buffer_.reset();
     size_ = 0;
@@ -220,6 +222,7 @@ TStatus TRGDFile::LoadFromBuffer(std::unique_ptr<char[]> buffer, std::int32_t si
 std::unique_ptr<char[]> TRGDFile::ReleaseBuffer()
 {
     chunkType_.clear();
+    whole_ = false;
     rootTable_.reset();
     size_ = 0;
     return std::move(buffer_);
@@ -251,6 +254,7 @@ TStatus TRGDFile::Decode()
         return fail(rcBadFormat, TLoadFault::TooShort, size_,
                     SizeText() + ", too short for the header and the root table's entry count");
     const TStatus status = CreateRootTable(RootTableOffset);
+    whole_ = status == rcOk;
     if (status == rcNoMemory && loadResult_.fault == TLoadFault::None)
         return fail(status, TLoadFault::NoMemory, RootTableOffset, "no memory for the root table");
     return status;
@@ -289,6 +293,12 @@ std::string TRGDFile::ReadChunkType() const
         type.push_back(buffer_[i]);
     }
     return type;
+}
+
+void TRGDFile::AttachDictionary(std::shared_ptr<const TRGDDic> dictionary)
+{
+    dictionary_ = std::move(dictionary);
+    if (rootTable_ && whole_) TRGDTreeBuilder::Name(*rootTable_, dictionary_.get());
 }
 
 TStatus TRGDFile::CreateRootTable(std::int64_t tableStart)

@@ -58,6 +58,11 @@ public:
     const TLoadResult& LoadResult() const { return loadResult_; }
     // Releases the bytes and the tree; fileName and the dictionary stay.
     void Clear();
+    // Gives a document loaded without a dictionary this one, and names its keys as loading
+    // with it would have: a program may build the tree while the dictionary is still being
+    // read elsewhere. Only a whole tree (a load that gave rcOk) is named; for any other the
+    // dictionary is kept for the next load.
+    void AttachDictionary(std::shared_ptr<const TRGDDic> dictionary);
 
     // Steps of Load, valid while a buffer is held.
     // Whether the file begins with the twelve bytes "Relic Chunky".
@@ -98,6 +103,7 @@ private:
     std::int32_t size_ = 0;
     std::string chunkType_;
     std::unique_ptr<TRGDRefTable> rootTable_;
+    bool whole_ = false; // the last load gave rcOk
     std::shared_ptr<const TRGDDic> dictionary_;
     TLoadResult loadResult_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,31 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
 // Only a clear observer can tell records being cleared one by one from their memory
 // going at once, so they are visited only while one watches: without native recursion, a
 // shared table's records where the first path reaches them (later paths find it empty).
+void TRGDTreeBuilder::Name(TRGDRefTable& root, const TRGDDic* dictionary)
+{
+    struct Step {
+        TRGDRefTable* table;
+        std::int32_t next;
+    };
+    std::unordered_set<const TRGDRefTable*> seen{&root};
+    std::vector<Step> path{{&root, 0}};
+    root.dictionary_ = dictionary;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next >= step.table->entryCount_) {
+            path.pop_back();
+            continue;
+        }
+        TRGDRecord& record = step.table->records_[step.next++];
+        if (!record.HasName()) record.MakeName();
+        TRGDRefTable* child = record.MutableChild();
+        if (child != nullptr && seen.insert(child).second) {
+            child->dictionary_ = dictionary;
+            path.push_back({child, 0}); // step is no longer valid
+        }
+    }
+}
+
 void TRGDTreeBuilder::Release(TRGDRefTable& table)
 {
     if (table.entryCount_ > 0 && TRGDRecord::HasClearObserver()) {

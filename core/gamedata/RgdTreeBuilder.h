@@ -91,6 +91,11 @@ public:
     // Builds the tree of top from the table at start (see TRGDRefTable::Build).
     TStatus Run(std::int64_t start);
 
+    // Gives the tree of root, built without a dictionary, this one: every table holds it and
+    // every record is named as building with it would have named it (in the order of
+    // building, so that each nested table is named through the record that owns it).
+    static void Name(TRGDRefTable& root, const TRGDDic* dictionary);
+
     // Releases the records of table in list order, each after the whole tree below it,
     // then the nested tables it owns (see TRGDRefTable::Clear).
     static void Release(TRGDRefTable& table);

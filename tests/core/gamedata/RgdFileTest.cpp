@@ -8,7 +8,10 @@
 #include <string>
 
 #include "GameDataFixture.h"
+#include "RgdShapes.h"
 #include "dictionary/RgdDic.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
 #include "platform/List.h"
 
 namespace {
@@ -105,6 +108,50 @@ TEST(RgdFileConstruction, DictionaryIsParsedAgainOnlyWhenItsBytesChange)
     TRGDFile gone(path);
     EXPECT_EQ(gone.Dictionary(), nullptr);
     EXPECT_EQ(recorder.boxes, std::vector<Box>{kNoDictionaryBox});
+}
+
+// A document built without a dictionary and given one afterwards lists and writes JSON
+// exactly as one loaded with it: named and unnamed keys, tables shared by many entries,
+// reference texts. A load that failed keeps the dictionary for the next.
+TEST(RgdFileConstruction, DictionaryAttachedAfterLoadingNamesAsLoadingWithIt)
+{
+    const Names names{{0x1, "one"}, {0x3, "three"}, {0x11, "health"}, {0x22, "weapon"}};
+    Table weapon;
+    weapon.Float(0x11, 2.5f).String(0x49D60FAE, "ref").Float(0x99, 1.0f);
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"nested", File(Table().Float(0x11, 1.0f).Nested(0x22, weapon).Bool(0x77, 1))},
+        {"shared table", rgdshapes::SharedTable()},
+        {"shared strings", rgdshapes::SharedStrings()},
+    };
+    auto json = [](const TRGDFile& file) {
+        TStringSink sink;
+        EXPECT_TRUE(rgdjson::WriteJson(file, sink));
+        return sink.text;
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        Loaded with(bytes, names);
+        Loaded later(bytes);
+        ASSERT_EQ(later.status, rcOk);
+        ASSERT_EQ(later.File().Dictionary(), nullptr);
+        TempDir dir;
+        auto dictionary = TRGDFile::LoadDictionary(dir.Write("RGD_DIC.TXT", DictionaryText(names)));
+        ASSERT_NE(dictionary, nullptr);
+        later.File().AttachDictionary(dictionary);
+        EXPECT_EQ(later.File().Dictionary(), dictionary.get());
+        EXPECT_EQ(later.Listing(), with.Listing());
+        EXPECT_EQ(json(later.File()), json(with.File()));
+    }
+
+    Loaded failed(File(Table().Float(0x11, 1.0f)).substr(0, 60));
+    ASSERT_NE(failed.status, rcOk);
+    TempDir dir;
+    auto dictionary = TRGDFile::LoadDictionary(dir.Write("RGD_DIC.TXT", DictionaryText(names)));
+    failed.File().AttachDictionary(dictionary);
+    EXPECT_EQ(failed.File().Dictionary(), dictionary.get());
+    failed.File().fileName = dir.Write("whole.rgd", File(Table().Float(0x11, 1.0f)));
+    ASSERT_EQ(failed.File().Load(), rcOk);
+    EXPECT_EQ(failed.Body(), std::vector<std::string>{"GameData[\"health\"] = 1.000000"});
 }
 
 // Every status of Load with the state it leaves; a file is the header and root table of
