@@ -74,6 +74,18 @@ choose_in_dialog() {
   fail "the \"$1\" dialog did not take the typed path"
 }
 
+# close_with KEY NAME ID: presses the key in the window named NAME until it is gone.
+close_with() {
+  local attempt
+  window_gone() { [ -z "$(visible_window "$1")" ]; }
+  for attempt in 1 2 3; do
+    xdotool windowfocus --sync "$3" 2>/dev/null
+    xdotool key "$1"
+    wait_until 5 window_gone "$2" && return 0
+  done
+  fail "the \"$2\" window did not close"
+}
+
 # The listing velkor-dump writes for the file, with the same dictionary beside it.
 "$wine_run" "$prefix" "$dump" -o "$(windows_path "$work/dump.txt")" "$(windows_path "$rgd")" ||
   fail "velkor-dump.exe could not list $rgd"
@@ -148,21 +160,9 @@ box="$(wait_for_window Velkor)" || exit 1
 "$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
 grep -qE 'nothing(\.rgd)?". There is no such file.' "$work/box.txt" ||
   fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
-not_found_gone() { [ -z "$(visible_window Velkor)" ]; }
-for attempt in 1 2 3; do
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key Return
-  wait_until 5 not_found_gone && break
-done
-not_found_gone || fail "the \"Velkor\" box did not close"
+close_with Return Velkor "$box"
 dialog="$(wait_for_window Open)" || exit 1
-dialog_gone() { [ -z "$(visible_window Open)" ]; }
-for attempt in 1 2 3; do
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  xdotool key Escape
-  wait_until 5 dialog_gone && break
-done
-dialog_gone || fail "the \"Open\" dialog asked again did not close"
+close_with Escape Open "$dialog"
 no_box
 memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD of a name that names no file"
 echo "Open RGD of a name that names no file: a box says so, and the dialog asks again"
@@ -244,13 +244,7 @@ box="$(wait_for_window Error)" || exit 1
 grep -qx $'Does not seem to be an RGD file, sorry.\r\\?' "$work/box.txt" ||
   fail "the \"Error\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
 echo "Open RGD on plain text: \"Error\" box, \"Does not seem to be an RGD file, sorry.\""
-box_gone() { [ -z "$(visible_window Error)" ]; }
-for attempt in 1 2 3; do
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key Return
-  wait_until 5 box_gone && break
-done
-box_gone || fail "the \"Error\" box did not close"
+close_with Return Error "$box"
 no_box
 
 # Open TXT at (4, 72) on a file holding a NUL byte: refused with a box that says why,
@@ -262,17 +256,7 @@ box="$(wait_for_window Velkor)" || exit 1
 "$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
 grep -q 'with-zero.txt" as text. It holds a NUL byte (at offset 6), which the text area cannot hold.' "$work/box.txt" ||
   fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
-close_box() {
-  local attempt
-  box_gone() { [ -z "$(visible_window "$1")" ]; }
-  for attempt in 1 2 3; do
-    xdotool windowfocus --sync "$2" 2>/dev/null
-    xdotool key Return
-    wait_until 5 box_gone "$1" && return 0
-  done
-  fail "the \"$1\" box did not close"
-}
-close_box Velkor "$box"
+close_with Return Velkor "$box"
 memo_is "" "after the refused Open TXT"
 echo "Open TXT on a file holding a NUL byte: refused with a box, nothing half loaded"
 no_box
@@ -347,7 +331,7 @@ box="$(wait_for_window Velkor)" || exit 1
 "$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
 grep -q 'missing.rgd". There is no such file.' "$work/box.txt" ||
   fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
-close_box Velkor "$box"
+close_with Return Velkor "$box"
 main="$(wait_for_window 'Velkor 0\.2')" || exit 1
 exit_by_button
 echo "Command line: a missing file gives a box that says why"

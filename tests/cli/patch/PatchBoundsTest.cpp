@@ -38,12 +38,8 @@ class PatchBounds : public ::testing::Test {
 protected:
     PatchBounds() : loaded_(Fixture(), gdtest::Names{{0x11, "health"}, {0x33, "name"}, {0x44, "title"}})
     {
-        TStringSink listing;
-        rgdtextlisting::WriteListing(loaded_.File(), listing);
-        listing_ = listing.text;
-        TStringSink json;
-        rgdjson::WriteJson(loaded_.File(), json);
-        json_ = json.text;
+        listing_ = gdtest::ListingText(loaded_.File());
+        json_ = gdtest::JsonText(loaded_.File());
     }
 
     gdtest::Loaded loaded_;

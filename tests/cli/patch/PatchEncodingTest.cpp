@@ -84,12 +84,8 @@ protected:
     PatchEncoding() : original_(Fixture(), kNames)
     {
         EXPECT_EQ(original_.status, rcOk);
-        TStringSink listing;
-        rgdtextlisting::WriteListing(original_.File(), listing);
-        listing_ = listing.text;
-        TStringSink json;
-        rgdjson::WriteJson(original_.File(), json);
-        json_ = json.text;
+        listing_ = gdtest::ListingText(original_.File());
+        json_ = gdtest::JsonText(original_.File());
     }
 
     patch::TPatch Plan(const std::string& edit) { return patch::PlanPatch(original_.File(), edit); }

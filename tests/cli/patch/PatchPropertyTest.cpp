@@ -94,13 +94,6 @@ std::string Listing(const TRGDFile& file)
     return text.text;
 }
 
-std::string JsonOf(const TRGDFile& file)
-{
-    TStringSink out;
-    rgdjson::WriteJson(file, out);
-    return out.text;
-}
-
 // A random valid file: tables made bottom up, values and tables shared inside a table,
 // reference strings here and there, strings with any byte but NUL.
 std::string RandomFile(std::mt19937& random)
@@ -281,7 +274,7 @@ void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& name
         const std::string expected = RandomEdit(bytes, places, structure, listing, random, edited);
         Loaded asked(expected, names);
         ASSERT_EQ(asked.status, rcOk);
-        const std::string edit = listing ? Listing(asked.File()) : JsonOf(asked.File());
+        const std::string edit = listing ? Listing(asked.File()) : gdtest::JsonText(asked.File());
         const patch::TPatch patch = patch::PlanPatch(original.File(), edit);
         ASSERT_TRUE(patch.ok) << patch.refusal;
         EXPECT_EQ(patch.format, listing ? patch::TEditFormat::Listing : patch::TEditFormat::Json);

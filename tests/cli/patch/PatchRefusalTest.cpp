@@ -65,9 +65,7 @@ protected:
         TJoinedText text;
         ListToStrings(file, &text);
         listing_ = text.text;
-        TStringSink json;
-        rgdjson::WriteJson(file, json);
-        json_ = json.text;
+        json_ = gdtest::JsonText(file);
     }
 
     cli::TOutcome Patch(const std::string& edited, bool& written, bool inPlace = false)

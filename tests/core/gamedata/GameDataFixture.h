@@ -15,11 +15,28 @@
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
+#include "output/ByteSink.h"
+#include "output/RgdJson.h"
 #include "output/RgdListing.h"
+#include "output/RgdTextListing.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
 namespace gdtest {
+
+// A document's listing and JSON document, as velkor-dump writes them.
+inline std::string ListingText(const TRGDFile& file)
+{
+    TStringSink sink;
+    rgdtextlisting::WriteListing(file, sink);
+    return sink.text;
+}
+inline std::string JsonText(const TRGDFile& file)
+{
+    TStringSink sink;
+    rgdjson::WriteJson(file, sink);
+    return sink.text;
+}
 
 using Box = std::pair<std::string, std::string>; // text, caption
 using Names = std::vector<std::pair<std::uint32_t, std::string>>;

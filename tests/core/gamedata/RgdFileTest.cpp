@@ -10,8 +10,6 @@
 #include "GameDataFixture.h"
 #include "RgdShapes.h"
 #include "dictionary/RgdDic.h"
-#include "output/ByteSink.h"
-#include "output/RgdJson.h"
 #include "platform/List.h"
 
 namespace {
@@ -123,11 +121,6 @@ TEST(RgdFileConstruction, DictionaryAttachedAfterLoadingNamesAsLoadingWithIt)
         {"shared table", rgdshapes::SharedTable()},
         {"shared strings", rgdshapes::SharedStrings()},
     };
-    auto json = [](const TRGDFile& file) {
-        TStringSink sink;
-        EXPECT_TRUE(rgdjson::WriteJson(file, sink));
-        return sink.text;
-    };
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
         Loaded with(bytes, names);
@@ -140,7 +133,7 @@ TEST(RgdFileConstruction, DictionaryAttachedAfterLoadingNamesAsLoadingWithIt)
         later.File().AttachDictionary(dictionary);
         EXPECT_EQ(later.File().Dictionary(), dictionary.get());
         EXPECT_EQ(later.Listing(), with.Listing());
-        EXPECT_EQ(json(later.File()), json(with.File()));
+        EXPECT_EQ(JsonText(later.File()), JsonText(with.File()));
     }
 
     Loaded failed(File(Table().Float(0x11, 1.0f)).substr(0, 60));
