@@ -59,7 +59,7 @@ no_settings() {
 source "$(dirname "${BASH_SOURCE[0]}")/../support/x11.sh"
 
 # click WINDOW X Y: a left click at the point inside the window's client area.
-click() { xdotool mousemove --sync --window "$1" "$2" "$3" click 1; }
+click() { click_at "$@"; }
 
 "$velkor" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!

@@ -48,3 +48,11 @@ clipboard_is() {
     fail "the clipboard differs from $2"
   fi
 }
+
+# click_at WINDOW X Y: a left click at the point of the window. The pointer is moved one
+# pixel off first: a move to where the pointer already is makes no motion, and --sync would
+# wait for one (some 15 s) before clicking.
+click_at() {
+  xdotool mousemove --window "$1" $(($2 + 1)) $(($3 + 1))
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+}

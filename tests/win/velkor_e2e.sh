@@ -51,7 +51,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/x11.sh"
 border=0
 top=0
 # click X Y: a left click at the point of the main window's client area.
-click() { xdotool mousemove --sync --window "$main" $(($1 + border)) $(($2 + top)) click 1; }
+click() { click_at "$main" $(($1 + border)) $(($2 + top)); }
 
 # choose_in_dialog TITLE PATH: types the path into the file dialog and confirms it.
 choose_in_dialog() {
