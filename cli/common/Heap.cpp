@@ -36,7 +36,11 @@ namespace cli {
 //   run (or the window's next Open RGD) uses the same memory again;
 // - the first such step is taken here and advised for huge pages (AdviseLargeBlock), so a
 //   large document takes its memory 2 MB at a time. Only address space is reserved: pages
-//   are taken as they are touched.
+//   are taken as they are touched;
+// - every thread takes its blocks from that one heap: another thread's own arena would be
+//   mapped memory of its own, fresh and faulted page by page again (the dictionary read on
+//   a second thread while the file is built made velkor-dump 1.5 times slower that way).
+//   The threads that share it take large blocks mostly, so they seldom wait for one another.
 // Figures: bench/README.md.
 void SetUpHeap()
 {
@@ -46,6 +50,7 @@ void SetUpHeap()
     if (mallopt(M_MMAP_MAX, 0) == 0) return;
     mallopt(M_TOP_PAD, kStep);
     mallopt(M_TRIM_THRESHOLD, kStep);
+    mallopt(M_ARENA_MAX, 1);
     // A block larger than what the heap has left makes it grow by the block and the pad.
     char* const before = static_cast<char*>(sbrk(0));
     void* const block = std::malloc(std::size_t{1} << 20);
