@@ -86,6 +86,16 @@ close_with() {
   fail "the \"$2\" window did not close"
 }
 
+# box_says NAME PATTERN: waits for the box named NAME and fails unless its text matches
+# the extended regular expression; prints the box's id.
+box_says() {
+  local id
+  id="$(wait_for_window "$1")" || exit 1
+  "$wine_run" "$prefix" "$probe" texts "$1" >"$work/box.txt" || fail "the \"$1\" box cannot be read"
+  grep -qE "$2" "$work/box.txt" || fail "the \"$1\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+  echo "$id"
+}
+
 # The listing velkor-dump writes for the file, with the same dictionary beside it.
 "$wine_run" "$prefix" "$dump" -o "$(windows_path "$work/dump.txt")" "$(windows_path "$rgd")" ||
   fail "velkor-dump.exe could not list $rgd"
@@ -156,10 +166,7 @@ echo "Enter at start: Open RGD; a name typed without .rgd opens the .rgd file"
 # cancelled, nothing changes.
 xdotool key Return
 choose_in_dialog Open "$(windows_path "$work/nothing")"
-box="$(wait_for_window Velkor)" || exit 1
-"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
-grep -qE 'nothing(\.rgd)?". There is no such file.' "$work/box.txt" ||
-  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+box="$(box_says Velkor 'nothing(\.rgd)?"\. There is no such file\.')" || exit 1
 close_with Return Velkor "$box"
 dialog="$(wait_for_window Open)" || exit 1
 close_with Escape Open "$dialog"
@@ -239,10 +246,7 @@ no_box
 printf 'This is plain text, and no game-data file at all: no magic here.\r\n' >"$work/plain.rgd"
 click 41 35
 choose_in_dialog Open "$(windows_path "$work/plain.rgd")"
-box="$(wait_for_window Error)" || exit 1
-"$wine_run" "$prefix" "$probe" texts Error >"$work/box.txt" || fail "the \"Error\" box cannot be read"
-grep -qx $'Does not seem to be an RGD file, sorry.\r\\?' "$work/box.txt" ||
-  fail "the \"Error\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+box="$(box_says Error $'^Does not seem to be an RGD file, sorry\\.\r?$')" || exit 1
 echo "Open RGD on plain text: \"Error\" box, \"Does not seem to be an RGD file, sorry.\""
 close_with Return Error "$box"
 no_box
@@ -252,10 +256,8 @@ no_box
 printf 'before\0after\r\n' >"$work/with-zero.txt"
 click 41 83
 choose_in_dialog Open "$(windows_path "$work/with-zero.txt")"
-box="$(wait_for_window Velkor)" || exit 1
-"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
-grep -q 'with-zero.txt" as text. It holds a NUL byte (at offset 6), which the text area cannot hold.' "$work/box.txt" ||
-  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+box="$(box_says Velkor 'with-zero\.txt" as text\. It holds a NUL byte \(at offset 6\), which the text area cannot hold\.')" ||
+  exit 1
 close_with Return Velkor "$box"
 memo_is "" "after the refused Open TXT"
 echo "Open TXT on a file holding a NUL byte: refused with a box, nothing half loaded"
@@ -327,10 +329,7 @@ exit_by_button
 
 # A missing file on the command line says why.
 start_velkor "$(windows_path "$work/missing.rgd")"
-box="$(wait_for_window Velkor)" || exit 1
-"$wine_run" "$prefix" "$probe" texts Velkor >"$work/box.txt" || fail "the \"Velkor\" box cannot be read"
-grep -q 'missing.rgd". There is no such file.' "$work/box.txt" ||
-  fail "the \"Velkor\" box says: $(tr '\r\n' '  ' <"$work/box.txt")"
+box="$(box_says Velkor 'missing\.rgd"\. There is no such file\.')" || exit 1
 close_with Return Velkor "$box"
 main="$(wait_for_window 'Velkor 0\.2')" || exit 1
 exit_by_button
