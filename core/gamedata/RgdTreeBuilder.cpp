@@ -166,9 +166,6 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
     return status;
 }
 
-// Only a clear observer can tell records being cleared one by one from their memory
-// going at once, so they are visited only while one watches: without native recursion, a
-// shared table's records where the first path reaches them (later paths find it empty).
 void TRGDTreeBuilder::Name(TRGDRefTable& root, const TRGDDic* dictionary)
 {
     struct Step {
@@ -194,6 +191,9 @@ void TRGDTreeBuilder::Name(TRGDRefTable& root, const TRGDDic* dictionary)
     }
 }
 
+// Only a clear observer can tell records being cleared one by one from their memory
+// going at once, so they are visited only while one watches: without native recursion, a
+// shared table's records where the first path reaches them (later paths find it empty).
 void TRGDTreeBuilder::Release(TRGDRefTable& table)
 {
     if (table.entryCount_ > 0 && TRGDRecord::HasClearObserver()) {
