@@ -28,6 +28,11 @@ public:
     // The k-th byte ahead (k below what Have said lies ahead).
     const char& Ahead(std::size_t k) const { return buffer_[at_ + k]; }
     void Skip(std::size_t n) { at_ += n; }
+    // Whether the bytes ahead begin with text.
+    bool StartsWith(std::string_view text)
+    {
+        return Have(text.size()) && std::string_view(&Ahead(0), text.size()) == text;
+    }
     // The bytes at hand from Ahead(0) on (valid until the next Have or NextLine).
     std::size_t Ready() const { return buffer_.size() - at_; }
 

@@ -125,7 +125,7 @@ TEditFormat DetectFormat(std::string_view edited)
 TEditFormat DetectFormat(TTextStream& edited)
 {
     std::size_t k = 0;
-    if (edited.Have(3) && std::string_view(&edited.Ahead(0), 3) == kUtf8ByteOrderMark) k = 3;
+    if (edited.StartsWith(kUtf8ByteOrderMark)) k = kUtf8ByteOrderMark.size();
     for (; edited.Have(k + 1); ++k) {
         const char c = edited.Ahead(k);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -203,6 +203,45 @@ std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why)
     return out;
 }
 
+std::size_t Utf8Sequence(std::string_view bytes, char32_t& code, bool& cut)
+{
+    cut = false;
+    if (bytes.empty()) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned lead = b[0];
+    code = lead;
+    if (lead < 0x80) return 1;
+    std::size_t extra = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if (k == bytes.size()) {
+            cut = true;
+            return 0;
+        }
+        const unsigned next = b[k];
+        if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu)) return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    return extra + 1;
+}
+
 bool Utf8ToCp1252(std::string& text, std::string& why)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
@@ -211,45 +250,12 @@ bool Utf8ToCp1252(std::string& text, std::string& why)
     while (at < size && b[at] < 0x80) ++at; // most text is ASCII, which stays as it is
     std::size_t out = at;
     while (at < size) {
-        const unsigned lead = b[at];
-        if (lead < 0x80) {
-            text[out++] = static_cast<char>(lead);
-            ++at;
-            continue;
-        }
-        // The well-formed sequences: no overlong form, no surrogate, nothing past U+10FFFF.
-        std::size_t extra = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
         char32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
+        bool cut = false;
+        const std::size_t length = Utf8Sequence(std::string_view(text).substr(at), code, cut);
+        if (length == 0) {
             why = "is not UTF-8";
             return false;
-        }
-        if (size - at <= extra) {
-            why = "is not UTF-8";
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const unsigned next = b[at + k];
-            if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu)) {
-                why = "is not UTF-8";
-                return false;
-            }
-            code = code << 6 | (next & 0x3F);
         }
         const int byte = code <= 0xFFFF ? UnicodeToCp1252(static_cast<char16_t>(code)) : -1;
         if (byte < 0) {
@@ -257,7 +263,7 @@ bool Utf8ToCp1252(std::string& text, std::string& why)
             return false;
         }
         text[out++] = static_cast<char>(byte);
-        at += extra + 1;
+        at += length;
     }
     text.resize(out);
     return true;

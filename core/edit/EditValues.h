@@ -48,6 +48,10 @@ bool IsNan(std::uint32_t bits);
 
 // UTF-16 to Windows-1252 bytes; none when a character has no byte there (why names it).
 std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why);
+// The well-formed UTF-8 sequence that bytes begin with (no overlong form, no surrogate,
+// nothing past U+10FFFF): its length, with its character in code; 0 when they begin none,
+// cut then saying whether they end inside a sequence that is well formed so far.
+std::size_t Utf8Sequence(std::string_view bytes, char32_t& code, bool& cut);
 // UTF-8 text as the Windows-1252 text it spells, in place (it can only become shorter).
 // False when it is not UTF-8 or holds a character the code page lacks; why says which,
 // as the rest of a sentence about the text ("is not UTF-8", "holds U+4E00, ..."), and the

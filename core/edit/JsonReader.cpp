@@ -57,53 +57,25 @@ void AppendUnits(std::u16string& out, const char* text, std::size_t length)
 }
 
 // The first byte from text on that does not begin a whole, well-formed UTF-8 sequence
-// before end (end when all do); cut says the sequence there runs on past end. Well-formed
-// as the standard has it: no overlong forms, no surrogates, nothing past U+10FFFF.
+// before end (end when all do; see Utf8Sequence); cut says the sequence there runs on
+// past end.
 const char* WholeUtf8(const char* text, const char* end, bool& cut)
 {
     cut = false;
-    const auto* b = reinterpret_cast<const unsigned char*>(text);
-    const auto* e = reinterpret_cast<const unsigned char*>(end);
-    while (b < e) {
+    while (text < end) {
         // Plain ASCII eight bytes at a time: most of any document.
-        for (std::uint64_t word; e - b >= 8; b += 8) {
-            std::memcpy(&word, b, 8);
+        for (std::uint64_t word; end - text >= 8; text += 8) {
+            std::memcpy(&word, text, 8);
             if ((word & 0x8080808080808080u) != 0) break;
         }
-        if (b == e) break;
-        const unsigned c = *b;
-        if (c < 0x80) {
-            ++b;
-            continue;
-        }
-        std::ptrdiff_t more = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            break;
-        }
-        std::ptrdiff_t k = 1;
-        for (; k <= more && b + k < e; ++k) {
-            const unsigned next = b[k];
-            if (k == 1 ? next < low || next > high : (next & 0xC0) != 0x80) break;
-        }
-        if (k <= more) {
-            cut = b + k == e;
-            break;
-        }
-        b += more + 1;
+        if (text == end) break;
+        char32_t code = 0;
+        const std::size_t length =
+            Utf8Sequence(std::string_view(text, static_cast<std::size_t>(end - text)), code, cut);
+        if (length == 0) break;
+        text += length;
     }
-    return reinterpret_cast<const char*>(b);
+    return text;
 }
 
 } // namespace
@@ -153,7 +125,7 @@ public:
 
     void SkipByteOrderMark()
     {
-        if (input_.Have(3) && std::string_view(&input_.Ahead(0), 3) == kUtf8ByteOrderMark) input_.Skip(3);
+        if (input_.StartsWith(kUtf8ByteOrderMark)) input_.Skip(kUtf8ByteOrderMark.size());
     }
 
     std::size_t Line()

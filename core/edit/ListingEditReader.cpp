@@ -24,8 +24,7 @@ public:
     {
         // A listing saved as UTF-8 with a byte order mark, as many editors on Windows save
         // text: each line is read back into the Windows-1252 text the listing is.
-        if (input_.Have(kUtf8ByteOrderMark.size()) &&
-            std::string_view(&input_.Ahead(0), kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        if (input_.StartsWith(kUtf8ByteOrderMark)) {
             input_.Skip(kUtf8ByteOrderMark.size());
             utf8_ = true;
         }
