@@ -61,7 +61,7 @@ TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
     for (const TChange& change : changes)
         if (change.range.length > 0)
             blocks = std::max(blocks, (static_cast<std::uint64_t>(End(change.range) - 1) >> kBlockShift) + 1);
-    std::vector<std::int32_t> starts(blocks + 1);
+    std::vector<std::int64_t> starts(blocks + 1);
     for (const TChange& change : changes) {
         if (change.range.length <= 0) continue;
         ++starts[static_cast<std::uint64_t>(change.range.offset) >> kBlockShift];
