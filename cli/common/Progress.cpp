@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+#include "gamedata/RgdText.h"
+
 namespace cli {
 
 bool StderrIsTerminal()
@@ -45,10 +47,9 @@ std::string OneLine(std::string_view text)
     std::string line;
     line.reserve(text.size());
     auto escape = [&line](unsigned char byte) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
         line += "\\x";
-        line += kDigits[byte >> 4];
-        line += kDigits[byte & 0xF];
+        line += rgdtext::kHexDigits[byte >> 4];
+        line += rgdtext::kHexDigits[byte & 0xF];
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
