@@ -147,6 +147,27 @@ void SetStdoutBinary()
 #endif
 }
 
+bool WriteStdout(std::string_view bytes, int& error)
+{
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+    error = errno;
+    return false;
+}
+
+bool FlushStdout(int& error)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    if (error == 0) error = errno;
+    return false;
+}
+
+std::string CannotWriteText(int error)
+{
+    return "cannot write: " + std::generic_category().message(error != 0 ? error : EIO);
+}
+
 bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error)
 {
     SetStdinBinary();

@@ -87,6 +87,14 @@ inline constexpr const char* kStandardOutputText = "standard output";
 void SetStdinBinary();
 void SetStdoutBinary();
 
+// Writes bytes to standard output: false with errno's number in error when that fails.
+bool WriteStdout(std::string_view bytes, int& error);
+// Flushes standard output: false, with error set when it was not yet, when that or any
+// earlier write to it failed.
+bool FlushStdout(int& error);
+// "cannot write: REASON" for a write that failed with the error number (EIO when none).
+std::string CannotWriteText(int error);
+
 // Reads standard input to its end, up to limit bytes; false with error set (one line,
 // without a name) when it cannot be read or holds more.
 bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error);

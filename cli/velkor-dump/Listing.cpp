@@ -1,6 +1,5 @@
 #include "Listing.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +8,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "CommandLine.h"
 #include "WriteBehind.h"
@@ -28,15 +26,6 @@ namespace dump {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Standard output as a block writer; keeps the error of a write that failed.
-bool WriteToStdout(std::string_view block, int& error)
-{
-    errno = 0;
-    if (std::fwrite(block.data(), 1, block.size(), stdout) == block.size()) return true;
-    error = errno;
-    return false;
-}
 
 // Why and where the file was refused, after the message: " (REASON)", or nothing where the
 // message says it all.
@@ -120,7 +109,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
             if (!file->Open()) return fail(job.targetText, "cannot write: " + file->Error());
             makeSink([&file](std::string_view block) { return file->Write(block); });
         } else {
-            makeSink([&stdoutError](std::string_view block) { return WriteToStdout(block, stdoutError); });
+            makeSink([&stdoutError](std::string_view block) { return cli::WriteStdout(block, stdoutError); });
         }
         bool written = json ? rgdjson::WriteJson(document, *sink) : rgdtextlisting::WriteListing(document, *sink);
         written = sink->Flush() && written;
@@ -131,14 +120,8 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
             if (!written) return fail(job.targetText, file->Error());
             if (!file->IsDirect() && shared.sync == TAtomicSync::Deferred) shared.written.Add(file->Destination());
         } else {
-            errno = 0;
-            if (written && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
-                written = false;
-                stdoutError = errno;
-            }
-            if (!written)
-                return fail(cli::kStandardOutputText,
-                            "cannot write: " + std::generic_category().message(stdoutError != 0 ? stdoutError : EIO));
+            if (!written || !cli::FlushStdout(stdoutError))
+                return fail(cli::kStandardOutputText, cli::CannotWriteText(stdoutError));
         }
         outcome.ok = true;
         return outcome;

@@ -1,6 +1,5 @@
 #include "PatchFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -74,11 +73,10 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     outcome.ok = true;
     if (job.toStdout) {
         cli::SetStdoutBinary();
-        errno = 0;
-        if (std::fwrite(patch.bytes.data(), 1, patch.bytes.size(), stdout) != patch.bytes.size() ||
-            std::fflush(stdout) != 0) {
+        int error = 0;
+        if (!cli::WriteStdout(patch.bytes, error) || !cli::FlushStdout(error)) {
             outcome.ok = false;
-            return fail(subject, "cannot write: " + std::generic_category().message(errno != 0 ? errno : EIO));
+            return fail(subject, cli::CannotWriteText(error));
         }
         outcome.messages.push_back({subject, count});
         return outcome;
