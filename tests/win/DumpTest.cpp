@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,14 +92,12 @@ HANDLE InheritableFile(const fs::path& path, DWORD access, DWORD disposition)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs the program with the arguments in the folder and waits for it to end; standard
-// input is the file input, or nothing.
-TRun RunProgram(const fs::path& program, const std::vector<std::wstring>& args, const fs::path& folder,
-                const fs::path& input = L"NUL")
+// Runs the program once with the arguments in the folder and waits for it to end;
+// standard input is the file input, or nothing. When the program cannot be started,
+// startError is the system's error and the run has no exit code.
+TRun RunOnce(const fs::path& program, const std::wstring& commandLine, const fs::path& folder, const fs::path& input,
+             DWORD& startError)
 {
-    std::wstring commandLine = Quote(program.native());
-    for (const auto& arg : args) commandLine += L" " + Quote(arg);
-
     const fs::path outFile = folder / ".stdout";
     const fs::path errFile = folder / ".stderr";
     HANDLE in = InheritableFile(input, GENERIC_READ, OPEN_EXISTING);
@@ -113,20 +112,47 @@ TRun RunProgram(const fs::path& program, const std::vector<std::wstring>& args, 
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     TRun run;
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                       &startup, &process)) {
+    std::wstring line = commandLine;
+    startError = 0;
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                       &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &run.exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     } else {
-        ADD_FAILURE() << "cannot start " << Ansi(program) << " (error " << GetLastError() << ")";
+        startError = GetLastError();
     }
     for (HANDLE h : {in, out, err}) CloseHandle(h);
     run.out = ReadFile(outFile);
     run.err = ReadFile(errFile);
     fs::remove(outFile);
     fs::remove(errFile);
+    return run;
+}
+
+// Runs the program with the arguments in the folder and waits for it to end; standard
+// input is the file input, or nothing. Wine fails in two known ways, about once in a few
+// thousand starts, that are not the program's: the new process ends before it starts
+// (ERROR_INTERNAL_ERROR), or the C library's exit check fails in wine's teardown of a
+// program that ran ("Inconsistency detected by ld.so" on its standard error). Either is
+// said on this test's standard error and the program is run once more.
+TRun RunProgram(const fs::path& program, const std::vector<std::wstring>& args, const fs::path& folder,
+                const fs::path& input = L"NUL")
+{
+    std::wstring commandLine = Quote(program.native());
+    for (const auto& arg : args) commandLine += L" " + Quote(arg);
+
+    DWORD startError = 0;
+    TRun run = RunOnce(program, commandLine, folder, input, startError);
+    const bool notStarted = startError == ERROR_INTERNAL_ERROR;
+    const bool teardownFailed = run.err.find("Inconsistency detected by ld.so") != std::string::npos;
+    if (notStarted || teardownFailed) {
+        std::fprintf(stderr, "%s: %s; running it again\n", Ansi(program).c_str(),
+                     notStarted ? "wine did not start it (error 1359)" : "wine's teardown of it failed");
+        run = RunOnce(program, commandLine, folder, input, startError);
+    }
+    if (startError != 0) ADD_FAILURE() << "cannot start " << Ansi(program) << " (error " << startError << ")";
     return run;
 }
 

@@ -62,13 +62,18 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
     return TRUE;
 }
 
+// Every failure says what failed: a probe that ends silently would read as one wine did
+// not start.
+int Failed(const char* what, const std::string& title)
+{
+    std::fprintf(stderr, "%s \"%s\"\n", what, title.c_str());
+    return 1;
+}
+
 int Texts(const char* title)
 {
     HWND window = FindWindowA(nullptr, title);
-    if (!window) {
-        std::fprintf(stderr, "no window captioned \"%s\"\n", title);
-        return 1;
-    }
+    if (!window) return Failed("no window captioned", title);
     std::printf("%s\n", TextOf(window).c_str());
     EnumChildWindows(window, PrintChild, 0);
     return 0;
@@ -148,7 +153,7 @@ int Form()
 {
     const std::string caption(layout::kFormCaption);
     HWND window = FindMainWindow(caption);
-    if (!window) return 1;
+    if (!window) return Failed("no window captioned", caption);
     int differences = 0;
     const auto expect = [&differences](bool holds, const std::string& what) {
         if (holds) return;
@@ -309,7 +314,7 @@ int LongLineTime(long chars, const std::string& kind, bool words)
 int Drop(const char* title, const char* path)
 {
     HWND window = FindMainWindow(title);
-    if (!window) return 1;
+    if (!window) return Failed("no window captioned", title);
     std::wstring name(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0)), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, path, -1, name.data(), static_cast<int>(name.size()));
     name.push_back(L'\0'); // the list of names ends with an empty one
@@ -323,11 +328,12 @@ int Drop(const char* title, const char* path)
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
-    if (!process) return 1;
+    if (!process) return Failed("cannot open the process of the window", title);
     void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     const bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
     CloseHandle(process);
-    if (!written || !PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0)) return 1;
+    if (!written || !PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0))
+        return Failed("cannot post the drop to the window", title);
     return 0;
 }
 
@@ -335,7 +341,7 @@ int Drop(const char* title, const char* path)
 int Focus(const char* title)
 {
     HWND window = FindMainWindow(title);
-    if (!window) return 1;
+    if (!window) return Failed("no window captioned", title);
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) {
@@ -362,10 +368,10 @@ BOOL CALLBACK FindEdit(HWND child, LPARAM found)
 int Memo(const char* title)
 {
     HWND window = FindMainWindow(title);
-    if (!window) return 1;
+    if (!window) return Failed("no window captioned", title);
     HWND edit = nullptr;
     EnumChildWindows(window, FindEdit, reinterpret_cast<LPARAM>(&edit));
-    if (!edit) return 1;
+    if (!edit) return Failed("no text area in the window", title);
     const std::string text = WideTextOf(edit);
     // The bytes as they are: no CR added before each LF.
     _setmode(_fileno(stdout), _O_BINARY);

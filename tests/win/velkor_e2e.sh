@@ -101,8 +101,10 @@ box_says() {
   fail "velkor-dump.exe could not list $rgd"
 
 cd "$work" || fail "no work folder"
+# The window is started once: a second start after wine failed would leave a window the
+# test did not expect (exit_by_button reads a failure of wine's own).
 start_velkor() {
-  "$wine_run" "$prefix" "$velkor" "$@" >"$work/out.txt" 2>"$work/err.txt" &
+  VELKOR_WINE_RUN_ONCE=1 "$wine_run" "$prefix" "$velkor" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
 }
 start_velkor
@@ -309,10 +311,16 @@ exit_by_button() {
   wait "$pid"
   rc=$?
   pid=""
+  # Wine's teardown may fail after the program ended (wine-run.sh says so): its own exit
+  # code is lost then, and nothing of the window's is in question.
+  if [ "$rc" -ne 0 ] && grep -q "^wine-run.sh: wine's teardown" "$work/err.txt"; then
+    echo "Exit: the program ended; then $(grep "^wine-run.sh" "$work/err.txt")"
+    return
+  fi
   [ "$rc" -eq 0 ] || fail "exit code $rc"
+  echo "Exit: code 0"
 }
 exit_by_button
-echo "Exit: code 0"
 
 # A file on the command line, named beyond the ANSI code page, opens as Open RGD would.
 wide="$work/"$'\xe6\x97\xa5\xe6\x9c\xac \xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf.rgd'
