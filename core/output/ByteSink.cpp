@@ -21,8 +21,9 @@ void TLineListSink::Finish()
     open_ = false;
 }
 
-TBufferedSink::TBufferedSink(TWriteBlock writeBlock)
-    : writeBlock_(std::move(writeBlock)), block_(std::make_unique_for_overwrite<char[]>(kBlockSize))
+TBufferedSink::TBufferedSink(TWriteBlock writeBlock, TKeepBlock keepBlock)
+    : writeBlock_(std::move(writeBlock)), keepBlock_(std::move(keepBlock)),
+      block_(std::make_unique_for_overwrite<char[]>(kBlockSize))
 {
 }
 
@@ -32,7 +33,7 @@ bool TBufferedSink::Write(std::string_view bytes)
     if (bytes.size() > kBlockSize - used_) {
         const std::size_t used = used_;
         used_ = 0;
-        if (!Send({block_.get(), used})) return false;
+        if (!SendBlock(used)) return false;
         if (bytes.size() > kBlockSize) return Send(bytes);
     }
     std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
@@ -51,5 +52,13 @@ bool TBufferedSink::Send(std::string_view bytes)
 {
     if (failed_) return false;
     if (!bytes.empty() && !writeBlock_(bytes)) failed_ = true;
+    return !failed_;
+}
+
+bool TBufferedSink::SendBlock(std::size_t used)
+{
+    if (!keepBlock_) return Send({block_.get(), used});
+    if (failed_) return false;
+    if (used != 0 && !keepBlock_(block_, used)) failed_ = true;
     return !failed_;
 }
