@@ -146,11 +146,9 @@ std::optional<std::string_view> TRGDRecord::RefText() const
 
 // A record is named when its table has a name and a dictionary; its own part is looked up
 // when the name is put together.
-TStatus TRGDRecord::MakeName()
+bool TRGDRecord::NamedIn(const TRGDRefTable& table)
 {
-    if (parent_ == nullptr || parent_->Dictionary() == nullptr || !parent_->HasName()) return rcNotReady;
-    flags_ |= kNamed;
-    return rcOk;
+    return table.Dictionary() != nullptr && table.HasName();
 }
 
 // Takes the value at position in the file's bytes: the word of a float or bool, where a

@@ -124,7 +124,11 @@ private:
 
     // Steps of building and releasing (see TRGDTreeBuilder).
     static bool HasClearObserver();
-    TStatus MakeName();
+    // Whether the records of the table are named: those of a table with a dictionary and a
+    // name. Building names a table's records together (MarkNamed), once the table's own
+    // name is settled, rather than asking that of the table again for every record.
+    static bool NamedIn(const TRGDRefTable& table);
+    void MarkNamed() { flags_ |= kNamed; }
     TStatus CopyValue(TByteReader& bytes, std::int64_t position);
     TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }
 
