@@ -77,13 +77,18 @@ bool TRGDRecord::AppendName(std::string& out) const
 
 void TRGDRecord::AppendNamePart(std::string& out) const
 {
+    const TRGDDic* dictionary = Dictionary();
+    AppendNamePart(out, dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt);
+}
+
+void TRGDRecord::AppendNamePart(std::string& out, std::optional<std::string_view> name) const
+{
     // The part is put together here and appended at once; a name longer than the
     // dictionary keeps goes piece by piece.
     char part[TRGDDicEntry::MaxTextLength + 4];
     std::size_t length = 2;
     std::memcpy(part, "[\"", 2);
-    const TRGDDic* dictionary = Dictionary();
-    if (const auto name = dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt) {
+    if (name) {
         if (name->size() > TRGDDicEntry::MaxTextLength) {
             out.append(part, 2);
             out += *name;

@@ -56,6 +56,9 @@ public:
     bool AppendName(std::string& out) const;
     // Appends ["name"] or ["0x0000ABCD"], the record's own part of its name.
     void AppendNamePart(std::string& out) const;
+    // The same, with the dictionary's answer for the record's key (TRGDDic::NameOf) given
+    // by a caller that looked it up already.
+    void AppendNamePart(std::string& out, std::optional<std::string_view> dictionaryName) const;
 
     // Whether the record holds a value (scalar types, once resolved).
     bool HasValue() const

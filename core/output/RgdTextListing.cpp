@@ -129,6 +129,8 @@ private:
 // Writes lines to the sink, a break before each but the first; a walk visitor.
 class TWriter {
 public:
+    static constexpr bool kBytes = false;
+
     explicit TWriter(TByteSink& sink) : sink_(sink) {}
 
     bool TableOpen(const TRGDRefTable& table, const TRGDRecord*, std::optional<std::string_view> name)
