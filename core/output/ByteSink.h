@@ -21,6 +21,12 @@ public:
     // A break between two lines, as these bytes. A sink that keeps lines apart (a line
     // list) ends the line here and drops the bytes; every other sink writes them.
     virtual bool Break(std::string_view bytes) { return Write(bytes); }
+    // A line of the output as its pieces: the break before it (empty for the first line,
+    // which has none), then its head and its tail. The same as Break, Write and Write.
+    virtual bool Line(std::string_view lineBreak, std::string_view head, std::string_view tail)
+    {
+        return (lineBreak.empty() || Break(lineBreak)) && Write(head) && (tail.empty() || Write(tail));
+    }
 };
 
 // The output in a string.
@@ -95,6 +101,7 @@ public:
     TBufferedSink& operator=(const TBufferedSink&) = delete;
 
     bool Write(std::string_view bytes) final;
+    bool Line(std::string_view lineBreak, std::string_view head, std::string_view tail) final;
     // Hands on what is gathered: true when every block so far was taken.
     bool Flush();
     bool Failed() const { return failed_; }

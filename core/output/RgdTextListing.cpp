@@ -170,9 +170,9 @@ public:
 private:
     bool Line(std::string_view head, std::string_view tail)
     {
-        if (!first_ && !sink_.Break(kLineBreak)) return false;
+        const std::string_view lineBreak = first_ ? std::string_view() : kLineBreak;
         first_ = false;
-        return sink_.Write(head) && (tail.empty() || sink_.Write(tail));
+        return sink_.Line(lineBreak, head, tail);
     }
 
     TByteSink& sink_;
