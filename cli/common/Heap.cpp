@@ -52,9 +52,9 @@ void AlignBreakToHugePage()
 // The heap writes the headers of its first block and of what is left as soon as it has
 // grown, before the step can be advised: those writes take 4 KiB pages, and a huge page can
 // no longer be had where a 4 KiB one already is, so the whole first 2 MiB of the step (the
-// start of the file read in, typically) would be faulted in 4 KiB at a time, some 500
-// faults, each costly on a virtual machine. Collapsing that stretch into one huge page
-// once it is advised spares them. Figures: bench/README.md.
+// start of the file read in, typically) would be faulted in 4 KiB at a time, each fault
+// costly on a virtual machine. Collapsing that stretch into one huge page once it is
+// advised spares them. Figures: bench/README.md.
 void CollapseFirstHugePage(char* start)
 {
     if (reinterpret_cast<std::uintptr_t>(start) % kHugePage == 0) madvise(start, kHugePage, MADV_COLLAPSE);

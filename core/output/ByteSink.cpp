@@ -69,10 +69,9 @@ char* CopyPiece(char* to, std::string_view piece)
 
 } // namespace
 
-// A listing is a million short lines or so, each a break, a name and a value: copied into
-// the block together, with one test of the room left and no call of the C library for
-// each short piece, where writing them one by one took three of each a line
-// (bench/README.md).
+// A listing is mostly short lines, each a break, a name and a value: copied into the block
+// together, with one test of the room left and no call of the C library for each short
+// piece, where writing them one by one took three of each a line (bench/README.md).
 bool TBufferedSink::Line(std::string_view lineBreak, std::string_view head, std::string_view tail)
 {
     const std::size_t size = lineBreak.size() + head.size() + tail.size();
