@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace cli {
@@ -37,6 +38,25 @@ bool TWriteBehind::Take(std::string_view block)
     {
         const std::lock_guard lock(mutex_);
         pending_ = {buffer_.get(), block.size()};
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool TWriteBehind::Keep(std::unique_ptr<char[]>& block, std::size_t used)
+{
+    if (failed_ || !WaitIdle()) return false;
+    if (used == 0) return true;
+    if (!noThread_ && !thread_.joinable()) noThread_ = !StartThread();
+    if (!noThread_ && !spare_) spare_.reset(new (std::nothrow) char[TBufferedSink::kBlockSize]);
+    if (noThread_ || !spare_) {
+        if (!writeBlock_({block.get(), used})) failed_ = true;
+        return !failed_;
+    }
+    std::swap(block, spare_);
+    {
+        const std::lock_guard lock(mutex_);
+        pending_ = {spare_.get(), used};
     }
     changed_.notify_all();
     return true;

@@ -14,10 +14,11 @@
 namespace cli {
 
 // A block writer for a TBufferedSink that writes each block on a thread of its own while
-// the caller fills the next one: the block is copied, handed to the thread, and the sink
-// goes on at once. Blocks are written in the order taken; the first refusal is kept, and
-// shows at the next Take or at Finish. The thread starts at the first block; when no thread
-// can be started, every block is written in the caller.
+// the caller fills the next one: a full block of the sink's own is taken as it is (Keep),
+// the sink given a spare block to fill meanwhile; a block only lent (a long piece, the last
+// block) is copied. Either way the sink goes on at once. Blocks are written in the order taken; the first refusal is
+// kept, and shows at the next Take or at Finish. The thread starts at the first block; when no thread can be started,
+// every block is written in the caller.
 //
 // Why: handing a block to the system (a copy into its file cache) takes a good part of the
 // time listing it does, and on a machine with a second core that part comes off a run that
@@ -35,10 +36,18 @@ public:
     bool Take(std::string_view block);
     // Waits until every block taken is written: true when all were.
     bool Finish();
+    // The sink's keeper of full blocks: false when an earlier block was refused. The block
+    // goes to the thread, and the sink fills the spare, which the thread wrote before.
+    bool Keep(std::unique_ptr<char[]>& block, std::size_t used);
     // A writer for the sink that hands its blocks to Take.
     TBufferedSink::TWriteBlock Writer()
     {
         return [this](std::string_view block) { return Take(block); };
+    }
+    // A keeper for the sink that hands its full blocks to Keep.
+    TBufferedSink::TKeepBlock Keeper()
+    {
+        return [this](std::unique_ptr<char[]>& block, std::size_t used) { return Keep(block, used); };
     }
 
 private:
@@ -49,6 +58,7 @@ private:
 
     TBufferedSink::TWriteBlock writeBlock_;
     std::unique_ptr<char[]> buffer_; // the copy the thread writes
+    std::unique_ptr<char[]> spare_;  // a block of the sink's that the thread writes, or wrote
     std::size_t capacity_ = 0;
     bool noThread_ = false;
     bool failed_ = false;

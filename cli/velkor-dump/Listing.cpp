@@ -99,7 +99,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
                 return;
             }
             behind.emplace(std::move(writer));
-            sink.emplace(behind->Writer());
+            sink.emplace(behind->Writer(), behind->Keeper());
         };
         if (job.target) {
             std::string error;

@@ -77,13 +77,18 @@ bool TRGDRecord::AppendName(std::string& out) const
 
 void TRGDRecord::AppendNamePart(std::string& out) const
 {
+    const TRGDDic* dictionary = Dictionary();
+    AppendNamePart(out, dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt);
+}
+
+void TRGDRecord::AppendNamePart(std::string& out, std::optional<std::string_view> name) const
+{
     // The part is put together here and appended at once; a name longer than the
     // dictionary keeps goes piece by piece.
     char part[TRGDDicEntry::MaxTextLength + 4];
     std::size_t length = 2;
     std::memcpy(part, "[\"", 2);
-    const TRGDDic* dictionary = Dictionary();
-    if (const auto name = dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt) {
+    if (name) {
         if (name->size() > TRGDDicEntry::MaxTextLength) {
             out.append(part, 2);
             out += *name;
@@ -146,11 +151,9 @@ std::optional<std::string_view> TRGDRecord::RefText() const
 
 // A record is named when its table has a name and a dictionary; its own part is looked up
 // when the name is put together.
-TStatus TRGDRecord::MakeName()
+bool TRGDRecord::NamedIn(const TRGDRefTable& table)
 {
-    if (parent_ == nullptr || parent_->Dictionary() == nullptr || !parent_->HasName()) return rcNotReady;
-    flags_ |= kNamed;
-    return rcOk;
+    return table.Dictionary() != nullptr && table.HasName();
 }
 
 // Takes the value at position in the file's bytes: the word of a float or bool, where a

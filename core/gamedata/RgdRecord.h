@@ -56,6 +56,9 @@ public:
     bool AppendName(std::string& out) const;
     // Appends ["name"] or ["0x0000ABCD"], the record's own part of its name.
     void AppendNamePart(std::string& out) const;
+    // The same, with the dictionary's answer for the record's key (TRGDDic::NameOf) given
+    // by a caller that looked it up already.
+    void AppendNamePart(std::string& out, std::optional<std::string_view> dictionaryName) const;
 
     // Whether the record holds a value (scalar types, once resolved).
     bool HasValue() const
@@ -124,7 +127,11 @@ private:
 
     // Steps of building and releasing (see TRGDTreeBuilder).
     static bool HasClearObserver();
-    TStatus MakeName();
+    // Whether the records of the table are named: those of a table with a dictionary and a
+    // name. Building names a table's records together (MarkNamed), once the table's own
+    // name is settled, rather than asking that of the table again for every record.
+    static bool NamedIn(const TRGDRefTable& table);
+    void MarkNamed() { flags_ |= kNamed; }
     TStatus CopyValue(TByteReader& bytes, std::int64_t position);
     TRGDRefTable* MutableChild() { return typeCode_ == rdtTable ? value_.child : nullptr; }
 

@@ -100,7 +100,7 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
     std::int64_t dataArea = 0;
     TStatus status = Open(top_, start, dataArea, nullptr);
     if (status != rcOk) return status;
-    path_.push_back({&top_, dataArea, 0});
+    path_.push_back({&top_, dataArea, 0, TRGDRecord::NamedIn(top_)});
 
     while (!path_.empty()) {
         Frame& frame = path_.back();
@@ -116,7 +116,7 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
         }
 
         TRGDRecord& record = table.records_[frame.next];
-        if (!record.HasName()) record.MakeName(); // unnamed without a dictionary; not a failure
+        if (frame.named) record.MarkNamed(); // unnamed without a dictionary; not a failure
         const std::int64_t position = frame.dataArea + record.dataOffset_;
 
         const Place place{&table, frame.next};
@@ -154,7 +154,8 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
 
         status = Open(child, position, dataArea, &place);
         if (status == rcOk) {
-            path_.push_back({&child, dataArea, 0}); // frame is no longer valid
+            // The child's name is its record's, named above.
+            path_.push_back({&child, dataArea, 0, TRGDRecord::NamedIn(child)}); // frame is no longer valid
             continue;
         }
         if (status == rcNoMemory) { // no room for its records: the table is not made
@@ -171,10 +172,11 @@ void TRGDTreeBuilder::Name(TRGDRefTable& root, const TRGDDic* dictionary)
     struct Step {
         TRGDRefTable* table;
         std::int32_t next;
+        bool named; // whether its records are named (TRGDRecord::NamedIn)
     };
     std::unordered_set<const TRGDRefTable*> seen{&root};
-    std::vector<Step> path{{&root, 0}};
     root.dictionary_ = dictionary;
+    std::vector<Step> path{{&root, 0, TRGDRecord::NamedIn(root)}};
     while (!path.empty()) {
         Step& step = path.back();
         if (step.next >= step.table->entryCount_) {
@@ -182,11 +184,11 @@ void TRGDTreeBuilder::Name(TRGDRefTable& root, const TRGDDic* dictionary)
             continue;
         }
         TRGDRecord& record = step.table->records_[step.next++];
-        if (!record.HasName()) record.MakeName();
+        if (step.named) record.MarkNamed();
         TRGDRefTable* child = record.MutableChild();
         if (child != nullptr && seen.insert(child).second) {
             child->dictionary_ = dictionary;
-            path.push_back({child, 0}); // step is no longer valid
+            path.push_back({child, 0, TRGDRecord::NamedIn(*child)}); // step is no longer valid
         }
     }
 }

@@ -105,6 +105,7 @@ private:
         TRGDRefTable* table;
         std::int64_t dataArea; // where its data area begins: after its entry array
         std::int32_t next;     // the next record to resolve
+        bool named;            // whether its records are named (TRGDRecord::NamedIn)
     };
 
     // The entry of a table whose value or nested table is being read.

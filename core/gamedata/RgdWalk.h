@@ -48,6 +48,7 @@
 //     building did not reach. A string that runs to the end of the file without its
 //     terminator ends at the end of the file (an edit must keep a terminator in mind).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +66,16 @@ template <class Visitor> constexpr bool WantsNames()
 {
     if constexpr (requires { Visitor::kNames; })
         return Visitor::kNames;
+    else
+        return true;
+}
+
+// Whether the visitor is given where each record's value lies: it is unless it says
+// otherwise with `static constexpr bool kBytes = false;`, which spares working it out.
+template <class Visitor> constexpr bool WantsBytes()
+{
+    if constexpr (requires { Visitor::kBytes; })
+        return Visitor::kBytes;
     else
         return true;
 }
@@ -95,11 +106,12 @@ template <class Visitor> bool WalkRecord(const TRGDRecord& record, Visitor& visi
 // ahead: the bucket of the key 24 records on, the slots of the key 16 on (whose bucket is
 // in the cache by then), the name of the key 8 on. It pays with a large dictionary
 // (bench/README.md, "dictionary look-ahead of the walk").
+inline constexpr std::int32_t kBucketAhead = 24;
+inline constexpr std::int32_t kSlotsAhead = 16;
+inline constexpr std::int32_t kNameAhead = 8;
+
 inline void LookAheadNames(const TRGDRefTable& table, std::int32_t next)
 {
-    constexpr std::int32_t kBucketAhead = 24;
-    constexpr std::int32_t kSlotsAhead = 16;
-    constexpr std::int32_t kNameAhead = 8;
     const TRGDDic* dictionary = table.Dictionary();
     if (dictionary == nullptr) return;
     const std::int32_t count = table.EntryCount();
@@ -130,9 +142,9 @@ struct TStep {
 class TCursor {
 public:
     // From a table: its TableOpen first, its TableClose last.
-    static TCursor OfTable(const TRGDRefTable& table, bool names = true, bool looksUpNames = true)
+    static TCursor OfTable(const TRGDRefTable& table, bool names = true, bool looksUpNames = true, bool bytes = true)
     {
-        TCursor cursor(names, looksUpNames);
+        TCursor cursor(names, looksUpNames, bytes);
         if (names) cursor.named_ = table.AppendName(cursor.path_);
         cursor.first_ = {TStep::Open, &table, table.Owner(), cursor.Name(cursor.named_), std::nullopt};
         cursor.top_ = &table;
@@ -141,9 +153,9 @@ public:
     }
 
     // From a record: one Record step, or the steps of the table it leads to.
-    static TCursor OfRecord(const TRGDRecord& record, bool names = true, bool looksUpNames = true)
+    static TCursor OfRecord(const TRGDRecord& record, bool names = true, bool looksUpNames = true, bool bytes = true)
     {
-        TCursor cursor(names, looksUpNames);
+        TCursor cursor(names, looksUpNames, bytes);
         if (names) cursor.named_ = record.AppendName(cursor.path_);
         if (const TRGDRefTable* child = record.Child()) {
             cursor.first_ = {TStep::Open, child, &record, cursor.Name(cursor.named_), std::nullopt};
@@ -171,25 +183,58 @@ public:
             stack_.pop_back();
             return true;
         }
-        if (looksUpNames_) LookAheadNames(*frame.table, frame.next);
-        const TRGDRecord& record = frame.table->Record(frame.next++);
+        const TRGDRecord& record = frame.table->Record(frame.next);
+        // Taken before looking ahead, which fills the same place for the record kNameAhead on.
+        const TKeptName kept = kept_[static_cast<std::size_t>(frame.next % kNameAhead)];
+        if (names_ && looksUpNames_)
+            LookAheadKeptNames(*frame.table, frame.next);
+        else if (looksUpNames_)
+            LookAheadNames(*frame.table, frame.next);
+        ++frame.next;
         bool recordNamed = false;
         if (names_) {
             path_.resize(frame.nameLength);
             recordNamed = frame.named && record.HasName();
-            if (recordNamed) record.AppendNamePart(path_);
+            if (recordNamed && kept.record == &record)
+                record.AppendNamePart(path_, kept.name);
+            else if (recordNamed)
+                record.AppendNamePart(path_);
         }
         if (const TRGDRefTable* child = record.Child()) {
             stack_.push_back({child, &record, path_.size(), recordNamed, 0}); // frame is no longer valid
             step = {TStep::Open, child, &record, Name(recordNamed), std::nullopt};
             return true;
         }
-        step = {TStep::Record, frame.table, &record, Name(recordNamed), record.ValueBytes()};
+        step = {TStep::Record, frame.table, &record, Name(recordNamed), bytes_ ? record.ValueBytes() : std::nullopt};
         return true;
     }
 
 private:
-    TCursor(bool names, bool looksUpNames) : names_(names), looksUpNames_(looksUpNames) {}
+    TCursor(bool names, bool looksUpNames, bool bytes) : names_(names), looksUpNames_(looksUpNames), bytes_(bytes) {}
+
+    // A key looked up ahead, for the record the walk reaches kNameAhead steps later.
+    struct TKeptName {
+        const TRGDRecord* record = nullptr;
+        std::optional<std::string_view> name; // the dictionary's answer
+    };
+
+    // LookAheadNames, for a walk that puts names together: the key kNameAhead records on is
+    // looked up then, its name brought into the cache, and the answer kept for when the
+    // walk reaches its record, which so looks its key up once rather than twice (the look
+    // ahead and the name). A listing is mostly such lookups (bench/README.md).
+    void LookAheadKeptNames(const TRGDRefTable& table, std::int32_t next)
+    {
+        const TRGDDic* dictionary = table.Dictionary();
+        if (dictionary == nullptr) return;
+        const std::int32_t count = table.EntryCount();
+        if (next + kBucketAhead < count) dictionary->PrefetchBucket(table.Record(next + kBucketAhead).KeyHash());
+        if (next + kSlotsAhead < count) dictionary->PrefetchSlots(table.Record(next + kSlotsAhead).KeyHash());
+        if (next + kNameAhead >= count) return;
+        const TRGDRecord& ahead = table.Record(next + kNameAhead);
+        const std::optional<std::string_view> name = dictionary->NameOf(ahead.KeyHash());
+        if (name) __builtin_prefetch(name->data());
+        kept_[static_cast<std::size_t>((next + kNameAhead) % kNameAhead)] = {&ahead, name};
+    }
 
     std::optional<std::string_view> Name(bool named) const
     {
@@ -211,6 +256,8 @@ private:
     bool named_ = false;
     bool names_;
     bool looksUpNames_;
+    bool bytes_;
+    std::array<TKeptName, kNameAhead> kept_{};
 };
 
 namespace detail {
@@ -240,12 +287,14 @@ template <class Visitor> bool Visit(TCursor cursor, Visitor& visitor)
 
 template <class Visitor> bool WalkTable(const TRGDRefTable& table, Visitor& visitor)
 {
-    return detail::Visit(TCursor::OfTable(table, WantsNames<Visitor>(), LooksUpNames<Visitor>()), visitor);
+    return detail::Visit(TCursor::OfTable(table, WantsNames<Visitor>(), LooksUpNames<Visitor>(), WantsBytes<Visitor>()),
+                         visitor);
 }
 
 template <class Visitor> bool WalkRecord(const TRGDRecord& record, Visitor& visitor)
 {
-    return detail::Visit(TCursor::OfRecord(record, WantsNames<Visitor>(), LooksUpNames<Visitor>()), visitor);
+    return detail::Visit(
+        TCursor::OfRecord(record, WantsNames<Visitor>(), LooksUpNames<Visitor>(), WantsBytes<Visitor>()), visitor);
 }
 
 } // namespace rgdwalk

@@ -21,6 +21,12 @@ public:
     // A break between two lines, as these bytes. A sink that keeps lines apart (a line
     // list) ends the line here and drops the bytes; every other sink writes them.
     virtual bool Break(std::string_view bytes) { return Write(bytes); }
+    // A line of the output as its pieces: the break before it (empty for the first line,
+    // which has none), then its head and its tail. The same as Break, Write and Write.
+    virtual bool Line(std::string_view lineBreak, std::string_view head, std::string_view tail)
+    {
+        return (lineBreak.empty() || Break(lineBreak)) && Write(head) && (tail.empty() || Write(tail));
+    }
 };
 
 // The output in a string.
@@ -75,27 +81,38 @@ private:
 // Gathers the output into blocks and hands each full block to writeBlock, so that a writer
 // whose every call costs (a file, standard output) is called about once a megabyte. A piece
 // longer than a block goes on by itself. Flush hands on what is gathered; the first refusal
-// is kept, and nothing goes on after it. Every block is written in the caller, in order.
+// is kept, and nothing goes on after it. Every block is handed on in the caller, in order.
 class TBufferedSink : public TByteSink {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
     // Takes the next block; false when it cannot be written. The block is lent for the call
     // only: the sink fills it again afterwards.
     using TWriteBlock = std::function<bool(std::string_view)>;
+    // Takes a full block of the sink's own, of which the first `used` bytes are output, for
+    // keeps: it leaves another block of kBlockSize bytes in its place for the sink to fill
+    // next (or the same one, written). A writer that writes later, elsewhere, spares a copy
+    // of every block that way. False when the block cannot be written.
+    using TKeepBlock = std::function<bool(std::unique_ptr<char[]>& block, std::size_t used)>;
 
-    explicit TBufferedSink(TWriteBlock writeBlock);
+    // Full blocks go to keepBlock when there is one; pieces longer than a block and the
+    // last block at Flush always go to writeBlock.
+    explicit TBufferedSink(TWriteBlock writeBlock, TKeepBlock keepBlock = {});
     TBufferedSink(const TBufferedSink&) = delete;
     TBufferedSink& operator=(const TBufferedSink&) = delete;
 
     bool Write(std::string_view bytes) final;
+    bool Line(std::string_view lineBreak, std::string_view head, std::string_view tail) final;
     // Hands on what is gathered: true when every block so far was taken.
     bool Flush();
     bool Failed() const { return failed_; }
 
 private:
     bool Send(std::string_view bytes);
+    // Hands on the full block.
+    bool SendBlock(std::size_t used);
 
     TWriteBlock writeBlock_;
+    TKeepBlock keepBlock_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
     bool failed_ = false;

@@ -129,6 +129,8 @@ private:
 // Writes lines to the sink, a break before each but the first; a walk visitor.
 class TWriter {
 public:
+    static constexpr bool kBytes = false;
+
     explicit TWriter(TByteSink& sink) : sink_(sink) {}
 
     bool TableOpen(const TRGDRefTable& table, const TRGDRecord*, std::optional<std::string_view> name)
@@ -168,9 +170,9 @@ public:
 private:
     bool Line(std::string_view head, std::string_view tail)
     {
-        if (!first_ && !sink_.Break(kLineBreak)) return false;
+        const std::string_view lineBreak = first_ ? std::string_view() : kLineBreak;
         first_ = false;
-        return sink_.Write(head) && (tail.empty() || sink_.Write(tail));
+        return sink_.Line(lineBreak, head, tail);
     }
 
     TByteSink& sink_;

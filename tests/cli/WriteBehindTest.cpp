@@ -41,26 +41,32 @@ struct TBlocks {
     }
 };
 
+// Full blocks copied (Writer alone) or taken as they are (Keeper): the same bytes either way.
 TEST(WriteBehind, WritesEveryBlockInOrderOnItsOwnThread)
 {
     const std::size_t block = TBufferedSink::kBlockSize;
     const std::string small(1000, 's');
     const std::string large(3 * block + 5, 'L'); // goes on by itself, longer than the copy so far
     const std::string almost(block - 500, 'a');
-    TBlocks taken;
-    cli::TWriteBehind behind(taken.Writer());
-    TBufferedSink sink(behind.Writer());
-    std::string expected;
-    for (const std::string* piece : {&small, &almost, &small, &large, &small, &almost, &almost, &small}) {
-        EXPECT_TRUE(sink.Write(*piece));
-        expected += *piece;
+    const std::string other(block - 700, 'b');
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "full blocks kept" : "full blocks copied");
+        TBlocks taken;
+        cli::TWriteBehind behind(taken.Writer());
+        TBufferedSink sink(behind.Writer(), keep ? behind.Keeper() : TBufferedSink::TKeepBlock());
+        std::string expected;
+        for (const std::string* piece :
+             {&small, &almost, &small, &large, &small, &almost, &other, &almost, &other, &small}) {
+            EXPECT_TRUE(sink.Write(*piece));
+            expected += *piece;
+        }
+        EXPECT_TRUE(sink.Flush());
+        EXPECT_TRUE(behind.Finish());
+        EXPECT_EQ(taken.Joined(), expected);
+        for (const auto& thread : taken.threads) EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_TRUE(behind.Finish()); // again: nothing more to wait for
+        EXPECT_EQ(taken.Joined(), expected);
     }
-    EXPECT_TRUE(sink.Flush());
-    EXPECT_TRUE(behind.Finish());
-    EXPECT_EQ(taken.Joined(), expected);
-    for (const auto& thread : taken.threads) EXPECT_NE(thread, std::this_thread::get_id());
-    EXPECT_TRUE(behind.Finish()); // again: nothing more to wait for
-    EXPECT_EQ(taken.Joined(), expected);
 }
 
 // A refusal on the writer's thread stops the sink at the next block it hands on, or shows
@@ -68,24 +74,26 @@ TEST(WriteBehind, WritesEveryBlockInOrderOnItsOwnThread)
 TEST(WriteBehind, StopsAtARefusal)
 {
     const std::string almost(TBufferedSink::kBlockSize - 500, 'a');
-    for (const bool more : {true, false}) {
-        SCOPED_TRACE(more ? "refusal seen at the next block" : "refusal seen at Finish");
-        TBlocks refusing;
-        refusing.refuseAt = 1;
-        cli::TWriteBehind behind(refusing.Writer());
-        TBufferedSink sink(behind.Writer());
-        EXPECT_TRUE(sink.Write(almost));
-        EXPECT_TRUE(sink.Write(almost)); // the first block goes to the thread, and is refused there
-        if (more) {
-            EXPECT_FALSE(sink.Write(almost)); // the second is not handed on
-            EXPECT_TRUE(sink.Failed());
-            EXPECT_FALSE(sink.Flush());
+    for (const bool more : {true, false})
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(more ? "refusal seen at the next block" : "refusal seen at Finish");
+            SCOPED_TRACE(keep ? "full blocks kept" : "full blocks copied");
+            TBlocks refusing;
+            refusing.refuseAt = 1;
+            cli::TWriteBehind behind(refusing.Writer());
+            TBufferedSink sink(behind.Writer(), keep ? behind.Keeper() : TBufferedSink::TKeepBlock());
+            EXPECT_TRUE(sink.Write(almost));
+            EXPECT_TRUE(sink.Write(almost)); // the first block goes to the thread, and is refused there
+            if (more) {
+                EXPECT_FALSE(sink.Write(almost)); // the second is not handed on
+                EXPECT_TRUE(sink.Failed());
+                EXPECT_FALSE(sink.Flush());
+            }
+            EXPECT_FALSE(behind.Finish());
+            EXPECT_FALSE(behind.Take(almost));
+            const std::lock_guard lock(refusing.mutex);
+            EXPECT_EQ(refusing.blocks.size(), 1u);
         }
-        EXPECT_FALSE(behind.Finish());
-        EXPECT_FALSE(behind.Take(almost));
-        const std::lock_guard lock(refusing.mutex);
-        EXPECT_EQ(refusing.blocks.size(), 1u);
-    }
 }
 
 // Left without Finish (the listing stopped at an exception): ends without hanging and

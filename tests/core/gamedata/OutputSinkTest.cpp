@@ -83,6 +83,43 @@ TEST(OutputSink, BufferedSinkKeepsOrderAcrossBlocksAndStopsAtARefusal)
     EXPECT_EQ(refusing.blocks.size(), 1u);
 }
 
+// Lines given as their pieces, of every short length and some long ones, across blocks:
+// the same bytes as the pieces written one by one, and a refusal stops the lines too.
+TEST(OutputSink, BufferedSinkTakesLinesAsTheirPieces)
+{
+    std::string text;
+    for (int i = 0; i < 96; ++i) text.push_back(static_cast<char>('!' + i));
+    const std::string longPiece(TBufferedSink::kBlockSize / 3, 'x');
+    TBlocks taken;
+    TBufferedSink sink(taken.Writer());
+    TStringSink expected;
+    int line = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (std::size_t head = 0; head <= 40; ++head) {
+            for (std::size_t tail = 0; tail <= 40; tail += 3) {
+                const std::string_view lineBreak = line++ == 0 ? std::string_view() : std::string_view("\r\n");
+                const std::string_view h = std::string_view(text).substr(head % 7, head);
+                const std::string_view t = std::string_view(text).substr(tail % 5, tail);
+                EXPECT_TRUE(sink.Line(lineBreak, h, t));
+                EXPECT_TRUE(expected.Line(lineBreak, h, t));
+            }
+        }
+        EXPECT_TRUE(sink.Line("\n", longPiece, text));
+        EXPECT_TRUE(expected.Line("\n", longPiece, text));
+    }
+    EXPECT_TRUE(sink.Flush());
+    EXPECT_GT(taken.blocks.size(), 1u);
+    EXPECT_EQ(Joined(taken.blocks), expected.text);
+
+    TBlocks refusing;
+    refusing.refuseAt = 1;
+    TBufferedSink stopped(refusing.Writer());
+    EXPECT_TRUE(stopped.Line({}, longPiece, longPiece));
+    EXPECT_FALSE(stopped.Line("\n", longPiece, longPiece)); // the full block goes on, and is refused
+    EXPECT_FALSE(stopped.Line("\n", "a", "b"));
+    EXPECT_EQ(refusing.blocks.size(), 1u);
+}
+
 // A sink left without Flush (the listing stopped at an exception) hands on nothing more:
 // what it had handed on is all written, in order.
 TEST(OutputSink, BufferedSinkCanBeLeftUnflushed)

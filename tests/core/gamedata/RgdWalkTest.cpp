@@ -187,4 +187,59 @@ TEST(RgdWalk, NamesOfALongTableWithALargeDictionary)
     }
 }
 
+// Keys looked up ahead and kept for their records: a long table whose records lead, every
+// few entries, to nested tables long enough to be looked ahead in themselves, so the walk
+// comes back to the outer table after the inner one filled the same places. Every name is
+// the record's own full name, as put together without the walk.
+TEST(RgdWalk, NamesLookedUpAheadAcrossNestedTables)
+{
+    class TNameCheck {
+    public:
+        bool TableOpen(const TRGDRefTable&, const TRGDRecord* record, std::optional<std::string_view> name)
+        {
+            if (record != nullptr) Check(*record, name);
+            return true;
+        }
+        bool Record(const TRGDRecord& record, std::optional<std::string_view> name, std::optional<TRGDByteRange>)
+        {
+            Check(record, name);
+            return true;
+        }
+        bool TableClose(const TRGDRefTable&, const TRGDRecord*) { return true; }
+        int checked = 0;
+
+    private:
+        void Check(const TRGDRecord& record, std::optional<std::string_view> name)
+        {
+            const std::optional<std::string> own = record.Name();
+            EXPECT_EQ(name ? std::optional<std::string>(std::string(*name)) : std::nullopt, own);
+            ++checked;
+        }
+    };
+
+    Names names;
+    auto key = [&names](std::uint32_t i) {
+        const std::uint32_t hash = i * 0x9E3779B1u + 7;
+        if (i % 3 != 0) names.push_back({hash, "k" + std::to_string(i)});
+        return hash;
+    };
+    Table root;
+    std::uint32_t next = 0;
+    for (int i = 0; i < 60; ++i) {
+        if (i % 7 == 3) {
+            Table inner;
+            for (int j = 0; j < 20 + i % 5; ++j) inner.Bool(key(next++), 1);
+            root.Nested(key(next++), inner);
+        } else {
+            root.Float(key(next++), 1.5f);
+        }
+    }
+    const std::string bytes = rgdwriter::File(root);
+    Loaded loaded(bytes, names);
+    ASSERT_EQ(loaded.status, rcOk);
+    TNameCheck check;
+    EXPECT_TRUE(rgdwalk::WalkTable(loaded.Root(), check));
+    EXPECT_EQ(check.checked, static_cast<int>(next));
+}
+
 } // namespace
