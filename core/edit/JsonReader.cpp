@@ -167,6 +167,11 @@ public:
     }
 
     std::size_t Tell() const { return taken_ + static_cast<std::size_t>(cur_ - base_); }
+    // The bytes at hand that may be taken as they are: from Here(), Room() of them.
+    const char* Here() const { return cur_; }
+    std::size_t Room() const { return static_cast<std::size_t>(stop_ - cur_); }
+    // Takes the bytes at hand up to at.
+    void TakeTo(const char* at) { cur_ = at; }
 
     // A token has ended: the next may take up to limit bytes from here.
     void NextToken(std::size_t limit)
@@ -174,6 +179,20 @@ public:
         tokenStart_ = Tell();
         limit_ = limit;
         stop_ = cur_ + std::min<std::size_t>(limit, static_cast<std::size_t>(checkedEnd_ - cur_));
+    }
+
+    // Takes text when the bytes ahead are exactly it and no cap or unchecked byte comes
+    // first; the token after it may take up to limit bytes from its last byte on (the
+    // ':' that ends it belongs to the next token's bytes).
+    bool TakeAhead(std::string_view text, std::size_t limit)
+    {
+        if (text.empty() || static_cast<std::size_t>(stop_ - cur_) < text.size() ||
+            std::memcmp(cur_, text.data(), text.size()) != 0)
+            return false;
+        cur_ += text.size() - 1;
+        NextToken(limit);
+        ++cur_;
+        return true;
     }
 
     void SkipByteOrderMark()
@@ -417,7 +436,10 @@ private:
             else if (from == KeyValueDelimiter)
                 back = MemberValue;
             open_.push_back(back);
+            reader_.membersTaken_ = false;
             if (!Hand(to == ObjectInitial ? Token::ObjectStart : Token::ArrayStart)) return Stop();
+            // The sink took the '{' and the members up to a value (TakeMembersAhead).
+            if (reader_.membersTaken_ && to == ObjectInitial) return KeyValueDelimiter;
             input_.Take();
             return to;
         }
@@ -604,57 +626,150 @@ private:
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // The byte ahead, kept in the number's text, and taken.
-    char TakeDigit()
+    // The bytes of a number, kept as its text as they are taken. The byte ahead is kept
+    // even when the cap leaves it untaken (the number then ends there, and reading with it).
+    class TStreamDigits {
+    public:
+        TStreamDigits(TInput& input, std::string& text) : input_(input), text_(text) { text_.clear(); }
+        char Peek() { return input_.Peek(); }
+        char Take()
+        {
+            const char c = input_.Peek();
+            text_.push_back(c);
+            input_.Take();
+            return c;
+        }
+        void Done() {}
+
+    private:
+        TInput& input_;
+        std::string& text_;
+    };
+
+    // The same over the bytes at hand, for a number that ends before them (nearly every one):
+    // each byte is taken as it is, and the text is the bytes taken.
+    class TRunDigits {
+    public:
+        TRunDigits(TInput& input, std::string& text) : input_(input), text_(text), from_(input.Here()), at_(from_) {}
+        char Peek() const { return *at_; }
+        char Take() { return *at_++; }
+        void Done()
+        {
+            text_.assign(from_, static_cast<std::size_t>(at_ - from_));
+            input_.TakeTo(at_);
+        }
+
+    private:
+        TInput& input_;
+        std::string& text_;
+        const char* from_;
+        const char* at_;
+    };
+
+    // Whether a byte may stand in a number, a named one included.
+    static bool InNumber(char c)
     {
-        const char c = input_.Peek();
-        reader_.number_.push_back(c);
-        input_.Take();
-        return c;
+        switch (c) {
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+        case '-':
+        case '+':
+        case '.':
+        case 'e':
+        case 'E':
+        case 'N':
+        case 'a':
+        case 'I':
+        case 'n':
+        case 'f':
+        case 'i':
+        case 't':
+        case 'y':
+            return true;
+        default:
+            return false;
+        }
     }
-    bool ConsumeKept(char expected)
+
+    bool Number()
     {
-        if (input_.Peek() != expected) return false;
-        TakeDigit();
+        // Read over the bytes at hand when a byte that no number holds comes before their
+        // end: then no byte the number's reading looks at lies past the block or the cap.
+        const char* at = input_.Here();
+        const char* end = at + input_.Room();
+        while (at < end && InNumber(*at)) ++at;
+        if (at < end) {
+            TRunDigits digits(input_, reader_.number_);
+            return Number(digits);
+        }
+        TStreamDigits digits(input_, reader_.number_);
+        return Number(digits);
+    }
+
+    template <class Digits> static bool Consume(Digits& in, char expected)
+    {
+        if (in.Peek() != expected) return false;
+        in.Take();
         return true;
     }
 
     // A number, as its text. Its value is followed only as far as it tells a number beyond
     // a double's range: digits past the 309th of a whole part, or an exponent beyond 308
     // with the digits of the fraction counted in, as a double's reading would find it.
-    bool Number()
+    template <class Digits> bool Number(Digits& in)
     {
-        std::string& text = reader_.number_;
-        text.clear();
-        const bool minus = ConsumeKept('-');
+        const bool done = NumberText(in);
+        in.Done();
+        if (!done) return false;
+        // The grammar above takes NaN, Inf and Infinity, signed or not, and then a fraction
+        // or exponent after them too; only what Python's json module writes is JSON here.
+        const std::string& text = reader_.number_;
+        if (named_ && text != "NaN" && text != "Infinity" && text != "-Infinity") {
+            reader_.error_ = "a value expected (of the named numbers only NaN, Infinity and -Infinity are taken)";
+            return Fail(Fault::Stopped);
+        }
+        return Hand(Token::Number) || Fail(Fault::Stopped);
+    }
+
+    template <class Digits> bool NumberText(Digits& in)
+    {
+        const bool minus = Consume(in, '-');
         unsigned i = 0;
         std::uint64_t i64 = 0;
         bool use64 = false;
         int significant = 0;
-        bool named = false;
-        const char first = input_.Peek();
+        named_ = false;
+        const char first = in.Peek();
         if (first == '0') {
-            TakeDigit();
+            in.Take();
         } else if (first >= '1' && first <= '9') {
-            i = static_cast<unsigned>(TakeDigit() - '0');
+            i = static_cast<unsigned>(in.Take() - '0');
             // Up to 2^31 with a minus, 2^32 - 1 without.
             const unsigned most = minus ? 214748364u : 429496729u;
             const char last = minus ? '8' : '5';
-            while (IsDigit(input_.Peek())) {
-                if (i >= most && (i != most || input_.Peek() > last)) {
+            while (IsDigit(in.Peek())) {
+                if (i >= most && (i != most || in.Peek() > last)) {
                     i64 = i;
                     use64 = true;
                     break;
                 }
-                i = i * 10 + static_cast<unsigned>(TakeDigit() - '0');
+                i = i * 10 + static_cast<unsigned>(in.Take() - '0');
                 ++significant;
             }
         } else if (first == 'I' || first == 'N') {
-            named = true;
-            if (ConsumeKept('N') && ConsumeKept('a') && ConsumeKept('N')) {
-            } else if (ConsumeKept('I') && ConsumeKept('n') && ConsumeKept('f')) {
-                if (input_.Peek() == 'i' &&
-                    !(ConsumeKept('i') && ConsumeKept('n') && ConsumeKept('i') && ConsumeKept('t') && ConsumeKept('y')))
+            named_ = true;
+            if (Consume(in, 'N') && Consume(in, 'a') && Consume(in, 'N')) {
+            } else if (Consume(in, 'I') && Consume(in, 'n') && Consume(in, 'f')) {
+                if (in.Peek() == 'i' &&
+                    !(Consume(in, 'i') && Consume(in, 'n') && Consume(in, 'i') && Consume(in, 't') && Consume(in, 'y')))
                     return Fail(Fault::ValueExpected);
             } else {
                 return Fail(Fault::ValueExpected);
@@ -668,77 +783,70 @@ private:
         if (use64) { // up to 2^63 with a minus, 2^64 - 1 without
             const std::uint64_t most = minus ? 0x0CCCCCCCCCCCCCCCu : 0x1999999999999999u;
             const char last = minus ? '8' : '5';
-            while (IsDigit(input_.Peek())) {
-                if (i64 >= most && (i64 != most || input_.Peek() > last)) {
+            while (IsDigit(in.Peek())) {
+                if (i64 >= most && (i64 != most || in.Peek() > last)) {
                     d = static_cast<double>(i64);
                     useDouble = true;
                     break;
                 }
-                i64 = i64 * 10 + static_cast<unsigned>(TakeDigit() - '0');
+                i64 = i64 * 10 + static_cast<unsigned>(in.Take() - '0');
                 ++significant;
             }
         }
         if (useDouble) {
-            while (IsDigit(input_.Peek())) {
+            while (IsDigit(in.Peek())) {
                 if (d >= 1.7976931348623157e307) return Fail(Fault::NumberTooBig); // the largest double / 10
-                d = d * 10 + (TakeDigit() - '0');
+                d = d * 10 + (in.Take() - '0');
             }
         }
 
         int fractionExponent = 0;
-        if (ConsumeKept('.')) {
-            if (!IsDigit(input_.Peek())) return Fail(Fault::FractionExpected);
+        if (Consume(in, '.')) {
+            if (!IsDigit(in.Peek())) return Fail(Fault::FractionExpected);
             if (!useDouble) {
                 if (!use64) i64 = i;
-                while (IsDigit(input_.Peek()) && i64 <= 0x1FFFFFFFFFFFFFu) { // 2^53 - 1
-                    i64 = i64 * 10 + static_cast<unsigned>(TakeDigit() - '0');
+                while (IsDigit(in.Peek()) && i64 <= 0x1FFFFFFFFFFFFFu) { // 2^53 - 1
+                    i64 = i64 * 10 + static_cast<unsigned>(in.Take() - '0');
                     --fractionExponent;
                     if (i64 != 0) ++significant;
                 }
                 d = static_cast<double>(i64);
                 useDouble = true;
             }
-            while (IsDigit(input_.Peek())) {
+            while (IsDigit(in.Peek())) {
                 if (significant < 17) {
-                    d = d * 10.0 + (TakeDigit() - '0');
+                    d = d * 10.0 + (in.Take() - '0');
                     --fractionExponent;
                     if (d > 0.0) ++significant;
                 } else {
-                    TakeDigit();
+                    in.Take();
                 }
             }
         }
 
-        if (ConsumeKept('e') || ConsumeKept('E')) {
+        if (Consume(in, 'e') || Consume(in, 'E')) {
             bool expMinus = false;
-            if (ConsumeKept('+')) {
-            } else if (ConsumeKept('-')) {
+            if (Consume(in, '+')) {
+            } else if (Consume(in, '-')) {
                 expMinus = true;
             }
-            if (!IsDigit(input_.Peek())) return Fail(Fault::ExponentExpected);
-            int exp = TakeDigit() - '0';
+            if (!IsDigit(in.Peek())) return Fail(Fault::ExponentExpected);
+            int exp = in.Take() - '0';
             if (expMinus) {
-                while (IsDigit(input_.Peek())) {
-                    exp = exp * 10 + (TakeDigit() - '0');
+                while (IsDigit(in.Peek())) {
+                    exp = exp * 10 + (in.Take() - '0');
                     if (exp >= 214748364)
-                        while (IsDigit(input_.Peek())) TakeDigit();
+                        while (IsDigit(in.Peek())) in.Take();
                 }
             } else {
                 const int most = 308 - fractionExponent;
-                while (IsDigit(input_.Peek())) {
-                    exp = exp * 10 + (TakeDigit() - '0');
+                while (IsDigit(in.Peek())) {
+                    exp = exp * 10 + (in.Take() - '0');
                     if (exp > most) return Fail(Fault::NumberTooBig);
                 }
             }
         }
-
-        // The grammar above takes NaN, Inf and Infinity, signed or not, and then a fraction
-        // or exponent after them too; only what Python's json module writes is JSON here.
-        if (named && text != "NaN" && text != "Infinity" && text != "-Infinity") {
-            reader_.error_ = "a value expected (of the named numbers only NaN, Infinity and -Infinity are taken)";
-            return Fail(Fault::Stopped);
-        }
-        return Hand(Token::Number) || Fail(Fault::Stopped);
+        return true;
     }
 
     TJsonReader& reader_;
@@ -746,6 +854,7 @@ private:
     TSink& sink_;
     std::vector<State> open_; // for each open object or array, the state after it
     Fault fault_ = Fault::None;
+    bool named_ = false; // the number being read is NaN or an infinity
 };
 
 TJsonReader::TJsonReader(std::string_view text) : own_(std::in_place, text), input_(std::make_unique<TInput>(*own_)) {}
@@ -767,6 +876,14 @@ const std::u16string& TJsonReader::Text() const
 void TJsonReader::LimitNextToken(std::size_t bytes)
 {
     input_->NextToken(std::max(bytes, kTokenSlack));
+}
+
+bool TJsonReader::TakeMembersAhead(std::string_view members, std::size_t valueLimit)
+{
+    // A token's bytes lie within its cap whenever the whole text lies within the first's.
+    if (members.size() > kTokenSlack || !members.starts_with('{') || !members.ends_with(':')) return false;
+    membersTaken_ = input_->TakeAhead(members, std::max(valueLimit, kTokenSlack));
+    return membersTaken_;
 }
 
 bool TJsonReader::Read(TSink& sink)
