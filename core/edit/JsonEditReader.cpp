@@ -1,6 +1,7 @@
 #include "JsonEditReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -266,12 +267,50 @@ private:
     void TakeEntryStart(Frame& entry)
     {
         const TRGDDic* dictionary = original_.Dictionary();
+        const auto name = dictionary != nullptr ? dictionary->NameOf(entry.record->KeyHash()) : std::nullopt;
         expected_.clear();
-        rgdjson::AppendEntryStart(expected_, *entry.record,
-                                  dictionary != nullptr ? dictionary->NameOf(entry.record->KeyHash()) : std::nullopt);
+        if (!PlainEntryStart(expected_, *entry.record, name)) rgdjson::AppendEntryStart(expected_, *entry.record, name);
         if (!json_.TakeMembersAhead(expected_, TextRoom(entry.claim->range.length))) return;
         entry.seen = 0xF;
         entry.pending = 3;
+    }
+
+    // What rgdjson::AppendEntryStart writes, put together at once for an entry with a type
+    // name and a name of plain ASCII (nothing escaped) or none, as nearly every entry has;
+    // false, with nothing written, for any other. The writer's pieces, appended one by one,
+    // cost as much as the rest of reading an entry.
+    static bool PlainEntryStart(std::string& out, const TRGDRecord& record, std::optional<std::string_view> name)
+    {
+        const std::string_view type = rgdjson::TypeName(record.TypeCode());
+        constexpr std::size_t kMost = 256;
+        if (type.empty() || (name && name->size() > kMost - 64)) return false;
+        if (name && !std::all_of(name->begin(), name->end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+            }))
+            return false;
+        char text[kMost];
+        char* at = text;
+        const auto put = [&at](std::string_view piece) {
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        };
+        put("{\"key\":\"0x");
+        rgdtext::WriteHex8(at, record.KeyHash());
+        at += 8;
+        put("\",\"name\":");
+        if (name) {
+            put("\"");
+            put(*name);
+            put("\"");
+        } else {
+            put("null");
+        }
+        put(",\"type\":\"");
+        put(type);
+        put("\",\"value\":");
+        out.assign(text, static_cast<std::size_t>(at - text));
+        return true;
     }
 
     bool Ref(Frame& frame, TJsonReader::Token token)

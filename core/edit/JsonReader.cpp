@@ -3,6 +3,7 @@
 #include "EditValues.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -666,37 +667,17 @@ private:
         const char* at_;
     };
 
-    // Whether a byte may stand in a number, a named one included.
+    // Whether a byte may stand in a number, a named one included: a table, as every byte of
+    // every number is looked up.
     static bool InNumber(char c)
     {
-        switch (c) {
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-        case '-':
-        case '+':
-        case '.':
-        case 'e':
-        case 'E':
-        case 'N':
-        case 'a':
-        case 'I':
-        case 'n':
-        case 'f':
-        case 'i':
-        case 't':
-        case 'y':
-            return true;
-        default:
-            return false;
-        }
+        static constexpr auto kTable = [] {
+            std::array<bool, 256> table{};
+            for (const char n : std::string_view("0123456789-+.eENaInfity"))
+                table[static_cast<unsigned char>(n)] = true;
+            return table;
+        }();
+        return kTable[static_cast<unsigned char>(c)];
     }
 
     bool Number()
