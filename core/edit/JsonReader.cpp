@@ -300,8 +300,7 @@ public:
         State state = Start;
         input_.SkipWhiteSpace();
         for (char c; (c = input_.Peek()) != '\0';) {
-            const Kind kind = KindOf(c);
-            const State next = Transit(state, kind, kNext[state][kind]);
+            const State next = Transit(state, kNext[state][KindOf(c)]);
             if (next == Error) {
                 if (fault_ == Fault::None) fault_ = FaultAt(state);
                 return fault_;
@@ -423,7 +422,7 @@ private:
 
     // Takes the token that leads from one state to the next; Error with fault_ set, or left
     // for FaultAt, when it cannot.
-    State Transit(State from, Kind kind, State to)
+    State Transit(State from, State to)
     {
         switch (to) {
         case Error:
@@ -468,7 +467,6 @@ private:
             return back;
         }
         default: // Value: a document of one scalar
-            (void)kind;
             return ScalarValue() ? Finish : Error;
         }
     }
