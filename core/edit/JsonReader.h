@@ -69,12 +69,12 @@ public:
     void LimitNextToken(std::size_t bytes);
 
     // For a sink handed an ObjectStart whose members it can foretell: when the object's text
-    // from its '{' on is exactly members (whole members up to one's name and its ':', on
-    // one line, no longer than kTokenSlack), takes it at once, as though its tokens had been
-    // read and taken one by one, without handing them on; the member's value then comes
-    // next, and may take up to valueLimit bytes (see LimitNextToken). False, and nothing
-    // taken, otherwise. Reading an edit that keeps most of a document as it was written,
-    // this is most of the work: comparing the bytes costs a fraction of reading the tokens.
+    // from its '{' on is exactly members (whole members, each one the sink would take, up to
+    // one's name and its ':', on one line, no longer than kTokenSlack), takes it at once, as
+    // though its tokens had been read and handed on one by one; the member's value then
+    // comes next, and may take up to valueLimit bytes (see LimitNextToken). False, and
+    // nothing taken, otherwise. Reading an edit that keeps most of a document as it was
+    // written, comparing its bytes costs a fraction of reading its tokens.
     bool TakeMembersAhead(std::string_view members, std::size_t valueLimit);
 
 private:
