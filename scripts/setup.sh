@@ -11,7 +11,7 @@ set -euo pipefail
 # for the file type of a file by its content; the window's fonts).
 group_build=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libcli11-dev help2man rapidjson-dev
+  qt6-base-dev libgl-dev libcli11-dev help2man
   libgtest-dev libgmock-dev
   desktop-file-utils shared-mime-info libglib2.0-bin fonts-liberation2
   locales python3

@@ -7,18 +7,40 @@
 
 namespace patch {
 
-std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index)
+namespace {
+
+// The step that makes the claim with the given number, and the claim; false when none does.
+bool FindClaim(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index,
+               std::string& name, bool& reference)
 {
     TTreeSteps steps(root);
     TClaims claims(format, fileSize);
     TStep step;
     while (steps.Next(step))
         if (const auto claim = claims.Of(step); claim && claim->index == index) {
-            std::string name(step.name);
-            if (claim->reference) name += format == TEditFormat::Json ? " (its ref)" : " (its reference)";
-            return name;
+            name = step.name;
+            reference = claim->reference;
+            return true;
         }
-    return "?";
+    return false;
+}
+
+} // namespace
+
+std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index)
+{
+    std::string name;
+    bool reference = false;
+    if (!FindClaim(root, fileSize, format, index, name, reference)) return "?";
+    if (reference) name += format == TEditFormat::Json ? " (its ref)" : " (its reference)";
+    return name;
+}
+
+std::string ClaimStepName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index)
+{
+    std::string name;
+    bool reference = false;
+    return FindClaim(root, fileSize, format, index, name, reference) ? name : "?";
 }
 
 namespace {

@@ -181,5 +181,7 @@ private:
 
 // The name of the claim with the given number, for a message: a second walk, for a refusal.
 std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index);
+// The same without " (its ref)" or " (its reference)": the name of the step that makes it.
+std::string ClaimStepName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index);
 
 } // namespace patch

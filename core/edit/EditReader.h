@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,19 +41,30 @@ protected:
         return false;
     }
 
+    // A text of a message (where the value is, its name): given, or worked out by a function
+    // when a refusal needs it.
+    template <class Text> static std::string Said(const Text& text)
+    {
+        if constexpr (std::is_invocable_v<const Text&>)
+            return text();
+        else
+            return text;
+    }
+
     // An 8-bit string (a value or a reference text) asked to become text.
-    bool StringChange(const TClaim& claim, std::string_view text, const std::string& where, const std::string& name)
+    template <class Where, class Name>
+    bool StringChange(const TClaim& claim, std::string_view text, const Where& where, const Name& name)
     {
         const std::string_view old = claim.record->TypeCode() == rdtString && claim.record->StringValue()
                                          ? *claim.record->StringValue()
                                          : std::string_view();
         if (text == old) return true;
         if (text.find('\0') != std::string_view::npos)
-            return Refuse(where, name + ": a string cannot hold a NUL character");
+            return Refuse(Said(where), Said(name) + ": a string cannot hold a NUL character");
         if (text.size() > old.size())
-            return Refuse(where, name + ": the new text has " + std::to_string(text.size()) +
-                                     " characters, and the file holds room for " + std::to_string(old.size()) +
-                                     " there (a string may become shorter or stay as long, never longer)");
+            return Refuse(Said(where), Said(name) + ": the new text has " + std::to_string(text.size()) +
+                                           " characters, and the file holds room for " + std::to_string(old.size()) +
+                                           " there (a string may become shorter or stay as long, never longer)");
         TChange change;
         change.word = static_cast<std::uint32_t>(text.size());
         change.text = TChangeText(std::string(text));
@@ -61,17 +73,18 @@ protected:
     }
 
     // typed is the new text as the edit gives it, which messages and the final check show.
-    bool WStringChange(const TClaim& claim, std::u16string_view units, const std::string& where,
-                       const std::string& name, std::string_view typed)
+    template <class Where, class Name>
+    bool WStringChange(const TClaim& claim, std::u16string_view units, const Where& where, const Name& name,
+                       std::string_view typed)
     {
         const std::u16string old = *claim.record->WStringValue();
         if (units == old) return true;
         if (units.find(u'\0') != std::u16string_view::npos)
-            return Refuse(where, name + ": a string cannot hold a NUL character");
+            return Refuse(Said(where), Said(name) + ": a string cannot hold a NUL character");
         if (units.size() > old.size())
-            return Refuse(where, name + ": the new text has " + std::to_string(units.size()) +
-                                     " characters, and the file holds room for " + std::to_string(old.size()) +
-                                     " there (a string may become shorter or stay as long, never longer)");
+            return Refuse(Said(where), Said(name) + ": the new text has " + std::to_string(units.size()) +
+                                           " characters, and the file holds room for " + std::to_string(old.size()) +
+                                           " there (a string may become shorter or stay as long, never longer)");
         TChange change;
         std::string bytes = UnitBytes(units);
         change.word = static_cast<std::uint32_t>(bytes.size());

@@ -25,26 +25,27 @@ TTextStream::TTextStream(std::string_view text)
 
 bool TTextStream::Fill(std::size_t n)
 {
-    while (buffer_.size() - at_ < n && !ended_) {
-        buffer_.erase(0, at_);
+    while (size_ - at_ < n && !ended_) {
+        std::memmove(buffer_.data(), buffer_.data() + at_, size_ - at_);
+        size_ -= at_;
         at_ = 0;
-        const std::size_t had = buffer_.size();
+        const std::size_t had = size_;
         // One byte past the limit tells an edit that holds more from one that ends there.
         const std::uint64_t left = limit_ - std::min(limit_, taken_);
         const std::size_t want = left < kBlock ? static_cast<std::size_t>(left) + 1 : kBlock;
-        buffer_.resize(had + want);
+        if (buffer_.size() < had + want) buffer_.resize(had + want);
         const std::size_t got = read_(buffer_.data() + had, want);
-        buffer_.resize(had + got);
+        size_ = had + got;
         taken_ += got;
         if (taken_ > limit_) {
-            buffer_.resize(buffer_.size() - static_cast<std::size_t>(taken_ - limit_));
+            size_ -= static_cast<std::size_t>(taken_ - limit_);
             taken_ = limit_;
             exceeded_ = true;
             ended_ = true;
         }
         if (got == 0) ended_ = true;
     }
-    return buffer_.size() - at_ >= n;
+    return size_ - at_ >= n;
 }
 
 void TTextStream::SetLimit(std::uint64_t bytes)
@@ -53,8 +54,8 @@ void TTextStream::SetLimit(std::uint64_t bytes)
     if (taken_ <= limit_) return;
     // Already past it: what lies ahead beyond the limit is dropped.
     const std::uint64_t over = taken_ - limit_;
-    const std::size_t ahead = buffer_.size() - at_;
-    buffer_.resize(buffer_.size() - static_cast<std::size_t>(std::min<std::uint64_t>(over, ahead)));
+    const std::size_t ahead = size_ - at_;
+    size_ -= static_cast<std::size_t>(std::min<std::uint64_t>(over, ahead));
     taken_ = limit_;
     exceeded_ = true;
     ended_ = true;
@@ -75,7 +76,7 @@ bool TTextStream::NextLine(std::string& line, std::size_t limit, bool& tooLong)
         any = true;
         // Up to the next CR at once.
         const char* start = buffer_.data() + at_;
-        const std::size_t ahead = buffer_.size() - at_;
+        const std::size_t ahead = size_ - at_;
         const auto* cr = static_cast<const char*>(std::memchr(start, '\r', ahead));
         const std::size_t plain = cr != nullptr ? static_cast<std::size_t>(cr - start) : ahead;
         const std::size_t room = limit - std::min(limit, line.size());

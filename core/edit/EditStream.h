@@ -24,7 +24,7 @@ public:
 
     // Whether at least n bytes lie ahead. Asked for nearly every byte, so the answer from
     // the block at hand is inline.
-    bool Have(std::size_t n) { return buffer_.size() - at_ >= n || Fill(n); }
+    bool Have(std::size_t n) { return size_ - at_ >= n || Fill(n); }
     // The k-th byte ahead (k below what Have said lies ahead).
     const char& Ahead(std::size_t k) const { return buffer_[at_ + k]; }
     void Skip(std::size_t n) { at_ += n; }
@@ -34,7 +34,7 @@ public:
         return Have(text.size()) && std::string_view(&Ahead(0), text.size()) == text;
     }
     // The bytes at hand from Ahead(0) on (valid until the next Have or NextLine).
-    std::size_t Ready() const { return buffer_.size() - at_; }
+    std::size_t Ready() const { return size_ - at_; }
 
     // The next line of a listing (see SplitLines) into line; false when there is none.
     // A line longer than limit is cut there, with tooLong set, and the rest of it is left
@@ -52,7 +52,10 @@ private:
     bool Fill(std::size_t n);
 
     TRead read_;
+    // The bytes read and not yet taken lie from at_ to size_; the buffer beyond them is room
+    // kept for the next read (never cleared: a read fills it).
     std::string buffer_;
+    std::size_t size_ = 0;
     std::size_t at_ = 0;
     bool ended_ = false;
     std::uint64_t taken_ = 0;

@@ -1,5 +1,7 @@
 #include "JsonEditReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
+#include "output/RgdJson.h"
 #include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
@@ -24,8 +27,9 @@ constexpr int kHeaderWords = static_cast<int>(TRGDFile::RootTableOffset / 4);
 
 class TJsonDocReader : public TReader, private TJsonReader::TSink {
 public:
+    // The walk puts no names together: a message works its name out from the claim.
     TJsonDocReader(const TRGDFile& original, TTextStream& edited)
-        : TReader(original, TEditFormat::Json), json_(edited), steps_(*original.RootTable())
+        : TReader(original, TEditFormat::Json), json_(edited), steps_(*original.RootTable(), false, true)
     {
     }
 
@@ -36,8 +40,8 @@ public:
         // due it is refused as a float's text beyond the range would be.
         if (json_.NumberTooBig() && !stack_.empty() && stack_.back().kind == Frame::Entry &&
             stack_.back().pending == 3 && stack_.back().record->TypeCode() == rdtFloat)
-            return Refuse(Where(),
-                          stack_.back().name + ": the number is " + std::string(BeyondFloatRange(TEditFormat::Json)));
+            return Refuse(Where(), NameOf(stack_.back()) + ": the number is " +
+                                       std::string(BeyondFloatRange(TEditFormat::Json)));
         // A token that breaks the grammar is the refusal, unless one came before it.
         if (!json_.Error().empty()) Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
         return false;
@@ -55,9 +59,22 @@ private:
         int words = 0;     // header words met
         const TRGDRefTable* table = nullptr;
         const TRGDRecord* record = nullptr;
-        std::optional<TClaim> claim; // an entry's value, a table's "ref"
-        std::string name;
+        // An entry's value, a table's "ref" (and the entries of the table); its step's name is
+        // the frame's in messages. None for the document and its header.
+        std::optional<TClaim> claim;
     };
+
+    // The name of the step a frame reads, for a message: GameData["a"], or empty.
+    std::string NameOf(const Frame& frame) const
+    {
+        return frame.claim
+                   ? ClaimStepName(*original_.RootTable(), original_.Size(), TEditFormat::Json, frame.claim->index)
+                   : std::string();
+    }
+    std::string NameOf(const TClaim& claim) const
+    {
+        return ClaimStepName(*original_.RootTable(), original_.Size(), TEditFormat::Json, claim.index);
+    }
 
     // Each token as it comes, matched to the walk.
     bool Take(TJsonReader::Token token) override
@@ -103,7 +120,8 @@ private:
     }
 
     // The member's bit in its object; refuses a member that is not there or comes twice.
-    bool Seen(Frame& frame, std::initializer_list<std::u16string_view> members, const std::u16string& name, int& bit)
+    // The names are ASCII: the name's UTF-8 bytes are its text.
+    bool Seen(Frame& frame, std::initializer_list<std::string_view> members, std::string_view name, int& bit)
     {
         int i = 0;
         for (const auto member : members) {
@@ -116,7 +134,7 @@ private:
             ++i;
         }
         std::string why;
-        const auto text = ToCp1252(name, why);
+        const auto text = ToCp1252(json_.Text(), why);
         return Refuse(Where(), "a member \"" + Shown(text.value_or("?")) + "\" that the document does not have");
     }
 
@@ -126,14 +144,14 @@ private:
         int bit = 0;
         switch (frame.kind) {
         case Frame::Document:
-            if (!Seen(frame, {u"header", u"GameData"}, json_.Text(), bit)) return false;
+            if (!Seen(frame, {"header", "GameData"}, json_.Bytes(), bit)) return false;
             break;
         case Frame::Table:
-            if (!Seen(frame, {u"ref", u"entries"}, json_.Text(), bit)) return false;
+            if (!Seen(frame, {"ref", "entries"}, json_.Bytes(), bit)) return false;
             if (bit == 0 && frame.claim) json_.LimitNextToken(TextRoom(frame.claim->range.length));
             break;
         default: // Frame::Entry
-            if (!Seen(frame, {u"key", u"name", u"type", u"value"}, json_.Text(), bit)) return false;
+            if (!Seen(frame, {"key", "name", "type", "value"}, json_.Bytes(), bit)) return false;
             if (bit == 1) {
                 const TRGDDic* dictionary = original_.Dictionary();
                 const auto name = dictionary != nullptr ? dictionary->NameOf(frame.record->KeyHash()) : std::nullopt;
@@ -171,7 +189,6 @@ private:
                 Frame table{Frame::Table};
                 table.table = step.table;
                 table.claim = claim_;
-                table.name = step.name;
                 stack_.push_back(std::move(table));
             }
             return true;
@@ -181,7 +198,7 @@ private:
             {
                 Frame entries{Frame::Entries};
                 entries.table = frame.table;
-                entries.name = frame.name;
+                entries.claim = frame.claim;
                 stack_.push_back(std::move(entries)); // frame is no longer valid
             }
             return true;
@@ -193,7 +210,7 @@ private:
     bool Close(Frame& frame)
     {
         const unsigned all = frame.kind == Frame::Entry ? 0xF : 0x3;
-        if (frame.seen != all) return Refuse(Where(), frame.name + ": a member is missing");
+        if (frame.seen != all) return Refuse(Where(), NameOf(frame) + ": a member is missing");
         stack_.pop_back();
         return true;
     }
@@ -226,21 +243,73 @@ private:
         if (token == T::ArrayEnd) {
             if (!Step(step)) return Refuse(Where(), "the document goes on after the file's last entry");
             if (step.kind != TStep::Close)
-                return Refuse(Where(), "the entries of " + frame.name + " end where the file goes on with " +
-                                           std::string(step.name) + ": entries cannot be removed");
+                return Refuse(Where(), "the entries of " + NameOf(frame) + " end where the file goes on with " +
+                                           NameOf(*claim_) + ": entries cannot be removed");
             stack_.pop_back();
             return true;
         }
         if (token != T::ObjectStart) return Expected("an entry");
         if (!Step(step)) return Refuse(Where(), "the document goes on after the file's last entry");
         if (step.kind == TStep::Close)
-            return Refuse(Where(), frame.name + " has no more entries: entries cannot be added");
+            return Refuse(Where(), NameOf(frame) + " has no more entries: entries cannot be added");
         Frame entry{Frame::Entry};
         entry.record = step.record;
-        entry.name = step.name;
         entry.claim = claim_;
         if (step.kind == TStep::Open) entry.table = step.table;
         stack_.push_back(std::move(entry)); // frame is no longer valid
+        TakeEntryStart(stack_.back());
+        return true;
+    }
+
+    // The entry's key, name and type, when the edit has them as velkor-dump wrote them: taken
+    // at once, as Member and EntryMember would take them one by one, each the same as the
+    // file's. Its value comes next, with the room Member gives it.
+    void TakeEntryStart(Frame& entry)
+    {
+        const TRGDDic* dictionary = original_.Dictionary();
+        const auto name = dictionary != nullptr ? dictionary->NameOf(entry.record->KeyHash()) : std::nullopt;
+        expected_.clear();
+        if (!PlainEntryStart(expected_, *entry.record, name)) rgdjson::AppendEntryStart(expected_, *entry.record, name);
+        if (!json_.TakeMembersAhead(expected_, TextRoom(entry.claim->range.length))) return;
+        entry.seen = 0xF;
+        entry.pending = 3;
+    }
+
+    // What rgdjson::AppendEntryStart writes, put together at once for an entry with a type
+    // name and a name of plain ASCII (nothing escaped) or none, as nearly every entry has;
+    // false, with nothing written, for any other. The writer's pieces, appended one by one,
+    // cost as much as the rest of reading an entry.
+    static bool PlainEntryStart(std::string& out, const TRGDRecord& record, std::optional<std::string_view> name)
+    {
+        const std::string_view type = rgdjson::TypeName(record.TypeCode());
+        constexpr std::size_t kMost = 256;
+        if (type.empty() || (name && name->size() > kMost - 64)) return false;
+        if (name && !std::all_of(name->begin(), name->end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+            }))
+            return false;
+        char text[kMost];
+        char* at = text;
+        const auto put = [&at](std::string_view piece) {
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        };
+        put("{\"key\":\"0x");
+        rgdtext::WriteHex8(at, record.KeyHash());
+        at += 8;
+        put("\",\"name\":");
+        if (name) {
+            put("\"");
+            put(*name);
+            put("\"");
+        } else {
+            put("null");
+        }
+        put(",\"type\":\"");
+        put(type);
+        put("\",\"value\":");
+        out.assign(text, static_cast<std::size_t>(at - text));
         return true;
     }
 
@@ -249,16 +318,17 @@ private:
         using T = TJsonReader::Token;
         const auto ref = frame.table->RefText();
         const std::string where = Where();
-        const std::string name = frame.name + " (its ref)";
+        const auto name = [this, &frame] { return NameOf(frame) + " (its ref)"; };
         if (token == T::Null) {
-            if (ref) return Refuse(where, name + ": the reference text cannot be removed");
+            if (ref) return Refuse(where, name() + ": the reference text cannot be removed");
             return true;
         }
         if (token != T::String) return Expected("a string or null");
         std::string why;
-        const auto text = ToCp1252(json_.Text(), why);
-        if (!text) return Refuse(where, name + ": " + why);
-        if (!ref) return Refuse(where, name + ": the table has no reference string in the file to hold one");
+        std::string converted;
+        const auto text = Cp1252Text(converted, why);
+        if (!text) return Refuse(where, name() + ": " + why);
+        if (!ref) return Refuse(where, name() + ": the table has no reference string in the file to hold one");
         return StringChange(*frame.claim, *text, where, name);
     }
 
@@ -278,8 +348,8 @@ private:
         case 0: { // key
             std::string key = "0x";
             rgdtext::AppendHex8(key, record.KeyHash());
-            if (token != T::String || !SameText(json_.Text(), key))
-                return Refuse(Where(), frame.name + ": the key is " + key + " and cannot change");
+            if (token != T::String || json_.Bytes() != key)
+                return Refuse(Where(), NameOf(frame) + ": the key is " + key + " and cannot change");
             return true;
         }
         case 1: { // name
@@ -292,7 +362,7 @@ private:
                 same = SameText(json_.Text(), *name);
             }
             if (!same)
-                return Refuse(Where(), frame.name +
+                return Refuse(Where(), NameOf(frame) +
                                            ": the name cannot change (and the dictionary must be the one the edit "
                                            "was made with)");
             return true;
@@ -300,9 +370,9 @@ private:
         case 2: { // type
             const std::string type = TypeText(record.TypeCode());
             const bool named = !rgdjson::TypeName(record.TypeCode()).empty();
-            const bool same = named ? token == T::String && SameText(json_.Text(), type)
-                                    : token == T::Number && json_.NumberText() == type;
-            if (!same) return Refuse(Where(), frame.name + ": the type is " + type + " and cannot change");
+            const bool same =
+                named ? token == T::String && json_.Bytes() == type : token == T::Number && json_.NumberText() == type;
+            if (!same) return Refuse(Where(), NameOf(frame) + ": the type is " + type + " and cannot change");
             return true;
         }
         default: // value
@@ -314,14 +384,14 @@ private:
     {
         using T = TJsonReader::Token;
         const TRGDRecord& record = *frame.record;
-        // Where() only on a refusal or a string's change: every value passes through here.
-        const std::string& name = frame.name;
+        // Where() only on a refusal or a string's change, the name only on a refusal: every
+        // value passes through here.
+        const auto name = [this, &frame] { return NameOf(frame); };
         if (frame.table != nullptr) {
-            if (token != T::ObjectStart) return Refuse(Where(), name + ": the value of a table entry is its table");
+            if (token != T::ObjectStart) return Refuse(Where(), name() + ": the value of a table entry is its table");
             Frame table{Frame::Table};
             table.table = frame.table;
             table.claim = frame.claim;
-            table.name = frame.name;
             stack_.push_back(std::move(table)); // frame is no longer valid
             return true;
         }
@@ -333,16 +403,16 @@ private:
             std::optional<std::uint32_t> bits;
             if (token == T::Number) {
                 bits = ParseJsonFloat(json_.NumberText(), why);
-                if (!bits) return Refuse(Where(), name + ": " + Shown(json_.NumberText()) + " is " + why);
-            } else if (token == T::String && json_.Text() == u"inf") {
+                if (!bits) return Refuse(Where(), name() + ": " + Shown(json_.NumberText()) + " is " + why);
+            } else if (token == T::String && json_.Bytes() == "inf") {
                 bits = 0x7F800000u;
-            } else if (token == T::String && json_.Text() == u"-inf") {
+            } else if (token == T::String && json_.Bytes() == "-inf") {
                 bits = 0xFF800000u;
-            } else if (token == T::String && json_.Text() == u"nan") {
+            } else if (token == T::String && json_.Bytes() == "nan") {
                 bits = QuietNan(false);
             } else {
                 return Refuse(Where(),
-                              name + ": a float is a number, \"inf\", \"-inf\", \"nan\", Infinity, -Infinity or NaN");
+                              name() + ": a float is a number, \"inf\", \"-inf\", \"nan\", Infinity, -Infinity or NaN");
             }
             // A NaN asked where the file holds one keeps the file's, sign and payload: the
             // document shows every NaN alike, as a listing line left as it was keeps its bytes.
@@ -351,35 +421,67 @@ private:
             return true;
         }
         case rdtBool: {
-            if (token != T::True && token != T::False) return Refuse(Where(), name + ": a boolean is true or false");
+            if (token != T::True && token != T::False) return Refuse(Where(), name() + ": a boolean is true or false");
             const bool asked = token == T::True;
             const bool was = *record.WordValue() != 0;
             if (asked != was) WordChange(claim, asked ? 1 : 0);
             return true;
         }
         case rdtString: {
-            if (token != T::String) return Refuse(Where(), name + ": a string value is a JSON string");
-            const auto text = ToCp1252(json_.Text(), why);
-            if (!text) return Refuse(Where(), name + ": " + why);
-            return StringChange(claim, *text, Where(), name);
+            if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");
+            std::string converted;
+            const auto text = Cp1252Text(converted, why);
+            if (!text) return Refuse(Where(), name() + ": " + why);
+            return StringChange(
+                claim, *text, [this] { return Where(); }, name);
         }
         case rdtWString: {
-            if (token != T::String) return Refuse(Where(), name + ": a string value is a JSON string");
+            if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");
+            const auto bytes = record.WStringBytes();
+            if (bytes && SameAscii(json_.Bytes(), *bytes)) return true; // as velkor-dump wrote it
             const std::u16string& units = json_.Text();
             const std::u16string old = *record.WStringValue();
             if (units == AsJsonShowsIt(old)) return true; // as velkor-dump wrote it
             return WStringChange(claim, units, Where(), name, WideToAnsi(units.data(), units.size()));
         }
         default:
-            if (token != T::Null) return Refuse(Where(), name + ": an entry of an unknown type has no value to change");
+            if (token != T::Null)
+                return Refuse(Where(), name() + ": an entry of an unknown type has no value to change");
             return true;
         }
+    }
+
+    static bool IsAscii(std::string_view bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+
+    // A string token's text in Windows-1252, in converted unless it is ASCII (as most text
+    // is), which stands for itself; none when a character has no byte there (why names it).
+    std::optional<std::string_view> Cp1252Text(std::string& converted, std::string& why) const
+    {
+        if (IsAscii(json_.Bytes())) return json_.Bytes();
+        auto text = ToCp1252(json_.Text(), why);
+        if (!text) return std::nullopt;
+        converted = std::move(*text);
+        return converted;
+    }
+
+    // Whether ASCII text is the UTF-16 a 16-bit string's bytes hold (without making either
+    // UTF-16 string): then it is also the string as the document shows it.
+    static bool SameAscii(std::string_view text, std::string_view units)
+    {
+        if (units.size() != 2 * text.size() || !IsAscii(text)) return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (units[2 * i] != text[i] || units[2 * i + 1] != '\0') return false;
+        return true;
     }
 
     TJsonReader json_;
     TTreeSteps steps_;
     std::optional<TClaim> claim_; // the claim of the last step taken
     std::vector<Frame> stack_;
+    std::string expected_; // an entry's start as velkor-dump writes it
     bool started_ = false;
 };
 

@@ -3,19 +3,19 @@
 #include "EditValues.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
-
-#include <rapidjson/error/error.h>
-#include <rapidjson/reader.h>
+#include <vector>
 
 namespace patch {
 
 namespace {
 
-// UTF-8 as the parser hands it on, to UTF-16. The input has checked the text's own bytes;
-// a \u escape of half a surrogate pair comes as the three bytes that would encode it, and
+// A string token's UTF-8 to UTF-16. The input has checked the text's own bytes; a \u
+// escape of half a surrogate pair comes as the three bytes that would encode it, and
 // becomes that unit, as the escape asked.
 void AppendUnits(std::u16string& out, const char* text, std::size_t length)
 {
@@ -80,22 +80,23 @@ const char* WholeUtf8(const char* text, const char* end, bool& cut)
 
 } // namespace
 
-// The stream the parser reads: the text stream's bytes, the lines counted, and the cap of
-// the token being read. At the edit's end, at the cap, and at a NUL byte the parser sees
-// '\0', its mark of the end.
+// The bytes the parser reads: the text stream's, the lines counted, and the cap of the
+// token being read. At the edit's end, at the cap, at a NUL byte and at the first byte that
+// does not begin a well-formed UTF-8 sequence, Peek shows '\0', the parser's mark of the end.
 //
-// The parser asks for every byte twice or more, so the bytes at hand are read through a
-// pointer of its own (cur_ up to stop_, where the block at hand or the token's cap ends),
-// and what was taken is handed back to the text stream, with its line breaks counted,
-// only when the pointer runs out, a token ends or the line is asked.
+// The bytes at hand are read through a pointer of its own (cur_ up to stop_, where the block
+// at hand, the bytes checked to be UTF-8 or the token's cap end), and what was taken is
+// handed back to the text stream only when the pointer runs out or reading ends. Only white
+// space between tokens holds a line break (a string refuses one, unescaped), so lines are
+// counted there.
 class TJsonReader::TInput {
 public:
-    using Ch = char;
-
     explicit TInput(TTextStream& input) : input_(input) {}
 
-    Ch Peek() { return cur_ < stop_ ? *cur_ : Refill(); }
-    Ch Take()
+    char Peek() { return cur_ < stop_ ? *cur_ : Refill(); }
+    // The byte taken, or '\0' when none is: at the end, or when the byte ahead lies past
+    // the token's cap (which then stops all reading).
+    char Take()
     {
         if (cur_ >= stop_) {
             if (Refill() == '\0') return '\0';
@@ -104,16 +105,74 @@ public:
                 return '\0';
             }
         }
-        const Ch c = *cur_;
+        const char c = *cur_;
         if (c != '\0') ++cur_;
         return c;
     }
+    bool Consume(char expected)
+    {
+        if (Peek() != expected) return false;
+        Take();
+        return true;
+    }
+
+    // Spaces, tabs and line breaks, the lines counted.
+    void SkipWhiteSpace()
+    {
+        while (true) {
+            for (; cur_ < stop_; ++cur_) {
+                const char c = *cur_;
+                if (c == '\n')
+                    ++line_;
+                else if (c != ' ' && c != '\t' && c != '\r')
+                    return;
+            }
+            const char c = Peek();
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return;
+            if (Take() == '\n') ++line_;
+        }
+    }
+
+    // The bytes from here that a string holds as they are (no quote, backslash or control
+    // character), appended to out: most of any string, found eight bytes at a time.
+    void TakePlainRun(std::string& out)
+    {
+        const char* from = cur_;
+        const char* at = cur_;
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        // A word's lowest bytes come first only on a little-endian machine; elsewhere the
+        // bytes are looked at one by one.
+        for (std::uint64_t word; std::endian::native == std::endian::little && stop_ - at >= 8; at += 8) {
+            std::memcpy(&word, at, 8);
+            // A byte below 0x20, a quote or a backslash sets its high bit here (and maybe
+            // bytes after it, which the lowest set bit passes over).
+            const std::uint64_t quote = word ^ ('"' * kOnes);
+            const std::uint64_t backslash = word ^ ('\\' * kOnes);
+            const std::uint64_t special =
+                (((word - 0x20 * kOnes) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) &
+                kHigh;
+            if (special != 0) {
+                at += std::countr_zero(special) / 8;
+                out.append(from, static_cast<std::size_t>(at - from));
+                cur_ = at;
+                return;
+            }
+        }
+        for (; at < stop_; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            if (c < 0x20 || c == '"' || c == '\\') break;
+        }
+        out.append(from, static_cast<std::size_t>(at - from));
+        cur_ = at;
+    }
+
     std::size_t Tell() const { return taken_ + static_cast<std::size_t>(cur_ - base_); }
-    // Writing in place is not used: the parser copies what it keeps.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) {}
-    void Flush() {}
-    std::size_t PutEnd(Ch*) { return 0; }
+    // The bytes at hand that may be taken as they are: from Here(), Room() of them.
+    const char* Here() const { return cur_; }
+    std::size_t Room() const { return static_cast<std::size_t>(stop_ - cur_); }
+    // Takes the bytes at hand up to at.
+    void TakeTo(const char* at) { cur_ = at; }
 
     // A token has ended: the next may take up to limit bytes from here.
     void NextToken(std::size_t limit)
@@ -123,16 +182,26 @@ public:
         stop_ = cur_ + std::min<std::size_t>(limit, static_cast<std::size_t>(checkedEnd_ - cur_));
     }
 
+    // Takes text when the bytes ahead are exactly it and no cap or unchecked byte comes
+    // first; the token after it may take up to limit bytes from its last byte on (the
+    // ':' that ends it belongs to the next token's bytes).
+    bool TakeAhead(std::string_view text, std::size_t limit)
+    {
+        if (text.empty() || static_cast<std::size_t>(stop_ - cur_) < text.size() ||
+            std::memcmp(cur_, text.data(), text.size()) != 0)
+            return false;
+        cur_ += text.size() - 1;
+        NextToken(limit);
+        ++cur_;
+        return true;
+    }
+
     void SkipByteOrderMark()
     {
         if (input_.StartsWith(kUtf8ByteOrderMark)) input_.Skip(kUtf8ByteOrderMark.size());
     }
 
-    std::size_t Line()
-    {
-        CountLines();
-        return line_;
-    }
+    std::size_t Line() const { return line_; }
     bool Capped() const { return capped_; }
     // Whether the parser stopped at a byte that is not UTF-8.
     bool NotUtf8() const { return notUtf8_; }
@@ -150,34 +219,26 @@ public:
     }
 
 private:
-    // The line breaks taken since the last count.
-    void CountLines()
-    {
-        line_ += static_cast<std::size_t>(std::count(counted_, cur_, '\n'));
-        counted_ = cur_;
-    }
-
     // What the pointer took, handed back to the text stream.
     void Commit()
     {
-        CountLines();
         const auto n = static_cast<std::size_t>(cur_ - base_);
         input_.Skip(n);
         taken_ += n;
-        base_ = cur_ = stop_ = counted_ = checkedEnd_ = nullptr;
+        base_ = cur_ = stop_ = checkedEnd_ = nullptr;
     }
 
     // The next byte, with the pointer set over the bytes at hand up to the token's cap and
     // up to the first that is not UTF-8; '\0' at the end, once capped, and at a byte that is
     // not UTF-8 (which the parser then takes for the end, and Read for what it is). The
     // byte is shown even when the cap leaves none to take (Take then caps).
-    Ch Refill()
+    char Refill()
     {
         Commit();
         if (capped_ || notUtf8_) return '\0';
         input_.Have(4); // a whole sequence, where the edit holds one
         if (!input_.Have(1)) return '\0';
-        base_ = cur_ = counted_ = &input_.Ahead(0);
+        base_ = cur_ = &input_.Ahead(0);
         const std::size_t ready = input_.Ready();
         // Each byte is checked once, though the pointer is set again whenever it runs out.
         const std::size_t known = std::min(checked_ - std::min(checked_, taken_), ready);
@@ -198,7 +259,6 @@ private:
     const char* base_ = nullptr;       // where the bytes not yet handed back begin
     const char* cur_ = nullptr;        // the next byte
     const char* stop_ = nullptr;       // where the pointer must stop
-    const char* counted_ = nullptr;    // line breaks counted up to here
     const char* checkedEnd_ = nullptr; // the end of the bytes at hand checked to be UTF-8
     std::size_t taken_ = 0;
     std::size_t checked_ = 0; // bytes known to be UTF-8, counted as taken_ is
@@ -209,62 +269,571 @@ private:
     bool notUtf8_ = false;
 };
 
-// The parser's handler: each token into the reader, then to the sink.
-class TJsonReader::THandler {
+// The grammar, read iteratively: the state between tokens and, for each open object or
+// array, the state to return to when it closes. Each token goes to the sink as it ends (a
+// bracket before it is taken), with the line it stands on.
+class TJsonReader::TParser {
 public:
-    THandler(TJsonReader& reader, TSink& sink) : reader_(reader), sink_(sink) {}
+    enum class Fault {
+        None,
+        Stopped, // the sink stopped, or a named number was refused (the reader says why)
+        Empty,
+        AfterEnd,
+        ValueExpected,
+        NameExpected,
+        ColonExpected,
+        CommaOrBraceExpected,
+        CommaOrBracketExpected,
+        StringUnended, // a string met the end ('\0')
+        BadEscape,     // or a control character in a string
+        BadHex,
+        LoneSurrogate,
+        NumberTooBig,
+        FractionExpected,
+        ExponentExpected,
+    };
 
-    bool Null() { return Hand(Token::Null); }
-    bool Bool(bool value) { return Hand(value ? Token::True : Token::False); }
-    // Numbers come as their text (kParseNumbersAsStringsFlag); these are never called.
-    bool Int(int) { return false; }
-    bool Uint(unsigned) { return false; }
-    bool Int64(std::int64_t) { return false; }
-    bool Uint64(std::uint64_t) { return false; }
-    bool Double(double) { return false; }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    TParser(TJsonReader& reader, TSink& sink) : reader_(reader), input_(*reader.input_), sink_(sink) {}
+
+    Fault Parse()
     {
-        reader_.number_.assign(text, length);
-        // With kParseNanAndInfFlag the parser takes NaN, Inf and Infinity, signed or not,
-        // and then a fraction or exponent after them too; only what Python's json module
-        // writes is JSON here.
-        const std::string_view number = reader_.number_;
-        const std::string_view magnitude = number.substr(number.starts_with('-') ? 1 : 0);
-        if ((magnitude.starts_with('N') || magnitude.starts_with('I')) && number != "NaN" && number != "Infinity" &&
-            number != "-Infinity") {
-            reader_.error_ = "a value expected (of the named numbers only NaN, Infinity and -Infinity are taken)";
-            return false;
+        State state = Start;
+        input_.SkipWhiteSpace();
+        for (char c; (c = input_.Peek()) != '\0';) {
+            const State next = Transit(state, kNext[state][KindOf(c)]);
+            if (next == Error) {
+                if (fault_ == Fault::None) fault_ = FaultAt(state);
+                return fault_;
+            }
+            state = next;
+            input_.SkipWhiteSpace();
         }
-        return Hand(Token::Number);
+        if (state != Finish) fault_ = FaultAt(state);
+        return fault_;
     }
-    bool String(const char* text, rapidjson::SizeType length, bool)
-    {
-        reader_.text_.clear();
-        AppendUnits(reader_.text_, text, length);
-        return Hand(Token::String);
-    }
-    bool Key(const char* text, rapidjson::SizeType length, bool)
-    {
-        reader_.text_.clear();
-        AppendUnits(reader_.text_, text, length);
-        return Hand(Token::Name);
-    }
-    bool StartObject() { return Hand(Token::ObjectStart); }
-    bool EndObject(rapidjson::SizeType) { return Hand(Token::ObjectEnd); }
-    bool StartArray() { return Hand(Token::ArrayStart); }
-    bool EndArray(rapidjson::SizeType) { return Hand(Token::ArrayEnd); }
 
 private:
+    enum State : std::uint8_t {
+        Start,
+        Finish,
+        Error,
+        ObjectInitial,
+        MemberKey,
+        KeyValueDelimiter,
+        MemberValue,
+        MemberDelimiter,
+        ObjectFinish,
+        ArrayInitial,
+        Element,
+        ElementDelimiter,
+        ArrayFinish,
+        Value,
+        kStates
+    };
+    enum Kind : std::uint8_t {
+        LeftBracket,
+        RightBracket,
+        LeftBrace,
+        RightBrace,
+        Comma,
+        Colon,
+        Quote,
+        FalseStart,
+        TrueStart,
+        NullStart,
+        Other, // a number, or no token at all (the number's reading refuses it)
+        kKinds
+    };
+
+    static Kind KindOf(char c)
+    {
+        switch (c) {
+        case '[':
+            return LeftBracket;
+        case ']':
+            return RightBracket;
+        case '{':
+            return LeftBrace;
+        case '}':
+            return RightBrace;
+        case ',':
+            return Comma;
+        case ':':
+            return Colon;
+        case '"':
+            return Quote;
+        case 'f':
+            return FalseStart;
+        case 't':
+            return TrueStart;
+        case 'n':
+            return NullStart;
+        default:
+            return Other;
+        }
+    }
+
+    // The state a token leads to from each state; Error where it may not stand.
+    static constexpr State E = Error;
+    // A row for each state, a column for each kind of token, in the order above.
+    static constexpr State kNext[kStates][kKinds] = {
+        {ArrayInitial, E, ObjectInitial, E, E, E, Value, Value, Value, Value, Value}, // Start
+        {E, E, E, E, E, E, E, E, E, E, E},                                            // Finish
+        {E, E, E, E, E, E, E, E, E, E, E},                                            // Error
+        {E, E, E, ObjectFinish, E, E, MemberKey, E, E, E, E},                         // ObjectInitial
+        {E, E, E, E, E, KeyValueDelimiter, E, E, E, E, E},                            // MemberKey
+        {ArrayInitial, E, ObjectInitial, E, E, E, MemberValue, MemberValue, MemberValue, MemberValue,
+         MemberValue},                                              // KeyValueDelimiter
+        {E, E, E, ObjectFinish, MemberDelimiter, E, E, E, E, E, E}, // MemberValue
+        {E, E, E, ObjectFinish, E, E, MemberKey, E, E, E, E},       // MemberDelimiter
+        {E, E, E, E, E, E, E, E, E, E, E},                          // ObjectFinish
+        {ArrayInitial, ArrayFinish, ObjectInitial, E, E, E, Element, Element, Element, Element,
+         Element},                                                  // ArrayInitial
+        {E, ArrayFinish, E, E, ElementDelimiter, E, E, E, E, E, E}, // Element
+        {ArrayInitial, ArrayFinish, ObjectInitial, E, E, E, Element, Element, Element, Element,
+         Element},                         // ElementDelimiter
+        {E, E, E, E, E, E, E, E, E, E, E}, // ArrayFinish
+        {E, E, E, E, E, E, E, E, E, E, E}, // Value
+    };
+
+    // What was expected in the state where an unexpected token or the end came.
+    static Fault FaultAt(State state)
+    {
+        switch (state) {
+        case Start:
+            return Fault::Empty;
+        case Finish:
+            return Fault::AfterEnd;
+        case ObjectInitial:
+        case MemberDelimiter:
+            return Fault::NameExpected;
+        case MemberKey:
+            return Fault::ColonExpected;
+        case MemberValue:
+            return Fault::CommaOrBraceExpected;
+        case KeyValueDelimiter:
+        case ArrayInitial:
+        case ElementDelimiter:
+            return Fault::ValueExpected;
+        default:
+            return Fault::CommaOrBracketExpected;
+        }
+    }
+
+    // Takes the token that leads from one state to the next; Error with fault_ set, or left
+    // for FaultAt, when it cannot.
+    State Transit(State from, State to)
+    {
+        switch (to) {
+        case Error:
+            return Error;
+        case ObjectInitial:
+        case ArrayInitial: {
+            // The state to return to once it closes.
+            State back = from;
+            if (from == ArrayInitial || from == ElementDelimiter)
+                back = Element;
+            else if (from == KeyValueDelimiter)
+                back = MemberValue;
+            open_.push_back(back);
+            reader_.membersTaken_ = false;
+            if (!Hand(to == ObjectInitial ? Token::ObjectStart : Token::ArrayStart)) return Stop();
+            // The sink took the '{' and the members up to a value (TakeMembersAhead).
+            if (reader_.membersTaken_ && to == ObjectInitial) return KeyValueDelimiter;
+            input_.Take();
+            return to;
+        }
+        case MemberKey:
+            return String(true) ? to : Error;
+        case KeyValueDelimiter:
+        case MemberDelimiter:
+        case ElementDelimiter:
+            input_.Take();
+            return to;
+        case MemberValue:
+        case Element:
+            return ScalarValue() ? to : Error;
+        case ObjectFinish:
+        case ArrayFinish: {
+            if (from == MemberDelimiter || from == ElementDelimiter) { // a comma before the end
+                fault_ = from == MemberDelimiter ? Fault::NameExpected : Fault::ValueExpected;
+                return Error;
+            }
+            State back = open_.back();
+            open_.pop_back();
+            if (back == Start) back = Finish;
+            if (!Hand(to == ObjectFinish ? Token::ObjectEnd : Token::ArrayEnd)) return Stop();
+            input_.Take();
+            return back;
+        }
+        default: // Value: a document of one scalar
+            return ScalarValue() ? Finish : Error;
+        }
+    }
+
+    State Stop()
+    {
+        fault_ = Fault::Stopped;
+        return Error;
+    }
+
+    bool Fail(Fault fault)
+    {
+        fault_ = fault;
+        return false;
+    }
+
+    // The token to the sink, with the line it stands on; the next token's cap starts here.
     bool Hand(Token token)
     {
-        // No token holds a line end: where it ends is where it began.
-        reader_.line_ = reader_.input_->Line();
-        reader_.input_->NextToken(kTokenSlack);
+        reader_.line_ = input_.Line();
+        input_.NextToken(kTokenSlack);
         return sink_.Take(token);
     }
 
+    bool ScalarValue()
+    {
+        switch (input_.Peek()) {
+        case 'n':
+            return Literal("null", Token::Null);
+        case 't':
+            return Literal("true", Token::True);
+        case 'f':
+            return Literal("false", Token::False);
+        case '"':
+            return String(false);
+        default:
+            return Number();
+        }
+    }
+
+    bool Literal(std::string_view word, Token token)
+    {
+        input_.Take();
+        for (const char c : word.substr(1))
+            if (!input_.Consume(c)) return Fail(Fault::ValueExpected);
+        return Hand(token) || Fail(Fault::Stopped);
+    }
+
+    static int HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    }
+
+    // The four digits after \u.
+    bool Hex4(unsigned& unit)
+    {
+        unit = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int digit = HexDigit(input_.Peek());
+            if (digit < 0) return Fail(Fault::BadHex);
+            unit = unit << 4 | static_cast<unsigned>(digit);
+            input_.Take();
+        }
+        return true;
+    }
+
+    static void AppendUtf8(std::string& out, unsigned code)
+    {
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+
+    // The byte an escape other than \u stands for, or 0.
+    static char Escaped(char c)
+    {
+        switch (c) {
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        case '/':
+            return '/';
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return 0;
+        }
+    }
+
+    // A string from its opening quote, its text into the reader.
+    bool String(bool name)
+    {
+        std::string& out = reader_.bytes_;
+        out.clear();
+        input_.Take(); // the opening quote
+        while (true) {
+            input_.TakePlainRun(out);
+            const char c = input_.Peek();
+            if (c == '\\') {
+                input_.Take();
+                const char e = input_.Peek();
+                if (const char byte = Escaped(e); byte != 0) {
+                    input_.Take();
+                    out.push_back(byte);
+                } else if (e == 'u') {
+                    input_.Take();
+                    unsigned code = 0;
+                    if (!Hex4(code)) return false;
+                    if (code >= 0xD800 && code <= 0xDBFF) { // the second half must follow
+                        unsigned low = 0;
+                        if (!input_.Consume('\\') || !input_.Consume('u')) return Fail(Fault::LoneSurrogate);
+                        if (!Hex4(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return Fail(Fault::LoneSurrogate);
+                        code = ((code - 0xD800) << 10 | (low - 0xDC00)) + 0x10000;
+                    }
+                    AppendUtf8(out, code);
+                } else {
+                    return Fail(Fault::BadEscape);
+                }
+            } else if (c == '"') {
+                input_.Take();
+                break;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                return Fail(c == '\0' ? Fault::StringUnended : Fault::BadEscape);
+            } else {
+                out.push_back(input_.Take()); // a byte past the block at hand
+            }
+        }
+        reader_.widened_ = false;
+        return Hand(name ? Token::Name : Token::String) || Fail(Fault::Stopped);
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // The bytes of a number, kept as its text as they are taken. The byte ahead is kept
+    // even when the cap leaves it untaken (the number then ends there, and reading with it).
+    class TStreamDigits {
+    public:
+        TStreamDigits(TInput& input, std::string& text) : input_(input), text_(text) { text_.clear(); }
+        char Peek() { return input_.Peek(); }
+        char Take()
+        {
+            const char c = input_.Peek();
+            text_.push_back(c);
+            input_.Take();
+            return c;
+        }
+        void Done() {}
+
+    private:
+        TInput& input_;
+        std::string& text_;
+    };
+
+    // The same over the bytes at hand, for a number that ends before them (nearly every one):
+    // each byte is taken as it is, and the text is the bytes taken.
+    class TRunDigits {
+    public:
+        TRunDigits(TInput& input, std::string& text) : input_(input), text_(text), from_(input.Here()), at_(from_) {}
+        char Peek() const { return *at_; }
+        char Take() { return *at_++; }
+        void Done()
+        {
+            text_.assign(from_, static_cast<std::size_t>(at_ - from_));
+            input_.TakeTo(at_);
+        }
+
+    private:
+        TInput& input_;
+        std::string& text_;
+        const char* from_;
+        const char* at_;
+    };
+
+    // Whether a byte may stand in a number, a named one included: a table, as every byte of
+    // every number is looked up.
+    static bool InNumber(char c)
+    {
+        static constexpr auto kTable = [] {
+            std::array<bool, 256> table{};
+            for (const char n : std::string_view("0123456789-+.eENaInfity"))
+                table[static_cast<unsigned char>(n)] = true;
+            return table;
+        }();
+        return kTable[static_cast<unsigned char>(c)];
+    }
+
+    bool Number()
+    {
+        // Read over the bytes at hand when a byte that no number holds comes before their
+        // end: then no byte the number's reading looks at lies past the block or the cap.
+        const char* at = input_.Here();
+        const char* end = at + input_.Room();
+        while (at < end && InNumber(*at)) ++at;
+        if (at < end) {
+            TRunDigits digits(input_, reader_.number_);
+            return Number(digits);
+        }
+        TStreamDigits digits(input_, reader_.number_);
+        return Number(digits);
+    }
+
+    template <class Digits> static bool Consume(Digits& in, char expected)
+    {
+        if (in.Peek() != expected) return false;
+        in.Take();
+        return true;
+    }
+
+    // A number, as its text. Its value is followed only as far as it tells a number beyond
+    // a double's range: digits past the 309th of a whole part, or an exponent beyond 308
+    // with the digits of the fraction counted in, as a double's reading would find it.
+    template <class Digits> bool Number(Digits& in)
+    {
+        const bool done = NumberText(in);
+        in.Done();
+        if (!done) return false;
+        // The grammar above takes NaN, Inf and Infinity, signed or not, and then a fraction
+        // or exponent after them too; only what Python's json module writes is JSON here.
+        const std::string& text = reader_.number_;
+        if (named_ && text != "NaN" && text != "Infinity" && text != "-Infinity") {
+            reader_.error_ = "a value expected (of the named numbers only NaN, Infinity and -Infinity are taken)";
+            return Fail(Fault::Stopped);
+        }
+        return Hand(Token::Number) || Fail(Fault::Stopped);
+    }
+
+    template <class Digits> bool NumberText(Digits& in)
+    {
+        const bool minus = Consume(in, '-');
+        unsigned i = 0;
+        std::uint64_t i64 = 0;
+        bool use64 = false;
+        int significant = 0;
+        named_ = false;
+        const char first = in.Peek();
+        if (first == '0') {
+            in.Take();
+        } else if (first >= '1' && first <= '9') {
+            i = static_cast<unsigned>(in.Take() - '0');
+            // Up to 2^31 with a minus, 2^32 - 1 without.
+            const unsigned most = minus ? 214748364u : 429496729u;
+            const char last = minus ? '8' : '5';
+            while (IsDigit(in.Peek())) {
+                if (i >= most && (i != most || in.Peek() > last)) {
+                    i64 = i;
+                    use64 = true;
+                    break;
+                }
+                i = i * 10 + static_cast<unsigned>(in.Take() - '0');
+                ++significant;
+            }
+        } else if (first == 'I' || first == 'N') {
+            named_ = true;
+            if (Consume(in, 'N') && Consume(in, 'a') && Consume(in, 'N')) {
+            } else if (Consume(in, 'I') && Consume(in, 'n') && Consume(in, 'f')) {
+                if (in.Peek() == 'i' &&
+                    !(Consume(in, 'i') && Consume(in, 'n') && Consume(in, 'i') && Consume(in, 't') && Consume(in, 'y')))
+                    return Fail(Fault::ValueExpected);
+            } else {
+                return Fail(Fault::ValueExpected);
+            }
+        } else {
+            return Fail(Fault::ValueExpected);
+        }
+
+        double d = 0;
+        bool useDouble = false;
+        if (use64) { // up to 2^63 with a minus, 2^64 - 1 without
+            const std::uint64_t most = minus ? 0x0CCCCCCCCCCCCCCCu : 0x1999999999999999u;
+            const char last = minus ? '8' : '5';
+            while (IsDigit(in.Peek())) {
+                if (i64 >= most && (i64 != most || in.Peek() > last)) {
+                    d = static_cast<double>(i64);
+                    useDouble = true;
+                    break;
+                }
+                i64 = i64 * 10 + static_cast<unsigned>(in.Take() - '0');
+                ++significant;
+            }
+        }
+        if (useDouble) {
+            while (IsDigit(in.Peek())) {
+                if (d >= 1.7976931348623157e307) return Fail(Fault::NumberTooBig); // the largest double / 10
+                d = d * 10 + (in.Take() - '0');
+            }
+        }
+
+        int fractionExponent = 0;
+        if (Consume(in, '.')) {
+            if (!IsDigit(in.Peek())) return Fail(Fault::FractionExpected);
+            if (!useDouble) {
+                if (!use64) i64 = i;
+                while (IsDigit(in.Peek()) && i64 <= 0x1FFFFFFFFFFFFFu) { // 2^53 - 1
+                    i64 = i64 * 10 + static_cast<unsigned>(in.Take() - '0');
+                    --fractionExponent;
+                    if (i64 != 0) ++significant;
+                }
+                d = static_cast<double>(i64);
+                useDouble = true;
+            }
+            while (IsDigit(in.Peek())) {
+                if (significant < 17) {
+                    d = d * 10.0 + (in.Take() - '0');
+                    --fractionExponent;
+                    if (d > 0.0) ++significant;
+                } else {
+                    in.Take();
+                }
+            }
+        }
+
+        if (Consume(in, 'e') || Consume(in, 'E')) {
+            bool expMinus = false;
+            if (Consume(in, '+')) {
+            } else if (Consume(in, '-')) {
+                expMinus = true;
+            }
+            if (!IsDigit(in.Peek())) return Fail(Fault::ExponentExpected);
+            int exp = in.Take() - '0';
+            if (expMinus) {
+                while (IsDigit(in.Peek())) {
+                    exp = exp * 10 + (in.Take() - '0');
+                    if (exp >= 214748364)
+                        while (IsDigit(in.Peek())) in.Take();
+                }
+            } else {
+                const int most = 308 - fractionExponent;
+                while (IsDigit(in.Peek())) {
+                    exp = exp * 10 + (in.Take() - '0');
+                    if (exp > most) return Fail(Fault::NumberTooBig);
+                }
+            }
+        }
+        return true;
+    }
+
     TJsonReader& reader_;
+    TInput& input_;
     TSink& sink_;
+    std::vector<State> open_; // for each open object or array, the state after it
+    Fault fault_ = Fault::None;
+    bool named_ = false; // the number being read is NaN or an infinity
 };
 
 TJsonReader::TJsonReader(std::string_view text) : own_(std::in_place, text), input_(std::make_unique<TInput>(*own_)) {}
@@ -273,72 +842,82 @@ TJsonReader::TJsonReader(TTextStream& input) : input_(std::make_unique<TInput>(i
 
 TJsonReader::~TJsonReader() = default;
 
+const std::u16string& TJsonReader::Text() const
+{
+    if (!widened_) {
+        text_.clear();
+        AppendUnits(text_, bytes_.data(), bytes_.size());
+        widened_ = true;
+    }
+    return text_;
+}
+
 void TJsonReader::LimitNextToken(std::size_t bytes)
 {
     input_->NextToken(std::max(bytes, kTokenSlack));
 }
 
+bool TJsonReader::TakeMembersAhead(std::string_view members, std::size_t valueLimit)
+{
+    // A token's bytes lie within its cap whenever the whole text lies within the first's.
+    if (members.size() > kTokenSlack || !members.starts_with('{') || !members.ends_with(':')) return false;
+    membersTaken_ = input_->TakeAhead(members, std::max(valueLimit, kTokenSlack));
+    return membersTaken_;
+}
+
 bool TJsonReader::Read(TSink& sink)
 {
+    using Fault = TParser::Fault;
     TInput& input = *input_;
     input.SkipByteOrderMark();
-    THandler handler(*this, sink);
-    rapidjson::Reader reader;
-    // The input checks UTF-8 itself.
-    constexpr unsigned kFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag;
-    const rapidjson::ParseResult result = reader.Parse<kFlags>(input, handler);
-    if (!result.IsError() && !input.NotUtf8()) return true;
+    const Fault fault = TParser(*this, sink).Parse();
+    if (fault == Fault::None && !input.NotUtf8()) return true;
     line_ = input.Line();
-    // The sink stopped, or the handler refused a named number (and said why).
-    if (result.IsError() && result.Code() == rapidjson::kParseErrorTermination) return false;
+    // The sink stopped, or a named number was refused (and why was said).
+    if (fault == Fault::Stopped) return false;
     if (input.Capped()) {
         error_ = "a string, number or name runs on far longer than any the file has room for";
         return false;
     }
-    if (input.NotUtf8()) { // the parser took it for the end: after the document, it is text after it
-        error_ = result.IsError() ? "the text is not UTF-8" : "text after the end of the document";
+    if (input.NotUtf8()) { // taken for the end: after the document, it is text after it
+        error_ = fault != Fault::None ? "the text is not UTF-8" : "text after the end of the document";
         return false;
     }
     const int stopped = input.Stopped();
-    switch (result.Code()) {
-    case rapidjson::kParseErrorDocumentRootNotSingular:
+    switch (fault) {
+    case Fault::AfterEnd:
         error_ = "text after the end of the document";
         break;
-    case rapidjson::kParseErrorStringInvalidEncoding:
-        error_ = stopped >= 0 && stopped < 0x20 ? "a control character inside a string (write it as an escape)"
-                                                : "the text is not UTF-8";
-        break;
-    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+    case Fault::BadHex:
         error_ = "four hexadecimal digits expected after \\u";
         break;
-    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+    case Fault::LoneSurrogate:
         error_ = "a \\u escape of the first half of a surrogate pair without the second";
         break;
-    case rapidjson::kParseErrorStringEscapeInvalid:
+    case Fault::BadEscape:
         error_ = stopped >= 0 && stopped < 0x20 ? "a control character inside a string (write it as an escape)"
                                                 : "an unknown escape in a string";
         break;
-    case rapidjson::kParseErrorNumberTooBig:
+    case Fault::NumberTooBig:
         error_ = "a number out of a float's range";
         numberTooBig_ = true;
         break;
-    case rapidjson::kParseErrorNumberMissFraction:
+    case Fault::FractionExpected:
         error_ = "digits expected after a number's '.'";
         break;
-    case rapidjson::kParseErrorNumberMissExponent:
+    case Fault::ExponentExpected:
         error_ = "digits expected in a number's exponent";
         break;
-    case rapidjson::kParseErrorObjectMissName:
+    case Fault::NameExpected:
         error_ = "a member's name expected";
         break;
-    case rapidjson::kParseErrorObjectMissColon:
+    case Fault::ColonExpected:
         error_ = "':' expected after a member's name";
         break;
-    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+    case Fault::CommaOrBraceExpected:
         error_ = "',' or '}' expected";
         break;
-    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+    case Fault::CommaOrBracketExpected:
         error_ = "',' or ']' expected";
         break;
     default:

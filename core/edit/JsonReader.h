@@ -1,10 +1,10 @@
 #pragma once
 
-// The tokens of a JSON document, read by RapidJSON's parser (iteratively: however deep the
-// nesting, nothing recurses) from a text stream and handed on one at a time. Strings are
-// checked to be UTF-8 and handed on as UTF-16; numbers are checked against the JSON grammar
-// and handed on as their text. Beside JSON's numbers the tokens NaN, Infinity and -Infinity
-// are numbers too, as Python's json module writes them for such floats.
+// The tokens of a JSON document, read from a text stream (iteratively: however deep the
+// nesting, nothing recurses) and handed on one at a time. Strings are checked to be UTF-8
+// and handed on as UTF-8 (and as UTF-16 when asked); numbers are checked against the JSON
+// grammar and handed on as their text. Beside JSON's numbers the tokens NaN, Infinity and
+// -Infinity are numbers too, as Python's json module writes them for such floats.
 //
 // Every token is capped as bytes arrive, as the listing reader caps a line: the bytes from
 // the end of one token to the end of the next (the white space and punctuation before it
@@ -50,8 +50,11 @@ public:
     // the text is not JSON (Error() says why).
     bool Read(TSink& sink);
 
-    // A Name's or String's text.
-    const std::u16string& Text() const { return text_; }
+    // A Name's or String's text as UTF-8: escapes read, a \u escape of half a surrogate
+    // pair as the three bytes that would encode that unit.
+    std::string_view Bytes() const { return bytes_; }
+    // The same as UTF-16, worked out when first asked for the token.
+    const std::u16string& Text() const;
     // A Number's text.
     std::string_view NumberText() const { return number_; }
     // The line (from 1) where the token being handed on began, or where the error lies.
@@ -65,18 +68,30 @@ public:
     // The most the next token may take (see above), for a sink that expects a long one.
     void LimitNextToken(std::size_t bytes);
 
+    // For a sink handed an ObjectStart whose members it can foretell: when the object's text
+    // from its '{' on is exactly members (whole members, each one the sink would take, up to
+    // one's name and its ':', on one line, no longer than kTokenSlack), takes it at once, as
+    // though its tokens had been read and handed on one by one; the member's value then
+    // comes next, and may take up to valueLimit bytes (see LimitNextToken). False, and
+    // nothing taken, otherwise. Reading an edit that keeps most of a document as it was
+    // written, comparing its bytes costs a fraction of reading its tokens.
+    bool TakeMembersAhead(std::string_view members, std::size_t valueLimit);
+
 private:
     class TInput;
-    class THandler;
-    friend class THandler;
+    class TParser;
+    friend class TParser;
 
     std::optional<TTextStream> own_;
     std::unique_ptr<TInput> input_;
     std::size_t line_ = 1;
-    std::u16string text_;
+    std::string bytes_;
+    mutable std::u16string text_;
+    mutable bool widened_ = false;
     std::string number_;
     std::string error_;
     bool numberTooBig_ = false;
+    bool membersTaken_ = false; // by the sink, at the ObjectStart being handed on
 };
 
 } // namespace patch

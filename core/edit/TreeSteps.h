@@ -44,8 +44,11 @@ struct TStep {
 class TTreeSteps {
 public:
     // Without names every step's name is empty, which saves putting them together.
-    explicit TTreeSteps(const TRGDRefTable& root, bool names = true)
-        : cursor_(rgdwalk::TCursor::OfTable(root, names, names)), names_(names)
+    explicit TTreeSteps(const TRGDRefTable& root, bool names = true) : TTreeSteps(root, names, names) {}
+    // looksUpNames: the dictionary's entries of the keys a few steps on are brought into the
+    // cache, for a reader that looks up each key's name.
+    TTreeSteps(const TRGDRefTable& root, bool names, bool looksUpNames)
+        : cursor_(rgdwalk::TCursor::OfTable(root, names, looksUpNames)), names_(names)
     {
     }
 

@@ -459,4 +459,9 @@ void AppendJsonString(std::string& out, std::u16string_view text)
     out.push_back('"');
 }
 
+void AppendEntryStart(std::string& out, const TRGDRecord& record, std::optional<std::string_view> name)
+{
+    TParts::EntryStart(out, record, name);
+}
+
 } // namespace rgdjson

@@ -20,12 +20,14 @@
 // as breaks, so a line-list sink takes the document line by line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "gamedata/RgdFile.h"
 
 class TByteSink;
+class TRGDRecord;
 
 namespace rgdjson {
 
@@ -49,5 +51,7 @@ void AppendJsonFloat(std::string& out, std::uint32_t bits);
 void AppendJsonString(std::string& out, std::string_view text);
 // A JSON string of UTF-16 text; an unpaired surrogate becomes U+FFFD.
 void AppendJsonString(std::string& out, std::u16string_view text);
+// An entry's line up to its value: {"key":"0x...","name":...,"type":...,"value":
+void AppendEntryStart(std::string& out, const TRGDRecord& record, std::optional<std::string_view> name);
 
 } // namespace rgdjson
