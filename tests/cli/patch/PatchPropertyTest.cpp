@@ -257,6 +257,29 @@ std::string RandomEdit(const std::string& original, const std::vector<Place>& pl
     return bytes;
 }
 
+// The JSON document with a line break and a space after every ',' and ':' between tokens:
+// the same document, none of whose objects is written as the writer writes it.
+std::string Respaced(const std::string& json)
+{
+    std::string out;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        out.push_back(c);
+        if (inString) {
+            if (c == '\\')
+                out.push_back(json[++i]);
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == ':') {
+            out += "\n ";
+        }
+    }
+    return out;
+}
+
 // Values the patches changed, so that a run that edits nothing shows.
 std::size_t changedByListing = 0;
 std::size_t changedByJson = 0;
@@ -283,6 +306,14 @@ void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& name
             ASSERT_EQ(patch.bytes[i], expected[i]) << "byte " << i << " of " << expected.size();
         if (expected == bytes) {
             EXPECT_TRUE(patch.changes.empty());
+        }
+        if (!listing) {
+            // The reader takes an object written as the writer writes it at once, and any
+            // other token by token: both ways read the same edit.
+            const patch::TPatch respaced = patch::PlanPatch(original.File(), Respaced(edit));
+            ASSERT_TRUE(respaced.ok) << respaced.refusal;
+            EXPECT_TRUE(respaced.bytes == patch.bytes);
+            EXPECT_EQ(respaced.valuesChanged, patch.valuesChanged);
         }
         (listing ? changedByListing : changedByJson) += patch.valuesChanged;
     }
