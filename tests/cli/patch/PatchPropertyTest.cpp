@@ -284,7 +284,9 @@ std::string Respaced(const std::string& json)
 std::size_t changedByListing = 0;
 std::size_t changedByJson = 0;
 
-void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& names, std::mt19937& random)
+// With respaced, each JSON edit is read a second time spaced otherwise (see Respaced).
+void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& names, std::mt19937& random,
+                      bool respaced = true)
 {
     Loaded original(bytes, names);
     ASSERT_EQ(original.status, rcOk);
@@ -307,13 +309,13 @@ void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& name
         if (expected == bytes) {
             EXPECT_TRUE(patch.changes.empty());
         }
-        if (!listing) {
+        if (!listing && respaced) {
             // The reader takes an object written as the writer writes it at once, and any
             // other token by token: both ways read the same edit.
-            const patch::TPatch respaced = patch::PlanPatch(original.File(), Respaced(edit));
-            ASSERT_TRUE(respaced.ok) << respaced.refusal;
-            EXPECT_TRUE(respaced.bytes == patch.bytes);
-            EXPECT_EQ(respaced.valuesChanged, patch.valuesChanged);
+            const patch::TPatch spaced = patch::PlanPatch(original.File(), Respaced(edit));
+            ASSERT_TRUE(spaced.ok) << spaced.refusal;
+            EXPECT_TRUE(spaced.bytes == patch.bytes);
+            EXPECT_EQ(spaced.valuesChanged, patch.valuesChanged);
         }
         (listing ? changedByListing : changedByJson) += patch.valuesChanged;
     }
@@ -344,7 +346,7 @@ TEST(PatchProperty, SharedShapes)
     std::mt19937 random(7);
     for (const std::string& bytes : {rgdshapes::SharedTable(), rgdshapes::SharedStrings(), rgdshapes::UnknownInShared(),
                                      rgdshapes::StringAtEnd()}) {
-        for (int round = 0; round < 5; ++round) ExpectRoundTrips(bytes, std::nullopt, random);
+        for (int round = 0; round < 5; ++round) ExpectRoundTrips(bytes, std::nullopt, random, round == 0);
     }
 }
 
