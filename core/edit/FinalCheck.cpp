@@ -111,8 +111,9 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         if (now != asked)
             return fail((change != nullptr ? change->Where() + ": " : std::string()) +
                         ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");
-        if (change == nullptr || format != TEditFormat::Listing) continue;
         // A changed line lists exactly as edited (a 16-bit string goes through the code page).
+        // A number's or a boolean's line is its word's text, and the word decoded as asked.
+        if (change == nullptr || format != TEditFormat::Listing || change->IsWord()) continue;
         const std::string listed =
             claimA->reference ? ReferenceText(*claimB->record->StringValue()) : ListingValue(*claimB->record);
         if (const std::string after = ChangeAfter(*change); listed != after)

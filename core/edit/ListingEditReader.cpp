@@ -234,31 +234,35 @@ private:
                           Quoted(edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
         if (!SameName(edited, step.name, original)) return false;
         const std::string_view value = edited.substr(step.name.size() + 3);
-        const std::string name(step.name);
-        const std::string where = LineWhere(lineNumber_);
-        std::string why;
+        // The line's place and the entry's name are texts for a message or a string's
+        // change: a changed number or boolean never needs them.
+        const auto where = [this] { return LineWhere(lineNumber_); };
+        const std::string_view name = step.name;
+        const auto refuse = [&](const std::string& why) {
+            return Refuse(where(), std::string(name) + " = " + Shown(value) + ": " + why);
+        };
         switch (record.TypeCode()) {
         case rdtFloat: {
+            std::string why;
             const auto bits = ParseListingFloat(value, why);
-            if (!bits) return Refuse(where, name + " = " + Shown(value) + ": " + why);
+            if (!bits) return refuse(why);
             if (*bits != *record.WordValue()) WordChange(claim, *bits);
             return true;
         }
         case rdtBool: {
-            if (value != "true" && value != "false")
-                return Refuse(where, name + " = " + Shown(value) + ": a boolean is true or false");
+            if (value != "true" && value != "false") return refuse("a boolean is true or false");
             const bool asked = value == "true";
             if (asked != (*record.WordValue() != 0)) WordChange(claim, asked ? 1 : 0);
             return true;
         }
         case rdtString:
             if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-                return Refuse(where, name + " = " + Shown(value) + ": a string stands between double quotes");
-            return StringChange(claim, value.substr(1, value.size() - 2), where, name);
+                return refuse("a string stands between double quotes");
+            return StringChange(claim, value.substr(1, value.size() - 2), where, std::string(name));
         case rdtWString:
-            return WStringChange(claim, FromCp1252(value), where, name, value);
+            return WStringChange(claim, FromCp1252(value), where, std::string(name), value);
         default:
-            return Refuse(where, Quoted(edited) + ": an entry of an unknown type cannot change");
+            return Refuse(where(), Quoted(edited) + ": an entry of an unknown type cannot change");
         }
     }
 
