@@ -39,3 +39,7 @@ std::unique_ptr<char[]> ReadWholeFile(const std::string& name, std::int32_t& siz
 // when each piece but the last is a multiple of 8 bytes long.
 constexpr std::uint64_t kHashSeed = 0xCBF29CE484222325u;
 std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash = kHashSeed);
+
+// Appends the UTF-8 bytes of the code point c (up to U+10FFFF; a surrogate's three bytes
+// as they come).
+void AppendUtf8(std::string& out, char32_t c);

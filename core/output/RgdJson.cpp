@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Common.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdRecord.h"
@@ -29,25 +30,6 @@ void AppendHexWord(std::string& out, std::uint32_t value)
     rgdtext::WriteHex8(text + 3, value);
     text[11] = '"';
     out.append(text, sizeof text);
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // One character inside a JSON string: quote, backslash and the controls below 0x20
