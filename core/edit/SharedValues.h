@@ -57,11 +57,11 @@ public:
     {
         if (range.length <= 0) return true;
         std::vector<std::pair<std::int64_t, std::size_t>> byPosition;
-        for (std::size_t i = 0; i < changes_.size(); ++i)
-            if (changes_[i].range.offset < End(range)) byPosition.emplace_back(changes_[i].range.offset, i);
+        for (std::size_t i = 0; i < at_.size(); ++i)
+            if (at_[i]->range.offset < End(range)) byPosition.emplace_back(at_[i]->range.offset, i);
         std::sort(byPosition.begin(), byPosition.end());
         for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it) {
-            const TChange& change = changes_[it->second];
+            const TChange& change = *at_[it->second];
             if (Overlaps(change.range, range) && !visit(change)) return false;
         }
         return true;
@@ -75,14 +75,14 @@ private:
     }
 
     // The change at place k in the order of ranges.
-    const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
+    const TChange& InRangeOrder(std::size_t k) const { return *at_[byRange_.empty() ? k : byRange_[k]]; }
     // The place of a group's first change in the order of ranges.
     std::size_t GroupFirst(std::size_t group) const { return groups_.empty() ? group : groups_[group]; }
     TRGDByteRange GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
     // The first group for which before(group) is false, before being true up to some group.
     // The walks ask about their claims in turn, so the answer is nearly always the last one
     // or the next: hint, the last answer, is tried first, then a binary search (the changes
-    // lie in a deque, where each probe of a search costs more than in one block).
+    // lie in blocks of their own, where each probe of a search costs more than in one).
     template <typename Before> std::size_t FirstGroupNot(Before before, std::size_t& hint) const
     {
         for (std::size_t at = hint; at <= hint + 1 && at <= groupCount_; ++at)
@@ -99,7 +99,9 @@ private:
         return hint = low;
     }
 
-    const TChanges& changes_;
+    // Each change by its place in the edit. The searches read the changes by place many
+    // times each; a deque's place is a division, a pointer's a load.
+    std::vector<const TChange*> at_;
     // The changes by claim, when they do not come in that order (as the walk has them).
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
     bool claimsInOrder_ = true;
