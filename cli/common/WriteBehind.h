@@ -16,9 +16,10 @@ namespace cli {
 // A block writer for a TBufferedSink that writes each block on a thread of its own while
 // the caller fills the next one: a full block of the sink's own is taken as it is (Keep),
 // the sink given a spare block to fill meanwhile; a block only lent (a long piece, the last
-// block) is copied. Either way the sink goes on at once. Blocks are written in the order taken; the first refusal is
-// kept, and shows at the next Take or at Finish. The thread starts at the first block; when no thread can be started,
-// every block is written in the caller.
+// block) is copied. Either way the sink goes on at once. Blocks are written in the order
+// taken; the first refusal is kept, and shows at the next Take or at Finish. The thread
+// starts at the first block; when no thread can be started, every block is written in the
+// caller.
 //
 // Why: handing a block to the system (a copy into its file cache) takes a good part of the
 // time listing it does, and on a machine with a second core that part comes off a run that

@@ -110,14 +110,22 @@ inline constexpr std::int32_t kBucketAhead = 24;
 inline constexpr std::int32_t kSlotsAhead = 16;
 inline constexpr std::int32_t kNameAhead = 8;
 
-inline void LookAheadNames(const TRGDRefTable& table, std::int32_t next)
+// The bucket and the slots of the keys ahead, as above: the dictionary, or none.
+inline const TRGDDic* LookAheadKeys(const TRGDRefTable& table, std::int32_t next)
 {
     const TRGDDic* dictionary = table.Dictionary();
-    if (dictionary == nullptr) return;
+    if (dictionary == nullptr) return nullptr;
     const std::int32_t count = table.EntryCount();
     if (next + kBucketAhead < count) dictionary->PrefetchBucket(table.Record(next + kBucketAhead).KeyHash());
     if (next + kSlotsAhead < count) dictionary->PrefetchSlots(table.Record(next + kSlotsAhead).KeyHash());
-    if (next + kNameAhead < count) dictionary->PrefetchName(table.Record(next + kNameAhead).KeyHash());
+    return dictionary;
+}
+
+inline void LookAheadNames(const TRGDRefTable& table, std::int32_t next)
+{
+    const TRGDDic* dictionary = LookAheadKeys(table, next);
+    if (dictionary != nullptr && next + kNameAhead < table.EntryCount())
+        dictionary->PrefetchName(table.Record(next + kNameAhead).KeyHash());
 }
 
 // One step of the walk, as a cursor gives it (see TCursor).
@@ -224,12 +232,8 @@ private:
     // ahead and the name). A listing is mostly such lookups (bench/README.md).
     void LookAheadKeptNames(const TRGDRefTable& table, std::int32_t next)
     {
-        const TRGDDic* dictionary = table.Dictionary();
-        if (dictionary == nullptr) return;
-        const std::int32_t count = table.EntryCount();
-        if (next + kBucketAhead < count) dictionary->PrefetchBucket(table.Record(next + kBucketAhead).KeyHash());
-        if (next + kSlotsAhead < count) dictionary->PrefetchSlots(table.Record(next + kSlotsAhead).KeyHash());
-        if (next + kNameAhead >= count) return;
+        const TRGDDic* dictionary = LookAheadKeys(table, next);
+        if (dictionary == nullptr || next + kNameAhead >= table.EntryCount()) return;
         const TRGDRecord& ahead = table.Record(next + kNameAhead);
         const std::optional<std::string_view> name = dictionary->NameOf(ahead.KeyHash());
         if (name) __builtin_prefetch(name->data());
