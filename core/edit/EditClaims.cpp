@@ -74,7 +74,9 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const TChanges& c
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change)
 {
     std::string found = "?";
-    NameChanges(original, format, {change},
+    TChanges one;
+    one.push_back(change);
+    NameChanges(original, format, one,
                 [&found](std::size_t, std::string name, const TClaim&) { found = std::move(name); });
     return found;
 }

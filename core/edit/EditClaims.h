@@ -20,7 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,9 +81,9 @@ struct TChangeRange {
 // One edited line or JSON entry whose value changes. Kept compact, one per changed value:
 // a float or bool holds its new word inline, a string its bytes beside.
 struct TChange {
-    TChangeRange range;    // the value's bytes in the file, terminator included
-    std::size_t claim = 0; // the place in the walk that asks it (see above)
-    std::size_t line = 0;  // the edited line that asks it, from 1
+    TChangeRange range;      // the value's bytes in the file, terminator included
+    std::uint32_t claim = 0; // the place in the walk that asks it (see above)
+    std::uint32_t line = 0;  // the edited line that asks it, from 1 (see kLastChangePlace)
     // A string's new bytes as they are decoded (the text without terminator) and, for a
     // 16-bit string's value, after them its new text as the edit gives it (see ChangeAfter).
     TChangeText text;
@@ -110,10 +110,73 @@ struct TChange {
     std::string Where() const { return "line " + std::to_string(line); }
 };
 
-// The changes of an edit, in its order. A deque: an edit of every value holds a million
-// changes, and a vector grown to that size leaves behind the blocks it outgrew (half as
-// much again, which the heap does not give back); a deque grows a small block at a time.
-using TChanges = std::deque<TChange>;
+// The last claim and line a change can keep: 32 bits each keep a change in 32 bytes, which
+// matters for an edit of every value. An edit reaching past them is refused; it would be
+// gigabytes long, far past any file's own listing.
+inline constexpr std::uint64_t kLastChangePlace = UINT32_MAX;
+
+// The changes of an edit, in its order, kept in blocks of a fixed size. An edit of every
+// value holds a million changes: a vector grown to that size leaves behind the blocks it
+// outgrew (half as much again, which the heap does not give back), and the checks read
+// each change by its place many times, which here is a shift and a mask (a deque's place
+// costs a good deal more, a pointer to each change 8 bytes more a change).
+class TChanges {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TChange;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TChange*;
+        using reference = const TChange&;
+
+        const_iterator() = default;
+        const_iterator(const TChanges* changes, std::size_t at) : changes_(changes), at_(at) {}
+        const TChange& operator*() const { return (*changes_)[at_]; }
+        const TChange* operator->() const { return &(*changes_)[at_]; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+    private:
+        const TChanges* changes_ = nullptr;
+        std::size_t at_ = 0;
+    };
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TChange& operator[](std::size_t at) const { return blocks_[at >> kShift][at & kMask]; }
+    TChange& operator[](std::size_t at) { return blocks_[at >> kShift][at & kMask]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    void push_back(TChange change)
+    {
+        if (size_ >> kShift == blocks_.size()) blocks_.push_back(std::make_unique<TChange[]>(kMask + 1));
+        (*this)[size_++] = std::move(change);
+    }
+    void pop_back() { (*this)[--size_] = TChange(); }
+    void clear()
+    {
+        blocks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr unsigned kShift = 9; // 512 changes, 16 KiB, a block
+    static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<TChange[]>> blocks_;
+    std::size_t size_ = 0;
+};
 
 // A change's texts, worked out when a message needs them so that an edit of every value
 // keeps no more than the values. The name as messages give it: GameData["health"], and for

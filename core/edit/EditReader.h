@@ -68,8 +68,7 @@ protected:
         TChange change;
         change.word = static_cast<std::uint32_t>(text.size());
         change.text = TChangeText(std::string(text));
-        Add(claim, std::move(change));
-        return true;
+        return Add(claim, std::move(change));
     }
 
     // typed is the new text as the edit gives it, which messages and the final check show.
@@ -91,15 +90,14 @@ protected:
         // The text as typed goes after the bytes (see Add).
         bytes.append(typed);
         change.text = TChangeText(std::move(bytes));
-        Add(claim, std::move(change));
-        return true;
+        return Add(claim, std::move(change));
     }
 
-    void WordChange(const TClaim& claim, std::uint32_t word)
+    bool WordChange(const TClaim& claim, std::uint32_t word)
     {
         TChange change;
         change.word = word;
-        Add(claim, std::move(change));
+        return Add(claim, std::move(change));
     }
 
     const TRGDFile& original_;
@@ -109,14 +107,19 @@ protected:
 private:
     // The change, keeping what its messages cannot work out again: its line, and a 16-bit
     // string's text as typed (name, before and after come from the walk and the value).
-    void Add(const TClaim& claim, TChange change)
+    bool Add(const TClaim& claim, TChange change)
     {
-        change.claim = claim.index;
+        const std::size_t line = Line();
+        if (claim.index > kLastChangePlace || line > kLastChangePlace)
+            return Refuse(LineWhere(line), "the edit is too long to patch: it changes a value past its " +
+                                               std::to_string(kLastChangePlace) + "th value or line");
+        change.claim = static_cast<std::uint32_t>(claim.index);
         change.range = claim.range;
         change.type = static_cast<std::int8_t>(claim.type);
         change.reference = claim.reference;
-        change.line = Line();
+        change.line = static_cast<std::uint32_t>(line);
         changes.push_back(std::move(change));
+        return true;
     }
 };
 

@@ -417,15 +417,13 @@ private:
             // A NaN asked where the file holds one keeps the file's, sign and payload: the
             // document shows every NaN alike, as a listing line left as it was keeps its bytes.
             if (IsNan(*bits) && IsNan(old)) bits = old;
-            if (*bits != old) WordChange(claim, *bits);
-            return true;
+            return *bits == old || WordChange(claim, *bits);
         }
         case rdtBool: {
             if (token != T::True && token != T::False) return Refuse(Where(), name() + ": a boolean is true or false");
             const bool asked = token == T::True;
             const bool was = *record.WordValue() != 0;
-            if (asked != was) WordChange(claim, asked ? 1 : 0);
-            return true;
+            return asked == was || WordChange(claim, asked ? 1 : 0);
         }
         case rdtString: {
             if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");

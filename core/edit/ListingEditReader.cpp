@@ -246,14 +246,12 @@ private:
             std::string why;
             const auto bits = ParseListingFloat(value, why);
             if (!bits) return refuse(why);
-            if (*bits != *record.WordValue()) WordChange(claim, *bits);
-            return true;
+            return *bits == *record.WordValue() || WordChange(claim, *bits);
         }
         case rdtBool: {
             if (value != "true" && value != "false") return refuse("a boolean is true or false");
             const bool asked = value == "true";
-            if (asked != (*record.WordValue() != 0)) WordChange(claim, asked ? 1 : 0);
-            return true;
+            return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0);
         }
         case rdtString:
             if (value.size() < 2 || value.front() != '"' || value.back() != '"')

@@ -9,25 +9,23 @@
 
 namespace patch {
 
-TChangeIndex::TChangeIndex(const TChanges& changes)
+TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 {
-    at_.reserve(changes.size());
-    for (const TChange& change : changes) at_.push_back(&change);
     // Changes come in the order of the walk: by claim always for a listing, and nearly
     // always by offset. Only an order that is not there already is kept.
     auto rangeLess = [this](std::size_t a, std::size_t b) {
-        const TChangeRange& x = at_[a]->range;
-        const TChangeRange& y = at_[b]->range;
+        const TChangeRange& x = changes_[a].range;
+        const TChangeRange& y = changes_[b].range;
         return x.offset != y.offset ? x.offset < y.offset : x.length < y.length;
     };
     bool rangesInOrder = true;
     for (std::size_t i = 1; i < changes.size(); ++i) {
-        if (at_[i]->claim < at_[i - 1]->claim) claimsInOrder_ = false;
+        if (changes_[i].claim < changes_[i - 1].claim) claimsInOrder_ = false;
         if (rangeLess(i, i - 1)) rangesInOrder = false;
     }
     if (!claimsInOrder_) {
         byClaim_.reserve(changes.size());
-        for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(at_[i]->claim, i);
+        for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(changes_[i].claim, i);
         std::sort(byClaim_.begin(), byClaim_.end());
     }
     if (!rangesInOrder) {
@@ -100,14 +98,9 @@ const TChange* TChangeIndex::OfClaim(std::size_t claim) const
     if (claimsInOrder_) {
         // The first change of this claim or a later one: where the last ask ended, or a little
         // after, when the walk asks in turn; else a binary search.
-        const std::size_t n = at_.size();
-        const auto before = [this, claim](std::size_t k) { return at_[k]->claim < claim; };
-        const auto search = [this, claim] {
-            return static_cast<std::size_t>(
-                std::lower_bound(at_.begin(), at_.end(), claim,
-                                 [](const TChange* change, std::size_t c) { return change->claim < c; }) -
-                at_.begin());
-        };
+        const std::size_t n = changes_.size();
+        const auto before = [this, claim](std::size_t k) { return changes_[k].claim < claim; };
+        const auto search = [&before, n] { return FirstNot(n, before); };
         std::size_t k = claimHint_;
         if (k > n || (k > 0 && !before(k - 1))) {
             k = search();
@@ -116,10 +109,10 @@ const TChange* TChangeIndex::OfClaim(std::size_t claim) const
             if (k < n && before(k)) k = search();
         }
         claimHint_ = k;
-        return k < n && at_[k]->claim == claim ? at_[k] : nullptr;
+        return k < n && changes_[k].claim == claim ? &changes_[k] : nullptr;
     }
     const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
-    return it != byClaim_.end() && it->first == claim ? at_[it->second] : nullptr;
+    return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
 }
 
 std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const

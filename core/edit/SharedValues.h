@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ namespace patch {
 // change is beside many short ones.
 class TChangeIndex {
 public:
+    // The changes outlive the index, unchanged.
     explicit TChangeIndex(const TChanges& changes);
 
     // Frees all but the changes by claim, once overlaps are no longer asked.
@@ -57,11 +59,11 @@ public:
     {
         if (range.length <= 0) return true;
         std::vector<std::pair<std::int64_t, std::size_t>> byPosition;
-        for (std::size_t i = 0; i < at_.size(); ++i)
-            if (at_[i]->range.offset < End(range)) byPosition.emplace_back(at_[i]->range.offset, i);
+        for (std::size_t i = 0; i < changes_.size(); ++i)
+            if (changes_[i].range.offset < End(range)) byPosition.emplace_back(changes_[i].range.offset, i);
         std::sort(byPosition.begin(), byPosition.end());
         for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it) {
-            const TChange& change = *at_[it->second];
+            const TChange& change = changes_[it->second];
             if (Overlaps(change.range, range) && !visit(change)) return false;
         }
         return true;
@@ -75,7 +77,7 @@ private:
     }
 
     // The change at place k in the order of ranges.
-    const TChange& InRangeOrder(std::size_t k) const { return *at_[byRange_.empty() ? k : byRange_[k]]; }
+    const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
     // The place of a group's first change in the order of ranges.
     std::size_t GroupFirst(std::size_t group) const { return groups_.empty() ? group : groups_[group]; }
     TRGDByteRange GroupRange(std::size_t group) const { return InRangeOrder(GroupFirst(group)).range; }
@@ -87,21 +89,16 @@ private:
     {
         for (std::size_t at = hint; at <= hint + 1 && at <= groupCount_; ++at)
             if ((at == 0 || before(at - 1)) && (at == groupCount_ || !before(at))) return hint = at;
-        std::size_t low = 0;
-        std::size_t high = groupCount_;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (before(middle))
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return hint = low;
+        return hint = FirstNot(groupCount_, before);
+    }
+    // The first of 0 to n - 1 for which before is false (n if none), before being true up to it.
+    template <typename Before> static std::size_t FirstNot(std::size_t n, Before before)
+    {
+        return *std::ranges::partition_point(std::views::iota(std::size_t{0}, n), before);
     }
 
-    // Each change by its place in the edit. The searches read the changes by place many
-    // times each; a deque's place is a division, a pointer's a load.
-    std::vector<const TChange*> at_;
+    // The changes, by their place in the edit (the index keeps no copy).
+    const TChanges& changes_;
     // The changes by claim, when they do not come in that order (as the walk has them).
     std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
     bool claimsInOrder_ = true;
