@@ -73,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((jsonSize.lines == 0) != (file.RootTable() == nullptr)) std::abort();
     const TListingSize jsonAtMost = rgdjson::JsonSize(file, true);
     if (jsonAtMost.lines != jsonSize.lines || jsonAtMost.bytes < jsonSize.bytes) std::abort();
+    // The bounds for any dictionary, as a program works them out before its dictionary is in.
+    const std::size_t longest = file.Dictionary()->LongestName();
+    const TListingSize anyNames = ListingSizeForAnyNames(file, longest);
+    if (anyNames.lines != listingSize.lines || anyNames.bytes < listingSize.bytes) std::abort();
+    const TListingSize jsonAnyNames = rgdjson::JsonSizeForAnyNames(file, longest);
+    if (jsonAnyNames.lines != jsonSize.lines || jsonAnyNames.bytes < jsonSize.bytes) std::abort();
     if (jsonSize.bytes <= kLargestWrittenAgain) {
         TStringSink json;
         if (rgdjson::WriteJson(file, json) != (file.RootTable() != nullptr)) std::abort();

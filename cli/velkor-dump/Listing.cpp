@@ -11,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "WriteBehind.h"
+#include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
 #include "output/ByteSink.h"
@@ -73,16 +74,19 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
             loaded = document.Load();
         }
         if (loaded != rcOk) return fail(job.input, cli::LoadFailureText(loaded, job.input) + WhyText(loaded, document));
-        if (shared.pending != nullptr) document.AttachDictionary(shared.pending->Get());
 
-        // The quick bound settles nearly every file; the exact size is worked out only when
-        // the bound is over the limit.
+        // A quick bound settles nearly every file; the exact size is worked out only when
+        // the bound is over the limit. The first bound holds whatever the dictionary names,
+        // so it is worked out while the dictionary may still be being read.
         const bool json = shared.format == TFormat::Json;
+        const std::uint64_t anyNames = json ? rgdjson::JsonSizeForAnyNames(document, TRGDDicEntry::MaxTextLength).bytes
+                                            : ListingSizeForAnyNames(document, TRGDDicEntry::MaxTextLength).bytes;
+        if (shared.pending != nullptr) document.AttachDictionary(shared.pending->Get());
         auto size = [&document, json](bool atMost) {
             return json ? rgdjson::JsonSize(document, atMost)
                         : (atMost ? ListingSizeAtMost(document) : ListingSize(document));
         };
-        if (size(true).bytes > shared.maxOutput) {
+        if (anyNames > shared.maxOutput && size(true).bytes > shared.maxOutput) {
             const TListingSize exact = size(false);
             if (exact.bytes > shared.maxOutput)
                 return fail(job.input, OverLimitText(shared.format, exact, shared.maxOutput));

@@ -264,8 +264,13 @@ private:
 class TSizer {
 public:
     TSizer(const TRGDDic* dictionary, bool atMost)
-        : dictionary_(dictionary), atMost_(atMost),
-          longestName_(dictionary != nullptr ? 2 + kLongestChar * dictionary->LongestName() : 0)
+        : TSizer(dictionary, atMost, dictionary != nullptr ? dictionary->LongestName() : 0)
+    {
+    }
+    // With atMost, longestName stands for the dictionary's longest name (a name is at least
+    // as long as null, the name of a key the dictionary does not name).
+    TSizer(const TRGDDic* dictionary, bool atMost, std::size_t longestName)
+        : dictionary_(dictionary), atMost_(atMost), longestName_(2 + kLongestChar * longestName)
     {
     }
 
@@ -340,7 +345,7 @@ private:
         constexpr std::uint64_t kLongestInt = 11; // -2147483648
         const std::string_view type = TypeName(record.TypeCode());
         const std::uint64_t typeBytes = !type.empty() ? type.size() + 2 : kLongestInt;
-        return {0, kFixed + typeBytes + std::max<std::uint64_t>(4, longestName_)};
+        return {0, kFixed + typeBytes + std::max<std::uint64_t>(std::string_view("null").size(), longestName_)};
     }
 
     static void Add(TListingSize& to, const TListingSize& more)
@@ -388,6 +393,14 @@ TListingSize JsonSize(const TRGDFile& file, bool atMost)
     const auto words = WritableHeader(file);
     if (!words) return {};
     return TSizer(file.Dictionary(), atMost).Document(file, *words);
+}
+
+TListingSize JsonSizeForAnyNames(const TRGDFile& file, std::size_t longestName)
+{
+    const auto words = WritableHeader(file);
+    if (!words) return {};
+    // A name is counted as the longest given whether the file has a dictionary yet or not.
+    return TSizer(nullptr, true, longestName).Document(file, *words);
 }
 
 void AppendJsonFloat(std::string& out, std::uint32_t bits)

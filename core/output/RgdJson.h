@@ -41,6 +41,10 @@ bool WriteJson(const TRGDFile& file, TByteSink& sink);
 // a value: every name counted as the longest the dictionary gives, every value as the
 // longest its type and length allow.
 TListingSize JsonSize(const TRGDFile& file, bool atMost = false);
+// A size no smaller than JsonSize(file, true) gives once any dictionary whose names are at
+// most longestName characters is attached, and as cheap: worked out as well before the
+// dictionary is in, for a check that need not wait for it.
+TListingSize JsonSizeForAnyNames(const TRGDFile& file, std::size_t longestName);
 
 // Pieces of the document, exposed for tests.
 // A float given by its bits: the shortest decimal that reads back to the same float

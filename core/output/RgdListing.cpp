@@ -49,6 +49,11 @@ TListingSize ListingSizeAtMost(const TRGDFile& file)
     return rgdtextlisting::ListingSize(file, true);
 }
 
+TListingSize ListingSizeForAnyNames(const TRGDFile& file, std::size_t longestName)
+{
+    return rgdtextlisting::ListingSizeForAnyNames(file, longestName);
+}
+
 TStatus ListToStrings(const TRGDRefTable& table, TStrings* lines)
 {
     if (lines == nullptr) return rcBadArgument;

@@ -39,6 +39,10 @@ TListingSize ListingSize(const TRGDFile& file);
 // limit; so a caller that only needs to know that a listing fits asks this first and works
 // out the exact size only when this one does not fit.
 TListingSize ListingSizeAtMost(const TRGDFile& file);
+// A size no smaller than ListingSizeAtMost's once any dictionary whose names are at most
+// longestName characters is attached, and as cheap. It can be worked out before the
+// dictionary is in: a caller that reads the dictionary meanwhile asks this first.
+TListingSize ListingSizeForAnyNames(const TRGDFile& file, std::size_t longestName);
 // The size of what ListToStrings appends for the table: its lines, and their bytes with
 // CR LF between them. Worked out once per distinct table, without listing; saturates at
 // UINT64_MAX. With atMost, a size no smaller (as ListingSizeAtMost).

@@ -215,6 +215,18 @@ public:
           longestPart_(std::max<std::uint64_t>(kHexPart, dictionary != nullptr ? dictionary->LongestName() + 4 : 0))
     {
     }
+    // Figures no smaller than the above give with any dictionary whose names are at most
+    // longestName characters, whether one is attached yet or not: every record counted as
+    // named (with a dictionary every record below a named table is; a "(null)" line is
+    // shorter than any named one), its name part as the longest such a dictionary gives.
+    static TSizer ForAnyNames(std::size_t longestName)
+    {
+        TSizer sizer;
+        sizer.atMost_ = true;
+        sizer.allNamed_ = true;
+        sizer.longestPart_ = std::max<std::uint64_t>(kHexPart, longestName + 4);
+        return sizer;
+    }
 
     // The figures of the table and of every table below it, each once.
     const TTableSize& Of(const TRGDRefTable& top)
@@ -258,7 +270,7 @@ private:
             if (!atMost_) rgdwalk::LookAheadNames(table, next++);
             // Listed without a name, or a record without one: "(null)" begins its lines.
             std::uint64_t partBytes = 0;
-            const bool named = record.HasName();
+            const bool named = allNamed_ || record.HasName();
             if (named && atMost_) {
                 partBytes = longestPart_;
             } else if (named) {
@@ -308,6 +320,7 @@ private:
     static constexpr std::uint64_t kHexPart = 14;
 
     bool atMost_ = false;
+    bool allNamed_ = false;
     std::uint64_t longestPart_ = 0;
     std::unordered_map<const TRGDRefTable*, TTableSize> sizes_;
     TLineTail pieces_;
@@ -375,19 +388,10 @@ bool WriteValueLine(const TRGDRecord& record, TByteSink& sink)
     return TWriter(sink).ValueLine(record, named ? std::optional<std::string_view>(name) : std::nullopt);
 }
 
-TListingSize ListingSize(const TRGDFile& file, bool atMost)
-{
-    if (!ListableHeader(file)) return {};
-    // The header's lines do not depend on the file's words but for their digits, which
-    // are always eight: counted by writing them.
-    TCountingSink header;
-    WriteHeader(file, header);
-    return Joined({header.breaks + 1, header.bytes}, TableSize(*file.RootTable(), atMost));
-}
+namespace {
 
-TListingSize TableSize(const TRGDRefTable& table, bool atMost)
+TListingSize TableSize(const TRGDRefTable& table, TSizer sizer)
 {
-    TSizer sizer = atMost ? TSizer(table.Dictionary()) : TSizer();
     const TTableSize& size = sizer.Of(table);
     std::string name;
     const bool named = table.AppendName(name);
@@ -397,6 +401,34 @@ TListingSize TableSize(const TRGDRefTable& table, bool atMost)
     const std::uint64_t recordBytes =
         named ? SatAdd(SatMul(size.namedLines, name.size()), size.namedBytes) : size.unnamedBytes;
     return WithLineBreaks(SatAdd(opening ? 1 : 0, size.lines), SatAdd(openingBytes, recordBytes));
+}
+
+TListingSize DocumentSize(const TRGDFile& file, TSizer sizer)
+{
+    if (!ListableHeader(file)) return {};
+    // The header's lines do not depend on the file's words but for their digits, which
+    // are always eight: counted by writing them.
+    TCountingSink header;
+    WriteHeader(file, header);
+    return Joined({header.breaks + 1, header.bytes}, TableSize(*file.RootTable(), std::move(sizer)));
+}
+
+} // namespace
+
+TListingSize ListingSize(const TRGDFile& file, bool atMost)
+{
+    return DocumentSize(file,
+                        atMost && file.RootTable() != nullptr ? TSizer(file.RootTable()->Dictionary()) : TSizer());
+}
+
+TListingSize ListingSizeForAnyNames(const TRGDFile& file, std::size_t longestName)
+{
+    return DocumentSize(file, TSizer::ForAnyNames(longestName));
+}
+
+TListingSize TableSize(const TRGDRefTable& table, bool atMost)
+{
+    return TableSize(table, atMost ? TSizer(table.Dictionary()) : TSizer());
 }
 
 } // namespace rgdtextlisting

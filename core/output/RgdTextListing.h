@@ -52,6 +52,10 @@ void AppendReference(std::string& out, const TRGDRefTable& table);
 // as the longest the dictionary gives, every value as the longest its type and length
 // allow): far cheaper, and for all but freak files far below any limit.
 TListingSize ListingSize(const TRGDFile& file, bool atMost);
+// A size no smaller than ListingSize(file, true) gives once any dictionary whose names are
+// at most longestName characters is attached, and as cheap: worked out as well before the
+// dictionary is in, for a check that need not wait for it.
+TListingSize ListingSizeForAnyNames(const TRGDFile& file, std::size_t longestName);
 // The size of WriteTable's output.
 TListingSize TableSize(const TRGDRefTable& table, bool atMost);
 

@@ -15,6 +15,9 @@
 
 #include "GameDataFixture.h"
 #include "RgdShapes.h"
+#include "dictionary/RgdDic.h"
+#include "output/RgdJson.h"
+#include "output/RgdListing.h"
 
 namespace {
 
@@ -41,6 +44,26 @@ void ExpectSizeOfListing(const TRGDFile& file)
         TJoinedText joined;
         ListToStrings(file, &joined);
         EXPECT_EQ(size.bytes, joined.text.size());
+    }
+}
+
+// The bounds worked out before the dictionary is in hold once it is: against the same
+// file loaded with names, with the longest name that dictionary holds (and any longer);
+// the listing's and the JSON document's, lines exact.
+void ExpectBoundsBeforeNames(const TRGDFile& unnamed, const TRGDFile& named)
+{
+    ASSERT_NE(named.Dictionary(), nullptr);
+    const std::size_t longest = named.Dictionary()->LongestName();
+    const TListingSize listing = ListingSize(named);
+    const TListingSize json = rgdjson::JsonSize(named);
+    for (const std::size_t assumed : {longest, std::size_t{TRGDDicEntry::MaxTextLength}}) {
+        SCOPED_TRACE(assumed);
+        const TListingSize listingBound = ListingSizeForAnyNames(unnamed, assumed);
+        EXPECT_EQ(listingBound.lines, listing.lines);
+        EXPECT_GE(listingBound.bytes, listing.bytes);
+        const TListingSize jsonBound = rgdjson::JsonSizeForAnyNames(unnamed, assumed);
+        EXPECT_EQ(jsonBound.lines, json.lines);
+        EXPECT_GE(jsonBound.bytes, json.bytes);
     }
 }
 
@@ -71,6 +94,7 @@ TEST(RgdListingSize, ExamplesMatchTheirGoldenListings)
         EXPECT_EQ(ListingSize(named.File()).bytes, ReadFile(golden / (name + ".txt")).size());
         Loaded unnamed(bytes);
         ExpectSizeOfListing(unnamed.File());
+        ExpectBoundsBeforeNames(unnamed.File(), named.File());
         if (name == "nested") {
             EXPECT_EQ(ListingSize(unnamed.File()).bytes, ReadFile(golden / "nested-without-dictionary.txt").size());
         }
@@ -101,6 +125,7 @@ TEST(RgdListingSize, EveryKindOfLineWithAndWithoutNames)
     Loaded unnamed(bytes);
     ASSERT_EQ(unnamed.status, rcOk);
     ExpectSizeOfListing(unnamed.File());
+    ExpectBoundsBeforeNames(unnamed.File(), named.File());
 
     // A table's and a record's own listing, a nested table's with its opening line.
     const TRGDRefTable* nested = named.Root().Record(0).Child();
@@ -142,6 +167,7 @@ TEST(RgdListingSize, SharedShapesAndPartlyBuiltTrees)
             EXPECT_EQ(ListingSize(loaded.File()).lines, 16 + c.lines);
             ExpectSizeOfListing(loaded.File());
         }
+        ExpectBoundsBeforeNames(Loaded(c.bytes).File(), Loaded(c.bytes, names).File());
     }
     // Refused after part of the tree was built: what ListToStrings lists of it, unresolved
     // records included.
