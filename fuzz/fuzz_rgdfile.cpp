@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "FuzzFile.h"
+#include "dictionary/RgdDic.h"
 #include "gamedata/RgdFile.h"
 #include "output/ByteSink.h"
 #include "output/RgdJson.h"
