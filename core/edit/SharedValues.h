@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,7 +93,16 @@ private:
     // The first of 0 to n - 1 for which before is false (n if none), before being true up to it.
     template <typename Before> static std::size_t FirstNot(std::size_t n, Before before)
     {
-        return *std::ranges::partition_point(std::views::iota(std::size_t{0}, n), before);
+        std::size_t low = 0;
+        std::size_t high = n;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (before(middle))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
     }
 
     // The changes, by their place in the edit (the index keeps no copy).
