@@ -33,10 +33,16 @@ endfunction()
 add_compile_options($<$<CONFIG:Release>:-O1> $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
 
 # Precompiled headers for the test drivers. Reading GoogleTest's headers and the standard
-# ones the tests use takes most of the time of a test source, and the window's tests
+# ones the tests use takes much of the time of a test source, and the window's tests
 # spend the same on Qt's; each set is read once per build folder into one precompiled
 # header, which every test program of its kind reuses. The headers hold no declaration of
 # the project's own, so a test sees its code under test only through what it includes.
+#
+# They pay with clang, which reads of a precompiled header only what a source uses, and in
+# the Windows cross build, whose GoogleTest and system headers take longer to read. The
+# Linux gcc build gains nothing from them: gcc loads the whole of a header's image into
+# every source, which costs about as much as reading these headers, and making the images
+# holds the test sources back; there the tests read their headers as before.
 #
 # A precompiled header serves only compilations with the flags it was made with, so each
 # is made by a target of its own (velkor_gtest_pch, velkor_qtest_pch: one empty source),
@@ -47,6 +53,11 @@ add_compile_options($<$<CONFIG:Release>:-O1> $<$<CONFIG:RelWithDebInfo>:-O1> $<$
 # refuses a header whose definitions differ from the command line's, and gcc says when it
 # passes a header over (-Winvalid-pch, which CMake adds). -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
 # builds without them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR WIN32)
+  set(VELKOR_TEST_PCH ON)
+else()
+  set(VELKOR_TEST_PCH OFF)
+endif()
 set(VELKOR_GTEST_PCH_LIBRARIES velkor_core GTest::gtest GTest::gtest_main GTest::gmock)
 set(VELKOR_GTEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <cstdint> <cstdio> <cstring> <filesystem> <fstream> <functional> <limits> <map>
@@ -56,10 +67,14 @@ set(VELKOR_QTEST_PCH_HEADERS
     <QTest> <QApplication> <QClipboard> <QDir> <QFileDialog> <QFontInfo> <QFontMetrics> <QMimeData> <QPushButton>
     <QTextBlock> <QTextLayout> <QTimer> <QWindow> <filesystem> <string> <vector>)
 
-# velkor_use_test_pch(TARGET KIND): TARGET, a gtest or qtest program, is compiled with
-# the precompiled header of its KIND, made on first use. A source of the programs' own
-# that a test compiles again (one from app/, say) is compiled as the programs compile it.
+# velkor_use_test_pch(TARGET KIND): where VELKOR_TEST_PCH holds, TARGET, a gtest or qtest
+# program, is compiled with the precompiled header of its KIND, made on first use. A source
+# of the programs' own that a test compiles again (one from app/, say) is compiled as the
+# programs compile it.
 function(velkor_use_test_pch target kind)
+  if(NOT VELKOR_TEST_PCH)
+    return()
+  endif()
   set(holder velkor_${kind}_pch)
   if(NOT TARGET ${holder})
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${holder}.cpp)
