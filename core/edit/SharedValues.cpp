@@ -95,6 +95,23 @@ void TChangeIndex::ReleaseGroups()
 
 const TChange* TChangeIndex::OfClaim(std::size_t claim) const
 {
+    const std::size_t place = PlaceOfClaim(claim);
+    return place != kNone ? &changes_[place] : nullptr;
+}
+
+bool TChangeIndex::AloneAt(std::size_t place) const
+{
+    // Every change a group of its own, in the order of ranges and of ends: change g is
+    // group g, and a change whose neighbours end before it and start after it overlaps no
+    // other (the ones before end earlier still, the ones after start later).
+    if (groupCount_ != changes_.size() || !byRange_.empty() || !ends_.empty()) return false;
+    const TChangeRange& own = changes_[place].range;
+    return (place == 0 || End(changes_[place - 1].range) <= own.offset) &&
+           (place + 1 == changes_.size() || changes_[place + 1].range.offset >= End(own));
+}
+
+std::size_t TChangeIndex::PlaceOfClaim(std::size_t claim) const
+{
     if (claimsInOrder_) {
         // The first change of this claim or a later one: where the last ask ended, or a little
         // after, when the walk asks in turn; else a binary search.
@@ -109,10 +126,10 @@ const TChange* TChangeIndex::OfClaim(std::size_t claim) const
             if (k < n && before(k)) k = search();
         }
         claimHint_ = k;
-        return k < n && changes_[k].claim == claim ? &changes_[k] : nullptr;
+        return k < n && changes_[k].claim == claim ? k : kNone;
     }
     const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
-    return it != byClaim_.end() && it->first == claim ? &changes_[it->second] : nullptr;
+    return it != byClaim_.end() && it->first == claim ? it->second : kNone;
 }
 
 std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
@@ -165,9 +182,12 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
             return false;
         const auto claim = claims.Of(step);
         if (!claim || !index.MayTouch(claim->range)) continue;
-        const TChange* own = index.OfClaim(claim->index);
+        const std::size_t place = index.PlaceOfClaim(claim->index);
+        const TChange* own = place != TChangeIndex::kNone ? &index.At(place) : nullptr;
         // Nothing else to look at: no change in its bytes, or only its own group, which asks
-        // one value on every path.
+        // one value on every path. The usual edit, of values the file holds once each, is
+        // answered by the change's neighbours; the rest by the searches.
+        if (own != nullptr && TRGDByteRange(own->range) == claim->range && index.AloneAt(place)) continue;
         const std::size_t groups = index.GroupsOverlapping(claim->range);
         if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
         const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {

@@ -41,8 +41,16 @@ public:
         const auto last = static_cast<std::uint64_t>(End(range) - 1) >> kBlockShift;
         return last - first > 1 || Touched(first) || Touched(last);
     }
-    // The change a claim asks, or none.
+    // The change a claim asks, or none; and its place in the edit, or kNone.
     const TChange* OfClaim(std::size_t claim) const;
+    static constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t PlaceOfClaim(std::size_t claim) const;
+    const TChange& At(std::size_t place) const { return changes_[place]; }
+    // True when the change at this place is the only one with bytes in its range (one group
+    // of one change, which agrees with itself), told by its neighbours alone: when every
+    // change is a group of its own and they lie in the order of their ranges. False says
+    // nothing; GroupsOverlapping and GroupAgrees tell.
+    bool AloneAt(std::size_t place) const;
 
     // How many groups have bytes in the range.
     std::size_t GroupsOverlapping(const TRGDByteRange& range) const;
