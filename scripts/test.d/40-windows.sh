@@ -55,12 +55,32 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # Made completely beside the earlier stages by scripts/test.sh; here when this stage runs alone.
 bash scripts/lib/wineprefix.sh "$WINEPREFIX"
 
+# One X server for the stage. The session's desktop process, started with the session
+# below, shows every window of the session on the display it was started with: started
+# without one, the window's test would wait in vain for its first window. So the session
+# starts on this display, and the window's test drives it (VELKOR_E2E_DISPLAY).
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || {
+  echo "40-windows: Xvfb did not start" >&2
+  exit 1
+}
+export DISPLAY=":$(head -n 1 "$display_file")"
+export VELKOR_E2E_DISPLAY="$DISPLAY"
+rm -f "$display_file"
+
 # One wine server and one session for the whole run (each test is a process of its own):
 # the server is started persistently, and one program is run to its end before any test,
 # so the session's own processes are up and no test's start races the server's or the
-# session's start. Both are checked; the server ends when this stage ends, however it ends.
+# session's start. Both are checked; the server and the X server end when this stage
+# ends, however it ends.
 "$wineserver" -p 2>/dev/null || echo "a wine server already runs for $WINEPREFIX: the tests use it"
-trap '"$wineserver" -k 2>/dev/null || true; kill "$win32_pid" 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; kill "$win32_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
 if ! started="$(bash cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c echo session started)" ||
   ! grep -q 'session started' <<<"$started"; then
   echo "40-windows: wine could not start a program in $WINEPREFIX: $started" >&2

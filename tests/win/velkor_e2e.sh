@@ -13,10 +13,16 @@
 # window given the focus. Wine's file dialog takes a Windows path (Z: is the Unix root).
 set -uo pipefail
 
+# With VELKOR_E2E_DISPLAY set, the window is driven on that X server, on which the wine
+# session's desktop was started (the Windows stage's); otherwise on a fresh Xvfb.
 if [ "${1:-}" != "--inside-x" ]; then
   for tool in xvfb-run xdotool xclip iconv; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
   done
+  if [ -n "${VELKOR_E2E_DISPLAY:-}" ]; then
+    export DISPLAY="$VELKOR_E2E_DISPLAY"
+    exec bash "$0" --inside-x "$@"
+  fi
   exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" --inside-x "$@"
 fi
 shift
