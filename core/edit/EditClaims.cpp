@@ -73,12 +73,12 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const TChanges& c
 
 std::string ChangeName(const TRGDFile& original, TEditFormat format, const TChange& change)
 {
-    std::string found = "?";
-    TChanges one;
-    one.push_back(change);
-    NameChanges(original, format, one,
-                [&found](std::size_t, std::string name, const TClaim&) { found = std::move(name); });
-    return found;
+    // As NameChanges names it: a JSON table's "ref" is marked, a listing's reference line not.
+    std::string name;
+    bool reference = false;
+    if (!FindClaim(*original.RootTable(), original.Size(), format, change.claim, name, reference)) return "?";
+    if (reference && format == TEditFormat::Json) name += " (its ref)";
+    return name;
 }
 
 std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat format, const TChanges& changes)
