@@ -220,13 +220,13 @@ private:
         const auto edited = Take(listed_);
         if (!edited) return Ended(listed_);
         if (*edited == listed_) return true;
-        const std::string original = listed_;
+        const std::string_view original = listed_; // which nothing below changes
         const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
         return check(*edited) || Refused(*edited, original, check);
     }
 
     // A value line that differs from the original's.
-    bool ValueLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
+    bool ValueLine(const TStep& step, const TClaim& claim, std::string_view edited, std::string_view original)
     {
         const TRGDRecord& record = *claim.record;
         if (HasBareLineFeed(edited) && !HasBareLineFeed(original))
