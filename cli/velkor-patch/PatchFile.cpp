@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <new>
 #include <system_error>
 
@@ -58,7 +60,33 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
         edited.read(to, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(edited.gcount());
     });
-    const TPatch patch = PlanPatch(original, stream);
+    // The target written beside the final check, when the job asks for it: writing and
+    // flushing the file to disk take about as long as the check. It is renamed into place
+    // only once the check has passed, and removed otherwise.
+    std::optional<TAtomicFile> early;
+    TBesideCheck beside;
+    if (job.writeBesideCheck && job.target && !job.toStdout && !job.makeFolder)
+        beside = [&early, &job](std::string_view bytes, std::size_t valuesChanged, const std::function<void()>& check) {
+            if (valuesChanged == 0 && !job.writeUnchanged) {
+                check();
+                return false;
+            }
+            TAtomicFile& file = early.emplace(*job.target, job.sync);
+            std::future<bool> writing;
+            try {
+                writing = std::async(std::launch::async,
+                                     [&file, bytes] { return file.Open() && file.Write(bytes) && file.Flush(); });
+            } catch (const std::system_error&) { // no thread to be had
+                early.reset();
+                check();
+                return false;
+            }
+            check();
+            // A write that failed is tried again after the check, which then says why.
+            if (!writing.get()) early.reset();
+            return early.has_value();
+        };
+    const TPatch patch = PlanPatch(original, stream, beside);
     if (job.editedFromStdin ? std::ferror(stdin) != 0 : edited.bad()) return fail(job.edited, "cannot be read");
     if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
 
@@ -94,9 +122,11 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     static cli::TFolderMaker folders;
     if (job.makeFolder && !folders.Make(job.target->parent_path(), error))
         return fail(job.targetText, "cannot write: " + error);
-    TAtomicFile file(*job.target, job.sync);
+    const bool writtenBeside = early.has_value();
+    TAtomicFile& file = writtenBeside ? *early : early.emplace(*job.target, job.sync);
     // The file's own error says "cannot write" or "cannot replace".
-    if (!file.Open() || !file.Write(patch.bytes) || !file.Commit()) return fail(job.targetText, file.Error());
+    if ((!writtenBeside && (!file.Open() || !file.Write(patch.bytes))) || !file.Commit())
+        return fail(job.targetText, file.Error());
     if (deferred != nullptr && job.sync == TAtomicSync::Deferred && !file.IsDirect()) deferred->Add(file.Destination());
     written = true;
     outcome.ok = true;

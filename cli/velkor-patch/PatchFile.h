@@ -31,6 +31,9 @@ struct TPatchJob {
     // without one and this one attached before the edit is read (the dictionary given
     // to PatchOneFile is then none).
     cli::TDictionaryLoad* pendingDictionary = nullptr;
+    // Write the target on a second thread while the patched bytes are checked, for a run of
+    // one file (a folder run keeps to one thread a worker).
+    bool writeBesideCheck = false;
 };
 
 // Why --in-place may not replace the file, or none when it may: a file marked read-only,

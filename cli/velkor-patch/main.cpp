@@ -29,6 +29,7 @@ int RunOne(const TPatchOptions& options, cli::TDictionaryLoad& dictionary, cli::
 {
     TPatchJob job;
     job.pendingDictionary = &dictionary;
+    job.writeBesideCheck = true;
     job.original = options.original;
     job.edited = options.edited;
     if (job.edited == cli::kStandardStream) {

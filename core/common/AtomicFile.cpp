@@ -212,15 +212,22 @@ bool TAtomicFile::Write(std::string_view bytes)
     return true;
 }
 
+bool TAtomicFile::Flush()
+{
+    if (file_ == nullptr) return false;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
+    if (!direct_ && sync_ == TAtomicSync::PerFile && !SyncToDisk(file_)) return Fail("cannot write", errno);
+    return true;
+}
+
 bool TAtomicFile::Commit()
 {
     if (file_ == nullptr) {
         if (error_.empty()) error_ = "not open";
         return false;
     }
-    errno = 0;
-    if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
-    if (!direct_ && sync_ == TAtomicSync::PerFile && !SyncToDisk(file_)) return Fail("cannot write", errno);
+    if (!Flush()) return false;
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
     if (std::fclose(file) != 0) return Fail("cannot write", errno);

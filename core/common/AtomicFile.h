@@ -33,6 +33,11 @@ public:
     // Appends bytes; false when the file is not open or this or an earlier write failed.
     bool Write(std::string_view bytes);
 
+    // Pushes the bytes written so far out of the program and, unless the sync is deferred,
+    // to disk, so that Commit finds little left to wait for; false when the file is not
+    // open or this or an earlier write failed.
+    bool Flush();
+
     // Flushes, closes and renames the temporary file over the target; false on any
     // failure, with the target untouched and the temporary file removed.
     bool Commit();

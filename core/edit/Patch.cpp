@@ -66,7 +66,7 @@ TPatch PlanPatch(const TRGDFile& original, std::string_view edited)
     return PlanPatch(original, stream);
 }
 
-TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
+TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideCheck& beside)
 {
     TPatch patch;
     const bool loaded =
@@ -119,11 +119,21 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
     }
     patch.valuesChanged = DistinctRanges(patch.changes);
 
-    // The final check looks changes up by claim only.
+    // The final check looks changes up by claim only. It lends the copy to the decoded file
+    // and takes it back, where it stays, unchanged, for whatever works beside the check.
     index.ReleaseGroups();
-    if (!CheckPatched(original, patch.format, patch.changes, index, patched, original.Size(), patch.refusal))
-        return patch;
-    patch.bytes.assign(patched.get(), size);
+    bool checked = false;
+    const auto check = [&] {
+        checked = CheckPatched(original, patch.format, patch.changes, index, patched, original.Size(), patch.refusal);
+    };
+    const std::string_view bytes(patched.get(), size);
+    bool taken = false;
+    if (beside)
+        taken = beside(bytes, patch.valuesChanged, check);
+    else
+        check();
+    if (!checked) return patch;
+    if (!taken) patch.bytes.assign(bytes);
     patch.ok = true;
     return patch;
 }

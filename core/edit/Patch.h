@@ -12,6 +12,7 @@
 // Whatever cannot be done refuses the whole edit with one line naming the edited line.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,18 @@ struct TPatch {
     std::string bytes;             // the patched file
 };
 
+// Work a caller does with the patched bytes while the final check runs, such as writing
+// them out on a second thread. It is called once the bytes are made, with them, the count
+// of values they change and the check; it calls check() once, on the calling thread, and
+// returns once its own work is done too. The bytes stay as they are until it returns, and
+// whatever it made of them is to be used only when the plan ends ok. It returns whether it
+// took the bytes: then TPatch::bytes stays empty.
+using TBesideCheck =
+    std::function<bool(std::string_view bytes, std::size_t valuesChanged, const std::function<void()>& check)>;
+
 // Plans, applies in memory and checks the edit of the loaded file (loaded with rcOk).
 TPatch PlanPatch(const TRGDFile& original, std::string_view edited);
-// The same, reading the edit from a stream.
-TPatch PlanPatch(const TRGDFile& original, TTextStream& edited);
+// The same, reading the edit from a stream; beside, when given, works beside the final check.
+TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideCheck& beside = nullptr);
 
 } // namespace patch

@@ -1,0 +1,179 @@
+// Work beside the final check: the patched bytes are handed out once they are made, with
+// the check to run, and velkor-patch writes its target meanwhile for a run of one file. What
+// is written that way is the same file, and nothing stays behind when nothing is written.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../core/gamedata/GameDataFixture.h"
+#include "Patch.h"
+#include "PatchFile.h"
+#include "RgdWriter.h"
+#include "TempDir.h"
+
+namespace {
+
+using rgdwriter::Table;
+
+// A float 450, a string "Rifle", a boolean true.
+std::string Fixture()
+{
+    Table root;
+    root.Float(0x11, 450.0f).String(0x33, "Rifle").Bool(0x55, true);
+    return rgdwriter::File(root);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PatchBeside : public ::testing::Test {
+protected:
+    PatchBeside() : loaded_(Fixture())
+    {
+        listing_ = gdtest::ListingText(loaded_.File());
+        json_ = gdtest::JsonText(loaded_.File());
+    }
+
+    gdtest::Loaded loaded_;
+    std::string listing_;
+    std::string json_;
+};
+
+TEST_F(PatchBeside, TheBytesAndTheCheckAreHandedOutOnce)
+{
+    struct Case {
+        const char* what;
+        std::string edit;
+        bool ok;
+        std::size_t changed;
+    };
+    const std::vector<Case> cases{
+        {"a float changed", Replaced(listing_, "= 450.000000", "= 2.5"), true, 1},
+        {"two values changed, JSON", Replaced(Replaced(json_, "\"Rifle\"", "\"Gun\""), ":450", ":7"), true, 2},
+        {"nothing changed", listing_, true, 0},
+        {"a refused value", Replaced(listing_, "= 450.000000", "= four"), false, 0},
+        {"a refused longer string", Replaced(listing_, "\"Rifle\"", "\"Rifles\""), false, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool take : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (take ? ", taken" : ", not taken"));
+            const patch::TPatch plain = patch::PlanPatch(loaded_.File(), c.edit);
+            int calls = 0;
+            bool checkedWithin = false;
+            std::string handed;
+            std::size_t handedChanged = 0;
+            patch::TTextStream stream(c.edit);
+            const patch::TPatch result =
+                patch::PlanPatch(loaded_.File(), stream,
+                                 [&](std::string_view bytes, std::size_t changed, const std::function<void()>& check) {
+                                     ++calls;
+                                     handed.assign(bytes);
+                                     handedChanged = changed;
+                                     check();
+                                     checkedWithin = true;
+                                     return take;
+                                 });
+            EXPECT_EQ(result.ok, c.ok);
+            EXPECT_EQ(plain.ok, c.ok);
+            EXPECT_EQ(result.refusal, plain.refusal);
+            if (!c.ok) {
+                EXPECT_EQ(calls, 0); // refused before any bytes are made
+                continue;
+            }
+            EXPECT_EQ(calls, 1);
+            EXPECT_TRUE(checkedWithin);
+            EXPECT_EQ(handed, plain.bytes);
+            EXPECT_EQ(handedChanged, c.changed);
+            EXPECT_EQ(result.valuesChanged, c.changed);
+            EXPECT_EQ(result.bytes, take ? std::string() : plain.bytes);
+        }
+    }
+}
+
+TEST_F(PatchBeside, ARunOfOneFileWritesTheSameFileAndLeavesNothingElse)
+{
+    struct Case {
+        const char* what;
+        std::string edit;
+        bool writeUnchanged;
+        bool ok;
+        bool written;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"a float changed", Replaced(listing_, "= 450.000000", "= 2.5"), true, true, true, "1 values changed"},
+        {"nothing changed, written all the same", listing_, true, true, true, "0 values changed"},
+        {"nothing changed, nothing written", listing_, false, true, false, "0 values changed: nothing written"},
+        {"a refused value", Replaced(listing_, "= 450.000000", "= four"), true, false, false, "nothing written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> targets;
+        for (const bool beside : {false, true}) {
+            TempDir dir;
+            patch::TPatchJob job;
+            job.original = dir.Write("original.rgd", Fixture());
+            job.edited = dir.Write("edit.txt", c.edit);
+            job.target = dir.Path() / "out.rgd";
+            job.targetText = dir.File("out.rgd");
+            job.writeUnchanged = c.writeUnchanged;
+            job.writeBesideCheck = beside;
+            bool written = false;
+            const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
+            EXPECT_EQ(outcome.ok, c.ok);
+            EXPECT_EQ(written, c.written);
+            ASSERT_FALSE(outcome.messages.empty());
+            EXPECT_NE(outcome.messages.back().text.find(c.said), std::string::npos) << outcome.messages.back().text;
+            std::vector<std::string> expected{"edit.txt", "original.rgd"};
+            if (c.written) expected.push_back("out.rgd");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Entries(dir.Path()), expected); // no temporary file left
+            targets.push_back(c.written ? TempDir::Read(dir.File("out.rgd")) : std::string());
+        }
+        EXPECT_EQ(targets[0], targets[1]);
+    }
+}
+
+TEST_F(PatchBeside, AFolderThatCannotBeWrittenSaysSoAsBefore)
+{
+    std::vector<std::string> said;
+    for (const bool beside : {false, true}) {
+        TempDir dir;
+        patch::TPatchJob job;
+        job.original = dir.Write("original.rgd", Fixture());
+        job.edited = dir.Write("edit.txt", Replaced(listing_, "= 450.000000", "= 2.5"));
+        job.target = dir.Path() / "missing" / "out.rgd";
+        job.targetText = (dir.Path() / "missing" / "out.rgd").string();
+        job.writeBesideCheck = beside;
+        bool written = true;
+        const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_FALSE(written);
+        ASSERT_EQ(outcome.messages.size(), 1u);
+        EXPECT_EQ(outcome.messages[0].subject, job.targetText);
+        said.push_back(outcome.messages[0].text);
+    }
+    EXPECT_EQ(said[0], said[1]);
+    EXPECT_NE(said[0].find("cannot"), std::string::npos) << said[0];
+}
+
+} // namespace
