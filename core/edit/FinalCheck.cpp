@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "EditTexts.h"
 #include "SharedValues.h"
@@ -106,9 +107,13 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         // entry's key, type and place are the same, and a value is its bytes).
         if (change == nullptr && claimB->range == claimA->range && SameBytes(original, decoded, claimA->range))
             continue;
-        const std::string now = DecodedValue(*claimB->record);
-        const std::string asked = change != nullptr ? change->Value() : DecodedValue(*claimA->record);
-        if (now != asked)
+        // A number's or a boolean's value is its word: compared as one, without its bytes.
+        const std::optional<std::uint32_t> word = claimB->record->WordValue();
+        const bool same = change != nullptr && change->IsWord() && word
+                              ? *word == change->word
+                              : DecodedValue(*claimB->record) ==
+                                    (change != nullptr ? change->Value() : DecodedValue(*claimA->record));
+        if (!same)
             return fail((change != nullptr ? change->Where() + ": " : std::string()) +
                         ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");
         // A changed line lists exactly as edited (a 16-bit string goes through the code page).

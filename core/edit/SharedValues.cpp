@@ -119,6 +119,8 @@ std::size_t TChangeIndex::PlaceOfClaim(std::size_t claim) const
         const auto before = [this, claim](std::size_t k) { return changes_[k].claim < claim; };
         const auto search = [&before, n] { return FirstNot(n, before); };
         std::size_t k = claimHint_;
+        // The usual ask: every value changed, each claim's change the one after the last answer.
+        if (k + 1 < n && changes_[k + 1].claim == claim && before(k)) return claimHint_ = k + 1;
         if (k > n || (k > 0 && !before(k - 1))) {
             k = search();
         } else {

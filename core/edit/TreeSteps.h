@@ -40,7 +40,8 @@ struct TStep {
     std::string_view name;
 };
 
-// The core's walk (rgdwalk::TCursor) with each step's name as the listing writes it.
+// The core's walk (rgdwalk::TCursor) with each step's name as the listing writes it. Where
+// a value's bytes lie is the claims' to work out (ValueRange), so the walk leaves it out.
 class TTreeSteps {
 public:
     // Without names every step's name is empty, which saves putting them together.
@@ -48,7 +49,7 @@ public:
     // looksUpNames: the dictionary's entries of the keys a few steps on are brought into the
     // cache, for a reader that looks up each key's name.
     TTreeSteps(const TRGDRefTable& root, bool names, bool looksUpNames)
-        : cursor_(rgdwalk::TCursor::OfTable(root, names, looksUpNames)), names_(names)
+        : cursor_(rgdwalk::TCursor::OfTable(root, names, looksUpNames, false)), names_(names)
     {
     }
 
