@@ -1,11 +1,18 @@
-# velkor_add_gtest(NAME source...): a GoogleTest executable linked with the core, its
-# cases registered with CTest one by one; under an emulator (wine), the whole program is
-# one CTest test.
+# velkor_add_gtest(NAME [SLOW] source...): a GoogleTest executable linked with the core,
+# its cases registered with CTest one by one; under an emulator (wine), the whole program
+# is one CTest test. SLOW marks a program with cases that take many times as long as the
+# rest (property tests, slower still under the sanitizers): CTest starts its cases first,
+# so that they do not run on alone at the end of a parallel run.
 include_directories(${PROJECT_SOURCE_DIR}/generators/support ${PROJECT_SOURCE_DIR}/tests/support)
 include(GoogleTest)
 
 function(velkor_add_gtest name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SLOW" "" "")
+  set(cost 0)
+  if(arg_SLOW)
+    set(cost 100)
+  endif()
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   # Test programs live apart from the programs, so no RGD_DIC.TXT lies beside them
   # unless a test puts one there.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
@@ -15,12 +22,15 @@ function(velkor_add_gtest name)
     # Under wine a process start costs far more than most test cases: every case runs in
     # one process, and GoogleTest's summary names each case that failed.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C" TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C" TIMEOUT 600 COST ${cost})
   else()
     # No RGD_DIC.TXT of the user's (in the data folder, read before the one beside the
-    # programs) names the keys: the folder named here does not exist.
+    # programs) names the keys: the folder named here does not exist. Each property holds
+    # one value: the discovery passes them on as one list, which would split a list value.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "LC_ALL=C;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/no-data-home")
+                         PROPERTIES ENVIRONMENT "LC_ALL=C"
+                                    ENVIRONMENT_MODIFICATION "XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/no-data-home"
+                                    COST ${cost})
   endif()
   set_property(GLOBAL APPEND PROPERTY VELKOR_GTEST_TARGETS ${name})
 endfunction()
