@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -67,15 +68,21 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     TBesideCheck beside;
     if (job.writeBesideCheck && job.target && !job.toStdout && !job.makeFolder)
         beside = [&early, &job](std::string_view bytes, std::size_t valuesChanged, const std::function<void()>& check) {
-            if (valuesChanged == 0 && !job.writeUnchanged) {
+            // A device or a pipe would take the bytes as they are written, before the check:
+            // it is written after the check, as are unchanged files that are not written.
+            std::error_code ec;
+            const std::filesystem::file_status status = std::filesystem::status(*job.target, ec);
+            if ((valuesChanged == 0 && !job.writeUnchanged) ||
+                (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))) {
                 check();
                 return false;
             }
             TAtomicFile& file = early.emplace(*job.target, job.sync);
             std::future<bool> writing;
             try {
-                writing = std::async(std::launch::async,
-                                     [&file, bytes] { return file.Open() && file.Write(bytes) && file.Flush(); });
+                writing = std::async(std::launch::async, [&file, bytes] {
+                    return file.Open() && !file.IsDirect() && file.Write(bytes) && file.Flush();
+                });
             } catch (const std::system_error&) { // no thread to be had
                 early.reset();
                 check();

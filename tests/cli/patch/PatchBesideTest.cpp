@@ -153,6 +153,26 @@ TEST_F(PatchBeside, ARunOfOneFileWritesTheSameFileAndLeavesNothingElse)
     }
 }
 
+#ifndef _WIN32
+// A device takes the bytes as they are written: it is written once the check has passed.
+TEST_F(PatchBeside, ADeviceIsWrittenAfterTheCheck)
+{
+    TempDir dir;
+    patch::TPatchJob job;
+    job.original = dir.Write("original.rgd", Fixture());
+    job.edited = dir.Write("edit.txt", Replaced(listing_, "= 450.000000", "= 2.5"));
+    job.target = "/dev/null";
+    job.targetText = "/dev/null";
+    job.writeBesideCheck = true;
+    bool written = false;
+    const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(written);
+    ASSERT_FALSE(outcome.messages.empty());
+    EXPECT_EQ(outcome.messages.back().text, "1 values changed");
+}
+#endif
+
 TEST_F(PatchBeside, AFolderThatCannotBeWrittenSaysSoAsBefore)
 {
     std::vector<std::string> said;
