@@ -30,7 +30,7 @@ struct TPatch {
     TEditFormat format = TEditFormat::Listing;
     TChanges changes;              // in the order of the edit
     std::size_t valuesChanged = 0; // distinct values written (a shared one once)
-    std::string bytes;             // the patched file
+    std::string bytes;             // the patched file; empty when the work beside the check took it
 };
 
 // Work a caller does with the patched bytes while the final check runs, such as writing
