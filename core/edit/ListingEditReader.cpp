@@ -33,7 +33,9 @@ public:
         TStep step;
         while (steps.Next(step)) {
             const auto claim = claims_.Of(step);
+            if (step.kind == TStep::Open) FollowApart(EntriesRange(*step.table));
             if (!claim) continue;
+            if (claim->range.length > 0) FollowApart(claim->range);
             if (claim->reference) {
                 if (!Reference(step, *claim)) return false;
             } else if (claim->record->TypeCode() == rdtString && claim->record->KeyHash() == RefKeyHash) {
@@ -49,8 +51,19 @@ public:
         return true;
     }
 
+    // Whether every stretch the walk met lay after the header and after those before it.
+    bool apart = true;
+
 private:
     std::size_t Line() const override { return lineNumber_; }
+
+    void FollowApart(const TRGDByteRange& range)
+    {
+        if (range.offset < apartFrom_)
+            apart = false;
+        else
+            apartFrom_ = End(range);
+    }
 
     // The most a header line can be: far more than any, and little enough to hold.
     static constexpr std::size_t kHeaderLineLimit = 4096;
@@ -265,22 +278,24 @@ private:
     }
 
     TTextStream& input_;
-    std::string physical_;       // the last physical line read
-    std::string line_;           // the logical line being read, when it spans several
-    std::string listed_;         // the line as the listing has it
-    std::size_t lines_ = 0;      // physical lines read
-    std::size_t lineNumber_ = 0; // where the logical line begins, from 1
-    bool utf8_ = false;          // the edit began with a UTF-8 byte order mark
+    std::string physical_;                               // the last physical line read
+    std::string line_;                                   // the logical line being read, when it spans several
+    std::string listed_;                                 // the line as the listing has it
+    std::size_t lines_ = 0;                              // physical lines read
+    std::size_t lineNumber_ = 0;                         // where the logical line begins, from 1
+    bool utf8_ = false;                                  // the edit began with a UTF-8 byte order mark
+    std::int64_t apartFrom_ = TRGDFile::RootTableOffset; // where the next stretch may begin, for apart
 };
 
 } // namespace
 
 bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
-                     std::uint64_t& ownAtLeast)
+                     std::uint64_t& ownAtLeast, bool& apart)
 {
     TListingReader reader(original, edited);
     const bool ok = reader.Read();
     ownAtLeast = reader.ownAtLeast;
+    apart = ok && reader.apart;
     changes = std::move(reader.changes);
     refusal = std::move(reader.refusal);
     return ok;

@@ -18,7 +18,10 @@ namespace patch {
 // The changes the listing asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's listing with values changed.
 // ownAtLeast: a size no larger than the original's own listing, from what was read of it.
+// apart: every value's bytes and every table's count and entries lie after the header and
+// after those the walk met before them, so that no two paths share a byte and the sharing
+// check (CheckSharing) has nothing to find; told on the way, without a walk of its own.
 bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
-                     std::uint64_t& ownAtLeast);
+                     std::uint64_t& ownAtLeast, bool& apart);
 
 } // namespace patch

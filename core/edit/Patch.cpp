@@ -85,7 +85,8 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideChe
     const bool listing = patch.format == TEditFormat::Listing;
     edited.SetLimit(EditLimit(listing ? quickListing : quickJson));
     std::uint64_t ownAtLeast = 0;
-    const bool read = listing ? ReadListingEdit(original, edited, patch.changes, patch.refusal, ownAtLeast)
+    bool apart = false;
+    const bool read = listing ? ReadListingEdit(original, edited, patch.changes, patch.refusal, ownAtLeast, apart)
                               : ReadJsonEdit(original, edited, patch.changes, patch.refusal, ownAtLeast);
     // The limit is the exact size's. It costs nearly as much as the listing itself, so it is
     // worked out only for an edit larger than the limit of what the reader met of the
@@ -106,7 +107,9 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideChe
     }
     if (!read) return patch;
     TChangeIndex index(patch.changes);
-    if (!CheckSharing(original, patch.format, index, patch.refusal)) return patch;
+    // Values the walk found apart from each other and from the tables' entries are held for
+    // one path each: then every change writes its own value's bytes only.
+    if (!apart && !CheckSharing(original, patch.format, index, patch.refusal)) return patch;
 
     // The patched copy is decoded where it lies by the final check, then handed back.
     const auto size = static_cast<std::size_t>(original.Size());

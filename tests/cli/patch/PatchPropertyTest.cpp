@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../core/gamedata/GameDataFixture.h"
+#include "ListingEditReader.h"
 #include "Patch.h"
 #include "RgdShapes.h"
 #include "RgdWriter.h"
@@ -338,6 +339,46 @@ TEST(PatchProperty, RandomFilesRandomEdits)
     }
     EXPECT_GT(changedByListing, 300u);
     EXPECT_GT(changedByJson, 300u);
+}
+
+// Whenever the listing reader says that the values and tables it walked lie apart (and the
+// sharing check is left out), no two of the places and tables' entries the test's own walk
+// finds, each once a path, share a byte, and none lies in the header. Random files share
+// values and tables often, and often not.
+TEST(PatchProperty, ApartMeansNoByteIsHeldTwice)
+{
+    std::mt19937 random(20261218);
+    int apartFiles = 0;
+    int otherFiles = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const std::string bytes = RandomFile(random);
+        Loaded original(bytes, kSomeNames);
+        ASSERT_EQ(original.status, rcOk);
+        std::vector<Place> places;
+        std::vector<Place> structure;
+        Collect(original.Root(), false, static_cast<std::int64_t>(bytes.size()), places, structure);
+        std::vector<std::pair<std::int64_t, std::int64_t>> stretches{{0, TRGDFile::RootTableOffset}};
+        for (const auto* kind : {&places, &structure})
+            for (const Place& place : *kind)
+                if (place.length > 0) stretches.emplace_back(place.position, place.position + place.length);
+        std::sort(stretches.begin(), stretches.end());
+        bool disjoint = true;
+        for (std::size_t i = 1; i < stretches.size(); ++i)
+            disjoint = disjoint && stretches[i].first >= stretches[i - 1].second;
+
+        const std::string listing = Listing(original.File());
+        patch::TTextStream stream(listing);
+        patch::TChanges changes;
+        std::string refusal;
+        std::uint64_t ownAtLeast = 0;
+        bool apart = false;
+        ASSERT_TRUE(patch::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
+        if (apart) EXPECT_TRUE(disjoint);
+        ++(apart ? apartFiles : otherFiles);
+    }
+    EXPECT_GT(apartFiles, 30);
+    EXPECT_GT(otherFiles, 30);
 }
 
 // Tables and values that many paths share: the edit reaches every path alike.
