@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -70,10 +69,7 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
         beside = [&early, &job](std::string_view bytes, std::size_t valuesChanged, const std::function<void()>& check) {
             // A device or a pipe would take the bytes as they are written, before the check:
             // it is written after the check, as are unchanged files that are not written.
-            std::error_code ec;
-            const std::filesystem::file_status status = std::filesystem::status(*job.target, ec);
-            if ((valuesChanged == 0 && !job.writeUnchanged) ||
-                (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))) {
+            if ((valuesChanged == 0 && !job.writeUnchanged) || TAtomicFile::WritesDirectly(*job.target)) {
                 check();
                 return false;
             }

@@ -24,6 +24,13 @@
 
 namespace {
 
+// What can be written into but not replaced: anything there that is no file and no folder.
+bool IsDevice(const std::filesystem::file_status& status)
+{
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
 // ".velkor-0123456789abcdef.tmp" beside the target: hidden where a leading dot hides,
 // plainly a leftover should a crash ever leave one, and of one short length whatever the
 // target's name is, so that a target of the longest name the system allows has room.
@@ -140,6 +147,12 @@ bool TAtomicFile::Fail(std::string what, int error)
     return false;
 }
 
+bool TAtomicFile::WritesDirectly(const std::filesystem::path& target)
+{
+    std::error_code ec;
+    return IsDevice(std::filesystem::status(target, ec));
+}
+
 bool TAtomicFile::Open()
 {
     Discard();
@@ -159,7 +172,7 @@ bool TAtomicFile::Open()
     }
     // status is now that of the destination itself, which is no link.
     if (std::filesystem::is_directory(status)) return Fail("is a folder", 0);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    if (IsDevice(status)) {
         // A device or a pipe cannot be replaced, only written to (and must never be
         // replaced by a file: think of /dev/null).
         errno = 0;

@@ -51,6 +51,9 @@ public:
     const std::filesystem::path& Destination() const { return destination_; }
     // Whether the bytes go straight into a device or a pipe, which has nothing to sync.
     bool IsDirect() const { return direct_; }
+    // Whether Open would write straight into the target (a device or a pipe, its links
+    // followed) rather than replace it: told without opening it.
+    static bool WritesDirectly(const std::filesystem::path& target);
     bool IsOpen() const { return file_ != nullptr; }
 
     // What went wrong, as one line without the file name; empty while nothing has.

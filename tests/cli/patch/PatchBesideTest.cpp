@@ -53,6 +53,19 @@ protected:
         json_ = gdtest::JsonText(loaded_.File());
     }
 
+    // A run of one file in the folder: the fixture and the edit written there, the target given.
+    static patch::TPatchJob Job(const TempDir& dir, const std::string& edit, const std::filesystem::path& target,
+                                bool beside)
+    {
+        patch::TPatchJob job;
+        job.original = dir.Write("original.rgd", Fixture());
+        job.edited = dir.Write("edit.txt", edit);
+        job.target = target;
+        job.targetText = target.string();
+        job.writeBesideCheck = beside;
+        return job;
+    }
+
     gdtest::Loaded loaded_;
     std::string listing_;
     std::string json_;
@@ -130,13 +143,8 @@ TEST_F(PatchBeside, ARunOfOneFileWritesTheSameFileAndLeavesNothingElse)
         std::vector<std::string> targets;
         for (const bool beside : {false, true}) {
             TempDir dir;
-            patch::TPatchJob job;
-            job.original = dir.Write("original.rgd", Fixture());
-            job.edited = dir.Write("edit.txt", c.edit);
-            job.target = dir.Path() / "out.rgd";
-            job.targetText = dir.File("out.rgd");
+            patch::TPatchJob job = Job(dir, c.edit, dir.Path() / "out.rgd", beside);
             job.writeUnchanged = c.writeUnchanged;
-            job.writeBesideCheck = beside;
             bool written = false;
             const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
             EXPECT_EQ(outcome.ok, c.ok);
@@ -158,12 +166,7 @@ TEST_F(PatchBeside, ARunOfOneFileWritesTheSameFileAndLeavesNothingElse)
 TEST_F(PatchBeside, ADeviceIsWrittenAfterTheCheck)
 {
     TempDir dir;
-    patch::TPatchJob job;
-    job.original = dir.Write("original.rgd", Fixture());
-    job.edited = dir.Write("edit.txt", Replaced(listing_, "= 450.000000", "= 2.5"));
-    job.target = "/dev/null";
-    job.targetText = "/dev/null";
-    job.writeBesideCheck = true;
+    const patch::TPatchJob job = Job(dir, Replaced(listing_, "= 450.000000", "= 2.5"), "/dev/null", true);
     bool written = false;
     const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
     EXPECT_TRUE(outcome.ok);
@@ -178,12 +181,8 @@ TEST_F(PatchBeside, AFolderThatCannotBeWrittenSaysSoAsBefore)
     std::vector<std::string> said;
     for (const bool beside : {false, true}) {
         TempDir dir;
-        patch::TPatchJob job;
-        job.original = dir.Write("original.rgd", Fixture());
-        job.edited = dir.Write("edit.txt", Replaced(listing_, "= 450.000000", "= 2.5"));
-        job.target = dir.Path() / "missing" / "out.rgd";
-        job.targetText = (dir.Path() / "missing" / "out.rgd").string();
-        job.writeBesideCheck = beside;
+        const patch::TPatchJob job =
+            Job(dir, Replaced(listing_, "= 450.000000", "= 2.5"), dir.Path() / "missing" / "out.rgd", beside);
         bool written = true;
         const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
         EXPECT_FALSE(outcome.ok);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDir.h"
@@ -252,6 +253,26 @@ TEST(AtomicFile, WritesIntoADeviceInsteadOfReplacingIt)
     ASSERT_TRUE(WriteFileAtomically(device, "into the void", &error)) << error;
     EXPECT_TRUE(fs::is_character_file(device));
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"null"});
+}
+
+// What Open would write into rather than replace is told before opening: a device or a
+// pipe, through a link too; not a file, a folder or a name that names nothing.
+TEST(AtomicFile, TellsWhatItWouldWriteDirectly)
+{
+    TempDir dir;
+    const auto file = fs::path(dir.Write("file", "x"));
+    const auto pipe = dir.Path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, dir.Path() / "to-pipe");
+    for (const auto& [target, direct] : std::vector<std::pair<fs::path, bool>>{{file, false},
+                                                                               {dir.Path(), false},
+                                                                               {dir.Path() / "none", false},
+                                                                               {"/dev/null", true},
+                                                                               {pipe, true},
+                                                                               {dir.Path() / "to-pipe", true}}) {
+        SCOPED_TRACE(target.string());
+        EXPECT_EQ(TAtomicFile::WritesDirectly(target), direct);
+    }
 }
 #endif
 
