@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "EditValues.h"
@@ -157,6 +160,44 @@ TEST(PatchValues, FloatsAsTyped)
         SCOPED_TRACE(c.text);
         std::string why;
         EXPECT_EQ(patch::ParseJsonFloat(c.text, why), c.bits);
+    }
+}
+
+// Short texts (a few digits, a point anywhere, zeros before and after) are worked out
+// without the general conversion: both forms give the nearest float all the same, as
+// std::from_chars finds it, across the edges of that short way (2^24, ten places).
+TEST(PatchValues, ShortFloatsAreTheNearest)
+{
+    std::vector<std::string> texts{"16777216",      "16777217",   "16777215.5",   "1677721.6",     "0.0000000001",
+                                   "0.00000000001", "9999999999", "0.1000000000", "00000000001.5", "1.500000000000000",
+                                   "100.500000",    "0.0",        "0.",           "123456.789062", "8388608.5"};
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto next = [&state](std::uint64_t below) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % below;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t digits = 1 + next(11);
+        for (std::size_t k = 0; k < digits; ++k) text += static_cast<char>('0' + next(10));
+        if (next(4) != 0) text.insert(next(digits + 1), ".");
+        if (next(4) == 0) text.append(next(4), '0');
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (const bool negative : {false, true}) {
+            float nearest = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nearest);
+            ASSERT_TRUE(error == std::errc{} && end == text.data() + text.size()) << text;
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(nearest) | (negative ? 0x80000000u : 0u);
+            const std::string typed = (negative ? "-" : "") + text;
+            std::string why;
+            ASSERT_EQ(patch::ParseListingFloat(typed, why), bits) << typed;
+            // JSON has no point without digits on both sides.
+            if (!text.starts_with('.') && !text.ends_with('.')) {
+                ASSERT_EQ(patch::ParseJsonFloat(typed, why), bits) << typed;
+            }
+        }
     }
 }
 
