@@ -6,6 +6,7 @@
 #include "EditReader.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
+#include "gamedata/RgdText.h"
 #include "output/ByteSink.h"
 #include "output/RgdTextListing.h"
 
@@ -118,40 +119,39 @@ private:
         lineNumber_ = lines_ + 1;
         ownAtLeast += original.size() + 2; // and its CR LF
         if (count == 1) {                  // the line itself, without a copy
-            if (!NextPhysical(original)) return std::nullopt;
+            if (NextPhysical(original.size()) != TRead::Line) return std::nullopt;
             return std::string_view(physical_);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (!NextPhysical(original)) return std::nullopt;
+            if (NextPhysical(original.size()) != TRead::Line) return std::nullopt;
             if (i > 0) line_ += "\r\n";
             line_ += physical_;
         }
         return std::string_view(line_);
     }
 
-    // One physical line of the edit into physical_, for a line of the original; false when
-    // the edit has ended or the line is refused.
-    bool NextPhysical(std::string_view original)
+    enum class TRead { Line, Ended, Refused };
+
+    // One physical line of the edit into physical_, for a line of the original of size
+    // bytes: read, or the edit has ended (which the caller words), or the line is refused.
+    TRead NextPhysical(std::size_t size)
     {
         bool tooLong = false;
-        const std::size_t most = (utf8_ ? kUtf8PerByte : 1) * original.size() + kLineSlack;
-        if (!input_.NextLine(physical_, most, tooLong)) {
-            Ended(original);
-            return false;
-        }
+        const std::size_t most = (utf8_ ? kUtf8PerByte : 1) * size + kLineSlack;
+        if (!input_.NextLine(physical_, most, tooLong)) return TRead::Ended;
         ++lines_;
         if (tooLong) {
             Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
-            return false;
+            return TRead::Refused;
         }
         std::string why;
         if (utf8_ && !Utf8ToCp1252(physical_, why)) {
             Refuse(LineWhere(lines_), "the line " + why +
                                           " (the edit is UTF-8 by its byte order mark, and is read as the Windows-1252 "
                                           "text a listing is)");
-            return false;
+            return TRead::Refused;
         }
-        return true;
+        return TRead::Line;
     }
 
     // A line refused as it stands that, read as UTF-8, is the original line or one taken:
@@ -227,15 +227,64 @@ private:
 
     bool Value(const TStep& step, const TClaim& claim)
     {
-        // The line as the listing has it, in a buffer of its own: most lines are unchanged.
+        const TRGDRecord& record = *claim.record;
+        rgdtext::TFixedFloat fixed;
+        if (record.TypeCode() == rdtFloat && record.HasValue() && rgdtext::FixedFloat(*record.WordValue(), fixed) &&
+            step.name.find('\n') == std::string_view::npos)
+            return FloatValue(step, claim, fixed);
+        const std::string_view original = Listed(step, claim);
+        const auto edited = Take(original);
+        if (!edited) return Ended(original);
+        return Changed(step, claim, *edited, original);
+    }
+
+    // The line as the listing has it, in a buffer of its own (which nothing else changes).
+    std::string_view Listed(const TStep& step, const TClaim& claim)
+    {
         listed_.assign(step.name);
         rgdtextlisting::AppendValue(listed_, *claim.record);
-        const auto edited = Take(listed_);
-        if (!edited) return Ended(listed_);
-        if (*edited == listed_) return true;
-        const std::string_view original = listed_; // which nothing below changes
+        return listed_;
+    }
+
+    // A value line as edited: as listed, or a change, or refused.
+    bool Changed(const TStep& step, const TClaim& claim, std::string_view edited, std::string_view original)
+    {
+        if (edited == original) return true;
         const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
-        return check(*edited) || Refused(*edited, original, check);
+        return check(edited) || Refused(edited, original, check);
+    }
+
+    // A float's line, compared with the listed one without writing that out: an edit's
+    // floats are mostly either as listed or changed to another number, and writing out
+    // each listed one only to compare it took a sixth of reading such an edit. Any other
+    // line goes the general way, which words a refusal with the listed line.
+    bool FloatValue(const TStep& step, const TClaim& claim, const rgdtext::TFixedFloat& fixed)
+    {
+        const std::string_view name = step.name;
+        const std::size_t size = name.size() + 3 + rgdtext::FixedFloatSize(fixed);
+        lineNumber_ = lines_ + 1;
+        ownAtLeast += size + 2; // and its CR LF
+        switch (NextPhysical(size)) {
+        case TRead::Line:
+            break;
+        case TRead::Ended:
+            return Ended(Listed(step, claim));
+        case TRead::Refused:
+            return false;
+        }
+        const std::string_view edited = physical_;
+        if (edited.size() > name.size() + 3 && edited.starts_with(name) && edited.substr(name.size(), 3) == " = ") {
+            const std::string_view value = edited.substr(name.size() + 3);
+            if (rgdtext::ListsAs(value, fixed)) return true;
+            std::string why;
+            if (const auto bits = ParseListingFloat(value, why)) {
+                if (*bits == *claim.record->WordValue() || WordChange(claim, *bits)) return true;
+                const std::string_view original = Listed(step, claim);
+                const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
+                return Refused(edited, original, check);
+            }
+        }
+        return Changed(step, claim, edited, Listed(step, claim));
     }
 
     // A value line that differs from the original's.

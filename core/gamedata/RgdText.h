@@ -77,29 +77,98 @@ inline constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192
                                       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                       "8081828384858687888990919293949596979899";
 
+// A float as AppendFloat writes it, worked out without writing it: its sign, its whole
+// part and its six decimals.
+struct TFixedFloat {
+    bool negative = false;
+    std::uint64_t whole = 0;
+    std::uint32_t micros = 0;
+};
+
+// The float's sign, whole part and six decimals, correctly rounded (an exact tie to even),
+// for every finite value below 2^63; false for the rest (infinities, NaNs, the largest).
+//
+// The float is m * 2^e exactly, with m below 2^24. Its six decimals are worked out in
+// 64-bit integers: m * 10^6 is below 2^44, so shifting it right by -e and rounding gives
+// the result exactly.
+inline bool FixedFloat(std::uint32_t bits, TFixedFloat& fixed)
+{
+    const std::uint32_t field = (bits >> 23) & 0xFF;
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    const std::uint64_t mantissa = field == 0 ? fraction : (fraction | 0x800000u);
+    const int exponent = field == 0 ? -149 : static_cast<int>(field) - 150;
+    if (field == 0xFF || exponent > 39) return false;
+    fixed.negative = (bits >> 31) != 0;
+    if (exponent >= 0) {
+        fixed.whole = mantissa << exponent;
+        fixed.micros = 0;
+        return true;
+    }
+    const int shift = -exponent;
+    const std::uint64_t scaled = mantissa * 1000000u; // below 2^44
+    std::uint64_t rounded = 0;                        // a shift of 64 or more leaves less than half
+    if (shift < 64) {
+        rounded = scaled >> shift;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    }
+    fixed.whole = rounded / 1000000u;
+    fixed.micros = static_cast<std::uint32_t>(rounded % 1000000u);
+    return true;
+}
+
+// How many characters AppendFloat writes for it.
+inline std::size_t FixedFloatSize(const TFixedFloat& fixed)
+{
+    std::size_t digits = 1;
+    for (std::uint64_t whole = fixed.whole; whole >= 10; whole /= 10) ++digits;
+    return (fixed.negative ? 1 : 0) + digits + 7;
+}
+
+// Whether text is exactly what AppendFloat writes for it: an edited value is compared with
+// the listed one without writing the listed one out.
+inline bool ListsAs(std::string_view text, const TFixedFloat& fixed)
+{
+    if (fixed.negative) {
+        if (!text.starts_with('-')) return false;
+        text.remove_prefix(1);
+    }
+    // Whole digits without a leading zero (below 2^63: at most 19), '.', six decimals.
+    if (text.size() < 8 || text.size() > 19 + 7 || text[text.size() - 7] != '.') return false;
+    const std::size_t point = text.size() - 7;
+    if (point > 1 && text[0] == '0') return false;
+    std::uint64_t whole = 0;
+    for (std::size_t i = 0; i < point; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return false;
+        whole = whole * 10 + digit;
+    }
+    std::uint32_t micros = 0;
+    for (std::size_t i = point + 1; i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return false;
+        micros = micros * 10 + digit;
+    }
+    return whole == fixed.whole && micros == fixed.micros;
+}
+
 // A single-precision float, given by its bits, widened to double and written as "%f" does
 // in the C locale: optional '-', every integer digit, '.', six digits, correctly rounded
 // (an exact tie to even). Infinities and NaNs are written "+INF", "-INF", "+NAN", "-NAN"
-// by their sign bit.
-//
-// The float is m * 2^e exactly, with m below 2^24. For every value below 2^63 its six
-// decimals are worked out in 64-bit integers: m * 10^6 is below 2^44, so shifting it right
-// by -e and rounding gives the result exactly. Larger values go to std::to_chars.
+// by their sign bit. Values from 2^63 up go to std::to_chars.
 inline void AppendFloat(std::string& out, std::uint32_t bits)
 {
-    const bool negative = (bits >> 31) != 0;
-    const std::uint32_t field = (bits >> 23) & 0xFF;
-    const std::uint32_t fraction = bits & 0x7FFFFF;
-    if (field == 0xFF) {
-        if (fraction == 0)
-            out += negative ? "-INF" : "+INF";
-        else
-            out += negative ? "-NAN" : "+NAN";
-        return;
-    }
-    const std::uint64_t mantissa = field == 0 ? fraction : (fraction | 0x800000u);
-    const int exponent = field == 0 ? -149 : static_cast<int>(field) - 150;
-    if (exponent > 39) {
+    TFixedFloat fixed;
+    if (!FixedFloat(bits, fixed)) {
+        const bool negative = (bits >> 31) != 0;
+        if ((bits & 0x7F800000u) == 0x7F800000u) {
+            if ((bits & 0x7FFFFFu) == 0)
+                out += negative ? "-INF" : "+INF";
+            else
+                out += negative ? "-NAN" : "+NAN";
+            return;
+        }
         // At least 2^63. The largest float has 39 integer digits; with sign, point and six
         // decimals, 47 characters.
         float value;
@@ -110,23 +179,8 @@ inline void AppendFloat(std::string& out, std::uint32_t bits)
         out.append(text, result.ptr);
         return;
     }
-    std::uint64_t whole = 0;
-    std::uint64_t micros = 0;
-    if (exponent >= 0) {
-        whole = mantissa << exponent;
-    } else {
-        const int shift = -exponent;
-        const std::uint64_t scaled = mantissa * 1000000u; // below 2^44
-        std::uint64_t rounded = 0;                        // a shift of 64 or more leaves less than half
-        if (shift < 64) {
-            rounded = scaled >> shift;
-            const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-            if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-        }
-        whole = rounded / 1000000u;
-        micros = rounded % 1000000u;
-    }
+    std::uint64_t whole = fixed.whole;
+    const std::uint64_t micros = fixed.micros;
     // Written backwards from the end of the buffer, two digits at a time.
     char text[32];
     char* const end = text + sizeof text;
@@ -149,7 +203,7 @@ inline void AppendFloat(std::string& out, std::uint32_t bits)
         pair(static_cast<std::uint32_t>(whole));
     else
         *--at = static_cast<char>('0' + whole);
-    if (negative) *--at = '-';
+    if (fixed.negative) *--at = '-';
     out.append(at, end);
 }
 

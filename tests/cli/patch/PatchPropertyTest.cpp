@@ -374,7 +374,9 @@ TEST(PatchProperty, ApartMeansNoByteIsHeldTwice)
         std::uint64_t ownAtLeast = 0;
         bool apart = false;
         ASSERT_TRUE(patch::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
-        if (apart) EXPECT_TRUE(disjoint);
+        // An edit read to its end has met every line of the listing: its size is the listing's.
+        EXPECT_EQ(ownAtLeast, listing.size());
+        EXPECT_TRUE(!apart || disjoint);
         ++(apart ? apartFiles : otherFiles);
     }
     EXPECT_GT(apartFiles, 30);

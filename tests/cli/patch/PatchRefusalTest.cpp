@@ -103,6 +103,9 @@ TEST_F(PatchRefusal, EachKindLeavesNothingBehind)
         {"added line inside", false,
          [](std::string& t) { Replace(t, "GameData[\"armed\"]", "GameData[\"health\"] = 2.0\r\nGameData[\"armed\"]"); },
          "line 18: 'GameData[\"health\"] = 2.0' where the listing has 'GameData[\"armed\"] = true'"},
+        {"ended after the header", false, [](std::string& t) { t.erase(t.find("GameData[\"health\"]")); },
+         "line 17: the edit ends where the listing goes on with GameData[\"health\"] = 450.000000: lines cannot be "
+         "removed"},
         {"removed line", false,
          [](std::string& t) { Replace(t, "\r\nGameData[\"odd\"] = 0x00000099 (type 7) !!!UNKNOWN!!!", ""); },
          "lines cannot be removed"},

@@ -156,32 +156,80 @@ TEST(RgdListing, FloatFormats)
         EXPECT_EQ(body[i], std::string("(null) = ") + cases[i].text) << std::hex << cases[i].bits;
 }
 
+// Every exponent, both signs, the lowest and highest mantissas and a spread of others.
+template <class Check> void ForSpreadOfFloats(Check check)
+{
+    for (std::uint32_t sign = 0; sign < 2; ++sign)
+        for (std::uint32_t field = 0; field < 255; ++field)
+            for (std::uint32_t k = 0; k < 600; ++k) {
+                const std::uint32_t fraction = k < 8 ? k : k < 16 ? 0x7FFFFF - (k - 8) : (k * 2654435761u) & 0x7FFFFF;
+                check(sign << 31 | field << 23 | fraction);
+            }
+}
+
 // The listing works the six decimals out itself; they must be what "%f" gives for the
-// float widened to double, which std::to_chars gives exactly. Every exponent, both signs,
-// the lowest and highest mantissas and a spread of others.
+// float widened to double, which std::to_chars gives exactly.
 TEST(RgdListing, FloatsMatchTheExactConversionAcrossTheRange)
 {
     std::string listed;
     char expected[64];
     int mismatches = 0;
-    for (std::uint32_t sign = 0; sign < 2; ++sign) {
-        for (std::uint32_t field = 0; field < 255; ++field) {
-            for (std::uint32_t k = 0; k < 600; ++k) {
-                const std::uint32_t fraction = k < 8 ? k : k < 16 ? 0x7FFFFF - (k - 8) : (k * 2654435761u) & 0x7FFFFF;
-                const std::uint32_t bits = sign << 31 | field << 23 | fraction;
-                float value;
-                std::memcpy(&value, &bits, 4);
-                const auto end = std::to_chars(expected, expected + sizeof expected, static_cast<double>(value),
-                                               std::chars_format::fixed, 6)
-                                     .ptr;
-                listed.clear();
-                rgdtext::AppendFloat(listed, bits);
-                if (listed != std::string_view(expected, static_cast<std::size_t>(end - expected)) && mismatches++ < 10)
-                    ADD_FAILURE() << std::hex << bits << ": " << listed;
-            }
-        }
-    }
+    ForSpreadOfFloats([&](std::uint32_t bits) {
+        float value;
+        std::memcpy(&value, &bits, 4);
+        const auto end =
+            std::to_chars(expected, expected + sizeof expected, static_cast<double>(value), std::chars_format::fixed, 6)
+                .ptr;
+        listed.clear();
+        rgdtext::AppendFloat(listed, bits);
+        if (listed != std::string_view(expected, static_cast<std::size_t>(end - expected)) && mismatches++ < 10)
+            ADD_FAILURE() << std::hex << bits << ": " << listed;
+    });
     EXPECT_EQ(mismatches, 0);
+}
+
+// A float's text is compared with an edited one, and its length known, without writing it:
+// the same text, and no other, is its listed text; texts near it (another digit, a digit
+// more or less, a leading zero, a sign) are not.
+TEST(RgdListing, FloatsComparedWithoutWritingThem)
+{
+    std::string listed;
+    int mismatches = 0;
+    std::size_t fixedCount = 0;
+    const auto fail = [&mismatches](std::uint32_t bits, const std::string& text) {
+        if (mismatches++ < 10) ADD_FAILURE() << std::hex << bits << ": " << text;
+    };
+    ForSpreadOfFloats([&](std::uint32_t bits) {
+        listed.clear();
+        rgdtext::AppendFloat(listed, bits);
+        rgdtext::TFixedFloat fixed;
+        if (!rgdtext::FixedFloat(bits, fixed)) {
+            // Only the infinities, the NaNs and the values from 2^63 up have no parts.
+            if (((bits >> 23) & 0xFF) != 0xFF && ((bits >> 23) & 0xFF) <= 150 + 39) fail(bits, listed);
+            return;
+        }
+        ++fixedCount;
+        if (!rgdtext::ListsAs(listed, fixed) || rgdtext::FixedFloatSize(fixed) != listed.size()) fail(bits, listed);
+        const std::size_t sign = listed.starts_with('-') ? 1 : 0;
+        std::string other = listed;
+        other.back() = other.back() == '9' ? '8' : static_cast<char>(other.back() + 1);
+        std::string firstDigit = listed;
+        firstDigit[sign] = firstDigit[sign] == '9' ? '1' : static_cast<char>(firstDigit[sign] + 1);
+        const std::string near[] = {
+            other,
+            firstDigit,
+            listed + "0",
+            listed.substr(0, listed.size() - 1),
+            listed.substr(0, sign) + "0" + listed.substr(sign),
+            sign != 0 ? listed.substr(1) : "-" + listed,
+            sign != 0 ? "+" + listed.substr(1) : "+" + listed,
+            listed + " ",
+        };
+        for (const std::string& text : near)
+            if (rgdtext::ListsAs(text, fixed)) fail(bits, text);
+    });
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(fixedCount, 100000u);
 }
 
 TEST(RgdListing, NumbersDoNotFollowTheLocale)
