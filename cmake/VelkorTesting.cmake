@@ -13,6 +13,12 @@ function(velkor_add_gtest name)
     set(cost 100)
   endif()
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  # A test program's sources are compiled as one: the GoogleTest code each of them
+  # instantiates (the assertions' templates for the same types) is then made once, which
+  # takes a fifth to a quarter off each build that has the tests (bench/README.md). A
+  # test source's helpers so share one namespace with those of the other sources of its
+  # program, and their names must differ.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   # Test programs live apart from the programs, so no RGD_DIC.TXT lies beside them
   # unless a test puts one there.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)

@@ -28,6 +28,12 @@ inline std::string U32(std::uint32_t value)
     return out;
 }
 
+// A table entry's 12 bytes: its key, its type and its value's offset in the data area.
+inline std::string Entry(std::uint32_t key, std::int32_t type, std::uint32_t offset)
+{
+    return U32(key) + U32(static_cast<std::uint32_t>(type)) + U32(offset);
+}
+
 inline std::string F32(float value)
 {
     std::uint32_t bits;

@@ -15,26 +15,21 @@
 #include "PatchFile.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
+#include "TextEdits.h"
 
 namespace {
 
 using rgdwriter::Table;
 
 // A float 450, a string "Rifle", a boolean true.
-std::string Fixture()
+std::string BesideFile()
 {
     Table root;
     root.Float(0x11, 450.0f).String(0x33, "Rifle").Bool(0x55, true);
     return rgdwriter::File(root);
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+using testtext::Replaced;
 
 std::vector<std::string> Entries(const std::filesystem::path& folder)
 {
@@ -47,7 +42,7 @@ std::vector<std::string> Entries(const std::filesystem::path& folder)
 
 class PatchBeside : public ::testing::Test {
 protected:
-    PatchBeside() : loaded_(Fixture())
+    PatchBeside() : loaded_(BesideFile())
     {
         listing_ = gdtest::ListingText(loaded_.File());
         json_ = gdtest::JsonText(loaded_.File());
@@ -58,7 +53,7 @@ protected:
                                 bool beside)
     {
         patch::TPatchJob job;
-        job.original = dir.Write("original.rgd", Fixture());
+        job.original = dir.Write("original.rgd", BesideFile());
         job.edited = dir.Write("edit.txt", edit);
         job.target = target;
         job.targetText = target.string();

@@ -27,7 +27,7 @@ namespace {
 using rgdwriter::Table;
 
 // health 450, name "Rifle", title u"Gun".
-std::string Fixture()
+std::string BoundsFile()
 {
     Table root;
     root.Float(0x11, 450.0f).String(0x33, "Rifle").WString(0x44, u"Gun");
@@ -36,7 +36,7 @@ std::string Fixture()
 
 class PatchBounds : public ::testing::Test {
 protected:
-    PatchBounds() : loaded_(Fixture(), gdtest::Names{{0x11, "health"}, {0x33, "name"}, {0x44, "title"}})
+    PatchBounds() : loaded_(BoundsFile(), gdtest::Names{{0x11, "health"}, {0x33, "name"}, {0x44, "title"}})
     {
         listing_ = gdtest::ListingText(loaded_.File());
         json_ = gdtest::JsonText(loaded_.File());
@@ -110,7 +110,7 @@ TEST_F(PatchBounds, DevZeroIsRefused)
 {
     TempDir dir;
     patch::TPatchJob job;
-    job.original = dir.Write("original.rgd", Fixture());
+    job.original = dir.Write("original.rgd", BoundsFile());
     job.edited = "/dev/zero";
     bool written = true;
     const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);

@@ -14,6 +14,7 @@
 #include "PatchFile.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
+#include "TextEdits.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
 #include "output/ByteSink.h"
@@ -31,10 +32,10 @@ const std::string kMark = "\xEF\xBB\xBF";
 // A name, 8-bit strings, a 16-bit string and a reference text beyond ASCII (one string
 // holds 0x81, a byte Windows-1252 leaves undefined), so that every kind of line changes
 // when the listing is saved as UTF-8.
-const gdtest::Names kNames{{0x11, "health"}, {0x22, "vitesse_\xE9"}, {0x33, "name"},   {0x44, "title"},
-                           {0x55, "odd"},    {0x77, "weapon"},       {0x78, "damage"}, {0x88, "not_a_number"}};
+const gdtest::Names kEncodingNames{{0x11, "health"}, {0x22, "vitesse_\xE9"}, {0x33, "name"},   {0x44, "title"},
+                                   {0x55, "odd"},    {0x77, "weapon"},       {0x78, "damage"}, {0x88, "not_a_number"}};
 
-std::string Fixture()
+std::string EncodingFile()
 {
     Table weapon;
     weapon.String(RefKeyHash, "base/\xE9p\xE9\x65").Float(0x78, 80.0f);
@@ -71,17 +72,11 @@ std::string BigEndian(std::string bytes)
     return bytes;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+using testtext::Replaced;
 
 class PatchEncoding : public ::testing::Test {
 protected:
-    PatchEncoding() : original_(Fixture(), kNames)
+    PatchEncoding() : original_(EncodingFile(), kEncodingNames)
     {
         EXPECT_EQ(original_.status, rcOk);
         listing_ = gdtest::ListingText(original_.File());
@@ -224,7 +219,7 @@ TEST_F(PatchEncoding, NamedFloatsInJson)
         json = Replaced(json, "\"value\":450", std::string("\"value\":") + c.value);
         const patch::TPatch patch = Plan(json);
         ASSERT_TRUE(patch.ok) << patch.refusal;
-        Loaded patched(patch.bytes, kNames);
+        Loaded patched(patch.bytes, kEncodingNames);
         ASSERT_EQ(patched.status, rcOk);
         EXPECT_EQ(*patched.Root().Records()[0].WordValue(), c.health);
         EXPECT_EQ(*patched.Root().Records()[6].WordValue(), c.nan);
@@ -260,9 +255,9 @@ TEST_F(PatchEncoding, CommandLineNamesTheFile)
 {
     TempDir dir;
     auto dictionary = std::make_shared<TRGDDic>();
-    dictionary->LoadFromFile(dir.Write("RGD_DIC.TXT", gdtest::DictionaryText(kNames)));
+    dictionary->LoadFromFile(dir.Write("RGD_DIC.TXT", gdtest::DictionaryText(kEncodingNames)));
     patch::TPatchJob job;
-    job.original = dir.Write("game.rgd", Fixture());
+    job.original = dir.Write("game.rgd", EncodingFile());
     job.target = dir.Path() / "out.rgd";
     job.targetText = job.target->string();
     for (const auto& [edit, said] : std::vector<std::pair<std::string, std::string>>{

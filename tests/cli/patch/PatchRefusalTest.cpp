@@ -14,6 +14,7 @@
 #include "PatchFile.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
+#include "TextEdits.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
 #include "output/ByteSink.h"
@@ -45,12 +46,7 @@ std::string Fixture()
     return rgdwriter::File(root);
 }
 
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
+using testtext::Replace;
 
 class PatchRefusal : public ::testing::Test {
 protected:

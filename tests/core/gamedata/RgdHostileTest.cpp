@@ -16,15 +16,11 @@
 namespace {
 
 using namespace gdtest;
+using rgdwriter::Entry;
 using rgdwriter::File;
 using rgdwriter::Header;
 using rgdwriter::Table;
 using rgdwriter::U32;
-
-std::string Entry(std::uint32_t key, std::int32_t type, std::uint32_t offset)
-{
-    return U32(key) + U32(static_cast<std::uint32_t>(type)) + U32(offset);
-}
 
 // A root of three entries: a float, the entry of the case, a float. The data area holds
 // the two floats (offsets 0 and 4) and then the case's own bytes (from offset 8).

@@ -14,14 +14,10 @@
 namespace {
 
 using namespace gdtest;
+using rgdwriter::Entry;
 using rgdwriter::Header;
 using rgdwriter::Table;
 using rgdwriter::U32;
-
-std::string Entry(std::uint32_t key, std::int32_t type, std::uint32_t offset)
-{
-    return U32(key) + U32(static_cast<std::uint32_t>(type)) + U32(offset);
-}
 
 // 1234567 as "1,234,567".
 std::string Grouped(std::int64_t value)
