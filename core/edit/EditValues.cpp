@@ -80,8 +80,8 @@ bool BelowOne(std::string_view text)
 // (5^10 is below 2^24), so the one rounding of w / 10^d is the nearest float; where the
 // division is done with more precision first, that precision is more than twice a
 // float's, which rounds the same. An edit's values are mostly such texts (2.5, -999.5,
-// 12.500000): this reads them in about a third of the instructions the general
-// conversion and the check of the text's form before it take.
+// 12.500000): this reads them in about half the instructions the check of the text's
+// form and the general conversion take.
 std::optional<std::uint32_t> ShortFloat(std::string_view text, bool negative)
 {
     static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};

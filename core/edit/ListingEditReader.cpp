@@ -277,13 +277,11 @@ private:
             const std::string_view value = edited.substr(name.size() + 3);
             if (rgdtext::ListsAs(value, fixed)) return true;
             std::string why;
-            if (const auto bits = ParseListingFloat(value, why)) {
-                if (*bits == *claim.record->WordValue() || WordChange(claim, *bits)) return true;
-                const std::string_view original = Listed(step, claim);
-                const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
-                return Refused(edited, original, check);
-            }
+            const auto bits = ParseListingFloat(value, why);
+            if (bits && (*bits == *claim.record->WordValue() || WordChange(claim, *bits))) return true;
         }
+        // Anything else is refused, the general way, which words the refusal with the listed
+        // line (where a change was refused already, that first refusal stays).
         return Changed(step, claim, edited, Listed(step, claim));
     }
 
