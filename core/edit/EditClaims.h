@@ -18,8 +18,10 @@
 // The readers are ListingEditReader and JsonEditReader, the second walk SharedValues, the
 // third FinalCheck; Patch puts them together.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -39,28 +41,26 @@ class TRGDFile;
 
 namespace patch {
 
-// A string change's bytes, owned and copied with the change; none for a float or bool.
-// One pointer: an edit of every float of a file keeps a million changes.
+// A change's text, kept in the store of texts of the changes it belongs to (TChanges):
+// a string's new bytes, and the value as the edit typed it. One pointer, to the text's
+// size and bytes: an edit of every float of a file keeps a million changes. Valid while
+// the changes that hold it live.
 class TChangeText {
 public:
     TChangeText() = default;
-    explicit TChangeText(std::string text) : text_(std::make_unique<const std::string>(std::move(text))) {}
-    TChangeText(const TChangeText& other)
-        : text_(other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr)
-    {
-    }
-    TChangeText(TChangeText&&) noexcept = default;
-    TChangeText& operator=(const TChangeText& other)
-    {
-        if (this != &other) text_ = other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr;
-        return *this;
-    }
-    TChangeText& operator=(TChangeText&&) noexcept = default;
 
-    std::string_view View() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+    std::string_view View() const
+    {
+        if (at_ == nullptr) return {};
+        std::uint32_t size = 0;
+        std::memcpy(&size, at_, sizeof size);
+        return {at_ + sizeof size, size};
+    }
 
 private:
-    std::unique_ptr<const std::string> text_;
+    friend class TChanges;
+    explicit TChangeText(const char* at) : at_(at) {}
+    const char* at_ = nullptr;
 };
 
 // A change's range in the file, in half the room: a loaded file is under 2 GiB (its size
@@ -85,7 +85,8 @@ struct TChange {
     std::uint32_t claim = 0; // the place in the walk that asks it (see above)
     std::uint32_t line = 0;  // the edited line that asks it, from 1 (see kLastChangePlace)
     // A string's new bytes as they are decoded (the text without terminator) and, for a
-    // 16-bit string's value, after them its new text as the edit gives it (see ChangeAfter).
+    // 16-bit string's value, after them its new text as the edit gives it (see ChangeAfter);
+    // a float's or bool's value as the edit gives it, which the final check reads again.
     TChangeText text;
     std::uint32_t word = 0; // a float's or bool's new word; a string's: how many bytes of text are its value
     std::int8_t type = 0;   // rdtFloat, rdtBool, rdtString (a reference text too) or rdtWString
@@ -101,9 +102,10 @@ struct TChange {
         if (type != other.type) return false;
         return IsWord() ? word == other.word : text.View().substr(0, word) == other.text.View().substr(0, other.word);
     }
-    // A 16-bit string's new text as the edit gives it; empty for the rest.
+    // A 16-bit string's, a float's or a bool's new value as the edit gives it; empty for the rest.
     std::string_view Typed() const
     {
+        if (IsWord()) return text.View();
         return type == rdtWString && !reference ? text.View().substr(word) : std::string_view();
     }
 
@@ -169,9 +171,46 @@ public:
     {
         blocks_.clear();
         size_ = 0;
+        texts_.clear();
+        textRoom_ = 0;
+        lastText_ = TChangeText();
+    }
+
+    // Keeps the text (first and then second) for a change of these changes. The same text
+    // as the one kept last is kept once: an edit that asks one new value of every path to
+    // it keeps the value once.
+    TChangeText Keep(std::string_view first, std::string_view second = {})
+    {
+        const std::string_view last = lastText_.View();
+        if (last.size() == first.size() + second.size() && last.starts_with(first) && last.ends_with(second) &&
+            lastText_.at_ != nullptr)
+            return lastText_;
+        const auto size = static_cast<std::uint32_t>(first.size() + second.size());
+        const std::size_t need = sizeof size + size;
+        if (need > textRoom_) {
+            const std::size_t block = std::max(need, kTextBlock);
+            texts_.push_back(std::make_unique_for_overwrite<char[]>(block));
+            textAt_ = texts_.back().get();
+            textRoom_ = block;
+        }
+        char* at = textAt_;
+        std::memcpy(at, &size, sizeof size);
+        if (!first.empty()) std::memcpy(at + sizeof size, first.data(), first.size());
+        if (!second.empty()) std::memcpy(at + sizeof size + first.size(), second.data(), second.size());
+        textAt_ += need;
+        textRoom_ -= need;
+        lastText_ = TChangeText(at);
+        return lastText_;
     }
 
 private:
+    static constexpr std::size_t kTextBlock = std::size_t{1} << 16;
+    // The texts, in blocks that are never moved (a change points into them).
+    std::vector<std::unique_ptr<char[]>> texts_;
+    char* textAt_ = nullptr;
+    std::size_t textRoom_ = 0;
+    TChangeText lastText_;
+
     static constexpr unsigned kShift = 9; // 512 changes, 16 KiB, a block
     static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
     std::vector<std::unique_ptr<TChange[]>> blocks_;

@@ -67,7 +67,7 @@ protected:
                                            " there (a string may become shorter or stay as long, never longer)");
         TChange change;
         change.word = static_cast<std::uint32_t>(text.size());
-        change.text = TChangeText(std::string(text));
+        change.text = changes.Keep(text);
         return Add(claim, std::move(change));
     }
 
@@ -85,18 +85,19 @@ protected:
                                            " characters, and the file holds room for " + std::to_string(old.size()) +
                                            " there (a string may become shorter or stay as long, never longer)");
         TChange change;
-        std::string bytes = UnitBytes(units);
+        const std::string bytes = UnitBytes(units);
         change.word = static_cast<std::uint32_t>(bytes.size());
         // The text as typed goes after the bytes (see Add).
-        bytes.append(typed);
-        change.text = TChangeText(std::move(bytes));
+        change.text = changes.Keep(bytes, typed);
         return Add(claim, std::move(change));
     }
 
-    bool WordChange(const TClaim& claim, std::uint32_t word)
+    // typed is the value as the edit gives it, which the final check reads again.
+    bool WordChange(const TClaim& claim, std::uint32_t word, std::string_view typed)
     {
         TChange change;
         change.word = word;
+        change.text = changes.Keep(typed);
         return Add(claim, std::move(change));
     }
 

@@ -43,9 +43,10 @@ bool IsDecimal(std::string_view text)
     return at == text.size();
 }
 
-// Whether a decimal text of the form IsDecimal accepts, not zero, is below 1: its first
-// digit other than zero stands after the point, once the exponent has moved it. The
-// exponent is read saturated, so any number of digits in it is safe.
+// Whether a decimal text of the form IsDecimal accepts is below 1: zero (its digits all
+// zeros, whatever its exponent), or its first digit other than zero stands after the point
+// once the exponent has moved it. The exponent is read saturated, so any number of digits
+// in it is safe.
 bool BelowOne(std::string_view text)
 {
     const std::size_t whole = std::min(text.find_first_of(".eE"), text.size()); // digits before the point
@@ -70,44 +71,7 @@ bool BelowOne(std::string_view text)
         for (; at < text.size(); ++at) exponent = std::min(kFar, exponent * 10 + (text[at] - '0'));
         if (minus) exponent = -exponent;
     }
-    return found && power + exponent < 0;
-}
-
-// The nearest float to a short decimal text (digits with a point among them or not, no
-// exponent), with its sign; none when the text is not short enough. With the trailing
-// zeros after its point left out, its digits make a whole number w and the point moves it
-// by d places. When w is at most 2^24 and d at most 10, both w and 10^d are floats exactly
-// (5^10 is below 2^24), so the one rounding of w / 10^d is the nearest float; where the
-// division is done with more precision first, that precision is more than twice a
-// float's, which rounds the same. An edit's values are mostly such texts (2.5, -999.5,
-// 12.500000): this reads them in about half the instructions the check of the text's
-// form and the general conversion take.
-std::optional<std::uint32_t> ShortFloat(std::string_view text, bool negative)
-{
-    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    constexpr std::uint64_t kMost = std::uint64_t{1} << 24;
-    if (text.size() > 20) return std::nullopt; // at most 19 digits: below 2^64
-    std::uint64_t whole = 0;
-    std::size_t places = 0;
-    std::size_t digits = 0;
-    bool point = false;
-    for (const char c : text) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
-        if (digit <= 9) {
-            whole = whole * 10 + digit;
-            ++digits;
-            places += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0) return std::nullopt;
-    for (; places > 0 && whole % 10 == 0; --places) whole /= 10;
-    if (whole > kMost || places >= std::size(kPowers)) return std::nullopt;
-    const float value = static_cast<float>(whole) / kPowers[places];
-    return std::bit_cast<std::uint32_t>(value) | (negative ? 0x80000000u : 0u);
+    return !found || power + exponent < 0;
 }
 
 // The nearest float to a decimal text of the form IsDecimal accepts, with its sign. A text
@@ -205,7 +169,6 @@ std::optional<std::uint32_t> ParseListingFloat(std::string_view text, std::strin
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (const auto bits = ShortFloat(text, negative)) return bits;
     if (!IsDecimal(text)) {
         why = "not a float (a decimal number such as 2.5, or +INF, -INF, +NAN, -NAN)";
         return std::nullopt;
@@ -220,8 +183,38 @@ std::optional<std::uint32_t> ParseJsonFloat(std::string_view number, std::string
     if (number == "NaN") return QuietNan(false);
     const bool negative = number.starts_with('-');
     if (negative) number.remove_prefix(1);
-    if (const auto bits = ShortFloat(number, negative)) return bits;
+    if (!IsDecimal(number)) {
+        why = "not a number";
+        return std::nullopt;
+    }
     return NearestFloat(number, negative, BeyondFloatRange(TEditFormat::Json), why);
+}
+
+std::optional<std::uint32_t> JsonFloatString(std::string_view text)
+{
+    if (text == "inf") return 0x7F800000u;
+    if (text == "-inf") return 0xFF800000u;
+    if (text == "nan") return QuietNan(false);
+    return std::nullopt;
+}
+
+std::string JsonFloatTyped(std::string_view text)
+{
+    return '"' + std::string(text) + '"';
+}
+
+std::optional<std::uint32_t> TypedWord(TEditFormat format, bool boolean, std::string_view typed)
+{
+    if (boolean) {
+        if (typed == "true") return 1;
+        if (typed == "false") return 0;
+        return std::nullopt;
+    }
+    std::string why;
+    if (format == TEditFormat::Listing) return ParseListingFloat(typed, why);
+    if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"')
+        return JsonFloatString(typed.substr(1, typed.size() - 2));
+    return ParseJsonFloat(typed, why);
 }
 
 bool IsNan(std::uint32_t bits)

@@ -38,6 +38,16 @@ std::optional<std::uint32_t> ParseListingFloat(std::string_view text, std::strin
 // A JSON number (as the JSON reader hands it on) as the nearest float, by the same rules;
 // and the tokens Infinity, -Infinity and NaN, as Python's json module writes them.
 std::optional<std::uint32_t> ParseJsonFloat(std::string_view number, std::string& why);
+// A float given as a JSON string, as velkor-dump writes the infinities and NaN: "inf",
+// "-inf" and "nan" (the string's text, without its quotes); none for any other text.
+std::optional<std::uint32_t> JsonFloatString(std::string_view text);
+// How a change keeps such a string as typed: between its quotes, apart from a number.
+std::string JsonFloatTyped(std::string_view text);
+// A float or bool change's value as typed (a listing's text; a JSON number, string
+// between quotes, true or false) read again: the word it asks, or none. These readings
+// are the plain ones, the exact conversion and nothing quicker, and stay so: the final
+// check holds every word written to them.
+std::optional<std::uint32_t> TypedWord(TEditFormat format, bool boolean, std::string_view typed);
 // Why a finite text beyond the largest float is refused (the rest of a sentence: "1e39 is
 // beyond ..."), saying how the edit's form writes an infinity.
 std::string_view BeyondFloatRange(TEditFormat format);

@@ -14,6 +14,13 @@ namespace patch {
 
 namespace {
 
+// A float's or bool's word as the listing writes it, for a message.
+std::string ListedWord(std::int8_t type, std::uint32_t word)
+{
+    if (type == rdtBool) return word != 0 ? "true" : "false";
+    return FloatText(word);
+}
+
 bool SameBytes(const TRGDFile& a, const TRGDFile& b, const TRGDByteRange& range)
 {
     return range.length <= 0 || std::memcmp(a.Buffer() + range.offset, b.Buffer() + range.offset,
@@ -27,6 +34,12 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
 {
     auto fail = [&refusal](const std::string& why) {
         refusal = "the patched file would not list as the edit asks: " + why;
+        return false;
+    };
+    // The reader and the patched bytes disagree with the edit's own text: a fault of ours,
+    // said as one, and nothing is written.
+    const auto internal = [&refusal](const std::string& why) {
+        refusal = "an internal check failed, and nothing was written: " + why;
         return false;
     };
     // Every byte outside the changed values as it was. The changes are nearly always in
@@ -107,12 +120,20 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         // entry's key, type and place are the same, and a value is its bytes).
         if (change == nullptr && claimB->range == claimA->range && SameBytes(original, decoded, claimA->range))
             continue;
-        // A number's or a boolean's value is its word: compared as one, without its bytes.
+        // A number's or a boolean's value is its word: compared as one, without its bytes,
+        // with the word the edit's text asks, read again here by the plain conversion and
+        // never taken from what the reader made of it.
         const std::optional<std::uint32_t> word = claimB->record->WordValue();
-        const bool same = change != nullptr && change->IsWord() && word
-                              ? *word == change->word
-                              : DecodedValue(*claimB->record) ==
-                                    (change != nullptr ? change->Value() : DecodedValue(*claimA->record));
+        if (change != nullptr && change->IsWord()) {
+            const std::optional<std::uint32_t> asked = TypedWord(format, change->type == rdtBool, change->Typed());
+            if (!word || !asked || *word != *asked || change->word != *asked)
+                return internal(change->Where() + ": " + ClaimName(*original.RootTable(), size, format, claimA->index) +
+                                " would hold " + (word ? ListedWord(change->type, *word) : std::string("no value")) +
+                                ", and the edit asks " + Shown(change->Typed()));
+            continue;
+        }
+        const bool same =
+            DecodedValue(*claimB->record) == (change != nullptr ? change->Value() : DecodedValue(*claimA->record));
         if (!same)
             return fail((change != nullptr ? change->Where() + ": " : std::string()) +
                         ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");

@@ -36,12 +36,6 @@ public:
     bool Read()
     {
         if (json_.Read(*this)) return true;
-        // A number beyond a double's range is JSON all the same: where a float's value was
-        // due it is refused as a float's text beyond the range would be.
-        if (json_.NumberTooBig() && !stack_.empty() && stack_.back().kind == Frame::Entry &&
-            stack_.back().pending == 3 && stack_.back().record->TypeCode() == rdtFloat)
-            return Refuse(Where(), NameOf(stack_.back()) + ": the number is " +
-                                       std::string(BeyondFloatRange(TEditFormat::Json)));
         // A token that breaks the grammar is the refusal, unless one came before it.
         if (!json_.Error().empty()) Refuse(Where(), "not JSON as velkor-dump writes it: " + json_.Error());
         return false;
@@ -404,26 +398,24 @@ private:
             if (token == T::Number) {
                 bits = ParseJsonFloat(json_.NumberText(), why);
                 if (!bits) return Refuse(Where(), name() + ": " + Shown(json_.NumberText()) + " is " + why);
-            } else if (token == T::String && json_.Bytes() == "inf") {
-                bits = 0x7F800000u;
-            } else if (token == T::String && json_.Bytes() == "-inf") {
-                bits = 0xFF800000u;
-            } else if (token == T::String && json_.Bytes() == "nan") {
-                bits = QuietNan(false);
-            } else {
+            } else if (token == T::String) {
+                bits = JsonFloatString(json_.Bytes());
+            }
+            if (!bits)
                 return Refuse(Where(),
                               name() + ": a float is a number, \"inf\", \"-inf\", \"nan\", Infinity, -Infinity or NaN");
-            }
             // A NaN asked where the file holds one keeps the file's, sign and payload: the
             // document shows every NaN alike, as a listing line left as it was keeps its bytes.
             if (IsNan(*bits) && IsNan(old)) bits = old;
-            return *bits == old || WordChange(claim, *bits);
+            if (*bits == old) return true;
+            return token == T::Number ? WordChange(claim, *bits, json_.NumberText())
+                                      : WordChange(claim, *bits, JsonFloatTyped(json_.Bytes()));
         }
         case rdtBool: {
             if (token != T::True && token != T::False) return Refuse(Where(), name() + ": a boolean is true or false");
             const bool asked = token == T::True;
             const bool was = *record.WordValue() != 0;
-            return asked == was || WordChange(claim, asked ? 1 : 0);
+            return asked == was || WordChange(claim, asked ? 1 : 0, asked ? "true" : "false");
         }
         case rdtString: {
             if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");

@@ -289,7 +289,6 @@ public:
         BadEscape,     // or a control character in a string
         BadHex,
         LoneSurrogate,
-        NumberTooBig,
         FractionExpected,
         ExponentExpected,
     };
@@ -682,14 +681,17 @@ private:
         return true;
     }
 
-    // A number, as its text. Its value is followed only as far as it tells a number beyond
-    // a double's range: digits past the 309th of a whole part, or an exponent beyond 308
-    // with the digits of the fraction counted in, as a double's reading would find it.
+    // A number, as its text: JSON's grammar only. Its value is the edit reader's to work
+    // out, by the one conversion every float's text goes through, so that no number is
+    // judged here (a zero with any exponent is zero, a long whole part with a small exponent
+    // is in range).
     template <class Digits> bool Number(Digits& in)
     {
         const bool done = NumberText(in);
         in.Done();
         if (!done) return false;
+        // Cut off at its cap, a number is no number: Read says it runs on too long.
+        if (input_.Capped()) return Fail(Fault::ValueExpected);
         // The grammar above takes NaN, Inf and Infinity, signed or not, and then a fraction
         // or exponent after them too; only what Python's json module writes is JSON here.
         const std::string& text = reader_.number_;
@@ -702,29 +704,13 @@ private:
 
     template <class Digits> bool NumberText(Digits& in)
     {
-        const bool minus = Consume(in, '-');
-        unsigned i = 0;
-        std::uint64_t i64 = 0;
-        bool use64 = false;
-        int significant = 0;
+        Consume(in, '-');
         named_ = false;
         const char first = in.Peek();
         if (first == '0') {
             in.Take();
         } else if (first >= '1' && first <= '9') {
-            i = static_cast<unsigned>(in.Take() - '0');
-            // Up to 2^31 with a minus, 2^32 - 1 without.
-            const unsigned most = minus ? 214748364u : 429496729u;
-            const char last = minus ? '8' : '5';
-            while (IsDigit(in.Peek())) {
-                if (i >= most && (i != most || in.Peek() > last)) {
-                    i64 = i;
-                    use64 = true;
-                    break;
-                }
-                i = i * 10 + static_cast<unsigned>(in.Take() - '0');
-                ++significant;
-            }
+            while (IsDigit(in.Peek())) in.Take();
         } else if (first == 'I' || first == 'N') {
             named_ = true;
             if (Consume(in, 'N') && Consume(in, 'a') && Consume(in, 'N')) {
@@ -738,74 +724,14 @@ private:
         } else {
             return Fail(Fault::ValueExpected);
         }
-
-        double d = 0;
-        bool useDouble = false;
-        if (use64) { // up to 2^63 with a minus, 2^64 - 1 without
-            const std::uint64_t most = minus ? 0x0CCCCCCCCCCCCCCCu : 0x1999999999999999u;
-            const char last = minus ? '8' : '5';
-            while (IsDigit(in.Peek())) {
-                if (i64 >= most && (i64 != most || in.Peek() > last)) {
-                    d = static_cast<double>(i64);
-                    useDouble = true;
-                    break;
-                }
-                i64 = i64 * 10 + static_cast<unsigned>(in.Take() - '0');
-                ++significant;
-            }
-        }
-        if (useDouble) {
-            while (IsDigit(in.Peek())) {
-                if (d >= 1.7976931348623157e307) return Fail(Fault::NumberTooBig); // the largest double / 10
-                d = d * 10 + (in.Take() - '0');
-            }
-        }
-
-        int fractionExponent = 0;
         if (Consume(in, '.')) {
             if (!IsDigit(in.Peek())) return Fail(Fault::FractionExpected);
-            if (!useDouble) {
-                if (!use64) i64 = i;
-                while (IsDigit(in.Peek()) && i64 <= 0x1FFFFFFFFFFFFFu) { // 2^53 - 1
-                    i64 = i64 * 10 + static_cast<unsigned>(in.Take() - '0');
-                    --fractionExponent;
-                    if (i64 != 0) ++significant;
-                }
-                d = static_cast<double>(i64);
-                useDouble = true;
-            }
-            while (IsDigit(in.Peek())) {
-                if (significant < 17) {
-                    d = d * 10.0 + (in.Take() - '0');
-                    --fractionExponent;
-                    if (d > 0.0) ++significant;
-                } else {
-                    in.Take();
-                }
-            }
+            while (IsDigit(in.Peek())) in.Take();
         }
-
         if (Consume(in, 'e') || Consume(in, 'E')) {
-            bool expMinus = false;
-            if (Consume(in, '+')) {
-            } else if (Consume(in, '-')) {
-                expMinus = true;
-            }
+            if (!Consume(in, '+')) Consume(in, '-');
             if (!IsDigit(in.Peek())) return Fail(Fault::ExponentExpected);
-            int exp = in.Take() - '0';
-            if (expMinus) {
-                while (IsDigit(in.Peek())) {
-                    exp = exp * 10 + (in.Take() - '0');
-                    if (exp >= 214748364)
-                        while (IsDigit(in.Peek())) in.Take();
-                }
-            } else {
-                const int most = 308 - fractionExponent;
-                while (IsDigit(in.Peek())) {
-                    exp = exp * 10 + (in.Take() - '0');
-                    if (exp > most) return Fail(Fault::NumberTooBig);
-                }
-            }
+            while (IsDigit(in.Peek())) in.Take();
         }
         return true;
     }
@@ -853,7 +779,9 @@ bool TJsonReader::Read(TSink& sink)
     TInput& input = *input_;
     input.SkipByteOrderMark();
     const Fault fault = TParser(*this, sink).Parse();
-    if (fault == Fault::None && !input.NotUtf8()) return true;
+    // The parser takes a NUL byte for the end: after a whole document, that and whatever
+    // follows it are text after the end, as any other text there.
+    if (fault == Fault::None && !input.NotUtf8() && input.AtEnd()) return true;
     line_ = input.Line();
     // The sink stopped, or a named number was refused (and why was said).
     if (fault == Fault::Stopped) return false;
@@ -861,7 +789,7 @@ bool TJsonReader::Read(TSink& sink)
         error_ = "a string, number or name runs on far longer than any the file has room for";
         return false;
     }
-    if (input.NotUtf8()) { // taken for the end: after the document, it is text after it
+    if (input.NotUtf8() || fault == Fault::None) { // taken for the end: after the document, it is text after it
         error_ = fault != Fault::None ? "the text is not UTF-8" : "text after the end of the document";
         return false;
     }
@@ -879,10 +807,6 @@ bool TJsonReader::Read(TSink& sink)
     case Fault::BadEscape:
         error_ = stopped >= 0 && stopped < 0x20 ? "a control character inside a string (write it as an escape)"
                                                 : "an unknown escape in a string";
-        break;
-    case Fault::NumberTooBig:
-        error_ = "a number out of a float's range";
-        numberTooBig_ = true;
         break;
     case Fault::FractionExpected:
         error_ = "digits expected after a number's '.'";

@@ -61,9 +61,6 @@ public:
     std::size_t Line() const { return line_; }
     // Why reading stopped, when the text is not JSON (or a token passes its cap).
     const std::string& Error() const { return error_; }
-    // Whether reading stopped at a number beyond even a double's range, which the parser
-    // does not hand on.
-    bool NumberTooBig() const { return numberTooBig_; }
 
     // The most the next token may take (see above), for a sink that expects a long one.
     void LimitNextToken(std::size_t bytes);
@@ -90,7 +87,6 @@ private:
     mutable bool widened_ = false;
     std::string number_;
     std::string error_;
-    bool numberTooBig_ = false;
     bool membersTaken_ = false; // by the sink, at the ObjectStart being handed on
 };
 

@@ -278,7 +278,7 @@ private:
             if (rgdtext::ListsAs(value, fixed)) return true;
             std::string why;
             const auto bits = ParseListingFloat(value, why);
-            if (bits && (*bits == *claim.record->WordValue() || WordChange(claim, *bits))) return true;
+            if (bits && (*bits == *claim.record->WordValue() || WordChange(claim, *bits, value))) return true;
         }
         // Anything else is refused, the general way, which words the refusal with the listed
         // line (where a change was refused already, that first refusal stays).
@@ -306,12 +306,12 @@ private:
             std::string why;
             const auto bits = ParseListingFloat(value, why);
             if (!bits) return refuse(why);
-            return *bits == *record.WordValue() || WordChange(claim, *bits);
+            return *bits == *record.WordValue() || WordChange(claim, *bits, value);
         }
         case rdtBool: {
             if (value != "true" && value != "false") return refuse("a boolean is true or false");
             const bool asked = value == "true";
-            return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0);
+            return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0, value);
         }
         case rdtString:
             if (value.size() < 2 || value.front() != '"' || value.back() != '"')

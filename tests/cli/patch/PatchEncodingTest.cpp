@@ -236,7 +236,7 @@ TEST_F(PatchEncoding, NamedFloatsInJson)
     };
     const std::vector<Refused> refused{
         {"1e39", "line 3: GameData[\"health\"]: 1e39 is beyond a float's range"},
-        {"-1e400", "line 3: GameData[\"health\"]: the number is beyond a float's range"},
+        {"-1e400", "line 3: GameData[\"health\"]: -1e400 is beyond a float's range"},
         {"Inf", "line 3: not JSON as velkor-dump writes it: a value expected (of the named numbers only NaN"},
         {"-NaN", "line 3: not JSON as velkor-dump writes it: a value expected"},
         {"NaN.5", "line 3: not JSON as velkor-dump writes it: a value expected"},
