@@ -1,5 +1,6 @@
 #include "ListingEditReader.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "gamedata/RgdText.h"
 #include "output/ByteSink.h"
 #include "output/RgdTextListing.h"
+#include "platform/CodePage.h"
 
 namespace patch {
 
@@ -251,7 +253,45 @@ private:
     {
         if (edited == original) return true;
         const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
-        return check(edited) || Refused(edited, original, check);
+        const bool first = refusal.empty();
+        if (check(edited) || Refused(edited, original, check)) return true;
+        if (first && LostLineBreak(step, edited, original))
+            refusal = LineWhere(lineNumber_) + ": " + std::string(step.name) + " holds " + LineBreaks(original) +
+                      ", and the edit has fewer: each stays a line break (CR LF) where the listing has one, or the "
+                      "line after it is read as part of the value (change it in the JSON form to remove one)";
+        return false;
+    }
+
+    // Whether Windows-1252 has a byte for every unit of 16-bit text.
+    static bool WritesAll(std::u16string_view units)
+    {
+        return std::all_of(units.begin(), units.end(), [](char16_t unit) { return UnicodeToCp1252(unit) >= 0; });
+    }
+
+    // How many line breaks a listed line holds, in words.
+    static std::string LineBreaks(std::string_view original)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = original.find("\r\n"); at != std::string_view::npos; at = original.find("\r\n", at + 2))
+            ++count;
+        return count == 1 ? "a line break (CR LF) in its value"
+                          : std::to_string(count) + " line breaks (CR LF) in its value";
+    }
+
+    // Whether a refused line whose value spans several lines of the listing lost one of its
+    // line breaks: one saved as LF alone, or one removed so that the next line of the
+    // listing was read as the value's last (it begins with a name of the same table).
+    static bool LostLineBreak(const TStep& step, std::string_view edited, std::string_view original)
+    {
+        const std::size_t lastBreak = original.rfind("\r\n");
+        if (lastBreak == std::string_view::npos) return false;
+        if (HasBareLineFeed(edited) && !HasBareLineFeed(original)) return true;
+        const std::string_view name = step.name;
+        const std::string_view table = name.substr(0, name.rfind('[') + 1);
+        const std::size_t last = edited.rfind("\r\n");
+        const std::string_view tail = last == std::string_view::npos ? edited : edited.substr(last + 2);
+        return tail.starts_with(table) && tail.find("] = ") != std::string_view::npos &&
+               !original.substr(lastBreak + 2).starts_with(table);
     }
 
     // A float's line, compared with the listed one without writing that out: an edit's
@@ -318,6 +358,13 @@ private:
                 return refuse("a string stands between double quotes");
             return StringChange(claim, value.substr(1, value.size() - 2), where, std::string(name));
         case rdtWString:
+            // Such a string lists with a ? for each character Windows-1252 lacks: its line,
+            // edited, would write those ? into the file.
+            if (!WritesAll(*record.WStringValue()))
+                return Refuse(where(), std::string(name) +
+                                           ": the string holds characters a listing cannot carry (it lists them as ?); "
+                                           "change it in the JSON form (velkor-dump --format json), which carries "
+                                           "every character");
             return WStringChange(claim, FromCp1252(value), where, std::string(name), value);
         default:
             return Refuse(where(), Quoted(edited) + ": an entry of an unknown type cannot change");
