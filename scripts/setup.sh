@@ -22,8 +22,9 @@ group_x11=(xvfb xauth xdotool xclip x11-utils openbox)
 # sanitize: clang with its sanitizer and libFuzzer runtimes (build-san).
 group_sanitize=(clang libclang-rt-14-dev)
 # windows: the mingw-w64 cross compilers (the -posix ones only, which the toolchain
-# files name) and wine64 with its fonts, which runs the 64-bit programs.
-group_windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 fonts-wine)
+# files name), wine64 with its fonts, which runs the 64-bit programs, and locales, for
+# the locales below that set its code page.
+group_windows=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 fonts-wine locales)
 # package: dpkg-shlibdeps for the Debian package's dependencies, and lintian.
 group_package=(dpkg-dev lintian)
 # Not installed by the tests:
@@ -61,11 +62,15 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-# A German locale, for the tests that prove numbers do not follow the user's locale.
+# ensure_locale NAME...: the UTF-8 locales NAME (as de_DE), generated when missing (the
+# locales package holds their sources).
 ensure_locale() {
-  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
-  fi
+  local name
+  for name in "$@"; do
+    if ! locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8$"; then
+      $SUDO localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    fi
+  done
 }
 
 missing=()
@@ -83,6 +88,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# build: a German locale, for the tests that prove numbers do not follow the user's locale.
 case " ${groups[*]} " in
-*" build "*) ensure_locale ;;
+*" build "*) ensure_locale de_DE ;;
+esac
+# windows: wine takes the system's ANSI code page from the Unix locale, so the tests that
+# prove listings do not follow it run under English (1252), Russian (1251) and Japanese (932).
+case " ${groups[*]} " in
+*" windows "*) ensure_locale en_US ru_RU ja_JP ;;
 esac

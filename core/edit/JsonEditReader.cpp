@@ -432,7 +432,7 @@ private:
             const std::u16string& units = json_.Text();
             const std::u16string old = *record.WStringValue();
             if (units == AsJsonShowsIt(old)) return true; // as velkor-dump wrote it
-            return WStringChange(claim, units, Where(), name, WideToAnsi(units.data(), units.size()));
+            return WStringChange(claim, units, Where(), name, WideToCp1252(units.data(), units.size()));
         }
         default:
             if (token != T::Null)

@@ -79,7 +79,7 @@ public:
             break;
         default: // rdtWString
             rgdtext::DecodeUnits(*record.WStringBytes(), units_);
-            out += WideToAnsi(units_.data(), units_.size());
+            out += WideToCp1252(units_.data(), units_.size());
             break;
         }
     }

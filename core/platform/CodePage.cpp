@@ -33,25 +33,15 @@ int UnicodeToCp1252(char16_t unit)
     return -1;
 }
 
-std::string WideToAnsi(const char16_t* units, std::size_t count)
+std::string WideToCp1252(const char16_t* units, std::size_t count)
 {
     std::string out;
     if (units == nullptr || count == 0) return out;
-#ifdef _WIN32
-    const auto* wide = reinterpret_cast<const wchar_t*>(units);
-    const int length = static_cast<int>(count);
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    if (bytes > 0) {
-        out.resize(static_cast<std::size_t>(bytes));
-        WideCharToMultiByte(CP_ACP, 0, wide, length, out.data(), bytes, nullptr, nullptr);
-    }
-#else
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const int byte = UnicodeToCp1252(units[i]);
         out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
     }
-#endif
     return out;
 }
 

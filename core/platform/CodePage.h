@@ -16,10 +16,11 @@ char16_t Cp1252ToUnicode(unsigned char byte);
 // The byte for a UTF-16 unit, or -1 when the code page lacks it (surrogates included).
 int UnicodeToCp1252(char16_t unit);
 
-// 16-bit text to 8-bit text in the system's ANSI code page, unit by unit: a unit the
-// code page lacks becomes one '?'. On Windows this is the system's own conversion
-// (WideCharToMultiByte with CP_ACP), which may apply its best-fit substitutions.
-std::string WideToAnsi(const char16_t* units, std::size_t count);
+// 16-bit text as the 8-bit text of a listing, in Windows-1252 unit by unit: a UTF-16 unit
+// the code page lacks becomes one '?' (so a surrogate pair becomes two), with no nearest
+// look-alike. The same on every system, whatever its own code page: a listing made on one
+// machine is read back on another.
+std::string WideToCp1252(const char16_t* units, std::size_t count);
 
 // A file name held as 8-bit text, as a path for std::filesystem. Elsewhere the bytes are
 // the name. On Windows the text is UTF-8, so that every name Windows allows can be held;

@@ -273,18 +273,11 @@ TEST(RgdListing, BoolsStringsAndWideStrings)
                         "(null) = \"say \"hi\"\\n\tand\r\nmore \xE9\x80\xFF\"",
                         "(null) = \"\"",
                         "(null) = \"" + std::string(10000, 'x') + "\"",
-                        "(null) = " + WideToAnsi(inside.data(), inside.size()),
-                        "(null) = " + WideToAnsi(outside.data(), outside.size()),
+                        "(null) = caf\xE9 \x80 \x9F",
+                        "(null) = ?? ??", // Windows-1252 unit by unit, on every system
                         "(null) = ",
                         "(null) = a\"b\tc",
                     }));
-#ifndef _WIN32
-    // Here the conversion is Windows-1252 unit by unit, '?' for what it lacks; on Windows
-    // it is the system's own (tested with the code page).
-    ASSERT_EQ(body.size(), 10u);
-    EXPECT_EQ(body[6], "(null) = caf\xE9 \x80 \x9F");
-    EXPECT_EQ(body[7], "(null) = ?? ??");
-#endif
 }
 
 TEST(RgdListing, ReferenceLinesAndReferenceTexts)

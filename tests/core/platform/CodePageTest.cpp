@@ -4,10 +4,6 @@
 
 #include "platform/CodePage.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 TEST(CodePage, EveryByteRoundTrips)
@@ -29,29 +25,35 @@ TEST(CodePage, KnownCharacters)
     EXPECT_EQ(UnicodeToCp1252(char16_t{0xD83D}), -1);
 }
 
-#ifndef _WIN32
-TEST(CodePage, WideToAnsiReplacesUnitByUnit)
+// The same bytes on every system, whatever its own code page: one '?' for each UTF-16 unit
+// Windows-1252 lacks, never a look-alike (the system's own conversion writes U+0100 as 'A'
+// and the infinity sign as '8', a wrong value).
+TEST(CodePage, WideToCp1252IsTheSameEverywhere)
 {
-    const std::u16string text = u"Gun \u20AC\u00E9\u0100 \U0001F600\xD800|\u0090";
-    EXPECT_EQ(WideToAnsi(text.data(), text.size()), "Gun \x80\xE9? ???|\x90");
-    EXPECT_EQ(WideToAnsi(nullptr, 3), "");
-    EXPECT_EQ(WideToAnsi(text.data(), 0), "");
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {"ASCII", u"Gun 1", "Gun 1"},
+        {"Cyrillic, A with macron, infinity", u"\u041C\u043E\u0441\u043A\u0432\u0430 \u0100 \u221E 1", "?????? ? ? 1"},
+        {"look-alikes with a best fit elsewhere", u"\u0131\uFF21\u2260\u00AD\u2212", "???\xAD?"},
+        {"a surrogate pair is two units", u"[\U0001F600]", "[??]"},
+        {"unpaired surrogates", std::u16string{char16_t{0xD800}, u'a', char16_t{0xDC00}}, "?a?"},
+        {"the five undefined bytes", u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},
+        {"other C1 controls are not in the code page", u"\u0080\u0099\u009F", "???"},
+        {"0x80 to 0x9F", u"\u20AC\u201A\u0192\u2026\u0160\u0152\u017D\u2122\u0161\u0153\u017E\u0178",
+         "\x80\x82\x83\x85\x8A\x8C\x8E\x99\x9A\x9C\x9E\x9F"},
+        {"Latin-1", u"\u00A0\u00E9\u00FF", "\xA0\xE9\xFF"},
+        {"an embedded NUL", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {"empty", u"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WideToCp1252(c.text.data(), c.text.size()), c.bytes) << c.what;
+    // The count is honoured: nothing read past it.
+    const std::u16string text = u"ab\u00E9";
+    EXPECT_EQ(WideToCp1252(text.data(), 2), "ab");
+    EXPECT_EQ(WideToCp1252(nullptr, 3), "");
+    EXPECT_EQ(WideToCp1252(text.data(), 0), "");
 }
-#else
-// On Windows the conversion is the system's own, into its ANSI code page: characters the
-// code page lacks get its best-fit substitute where it has one, '?' where it has none.
-TEST(CodePage, WideToAnsiIsTheSystemConversion)
-{
-    if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page is " << GetACP() << ", not 1252";
-    const std::u16string text = u"Gun \u20AC\u00E9\u0100|\u4E2D|\u0090";
-    // U+0100 has the best fit 'A' (0x41); U+4E2D has none.
-    EXPECT_EQ(WideToAnsi(text.data(), text.size()), "Gun \x80\xE9\x41|?|\x90");
-    // The count is honoured: no stop at an embedded NUL, nothing read past the end.
-    const std::u16string withNul(u"a\0b\u00E9", 4);
-    EXPECT_EQ(WideToAnsi(withNul.data(), 3), std::string("a\0b", 3));
-    EXPECT_EQ(WideToAnsi(nullptr, 3), "");
-    EXPECT_EQ(WideToAnsi(text.data(), 0), "");
-}
-#endif
 
 } // namespace
