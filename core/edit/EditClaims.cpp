@@ -18,7 +18,7 @@ bool FindClaim(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat form
     TStep step;
     while (steps.Next(step))
         if (const auto claim = claims.Of(step); claim && claim->index == index) {
-            name = step.name;
+            name = *step.name;
             reference = claim->reference;
             return true;
         }
@@ -62,7 +62,7 @@ void NameChanges(const TRGDFile& original, TEditFormat format, const TChanges& c
         const auto claim = claims.Of(step);
         if (!claim) continue;
         for (; next < order.size() && changes[order[next]].claim == claim->index; ++next) {
-            std::string text(step.name);
+            std::string text(*step.name);
             if (claim->reference && format == TEditFormat::Json) text += " (its ref)";
             name(order[next], std::move(text), *claim);
         }

@@ -203,7 +203,7 @@ private:
     bool Reference(const TStep& step, const TClaim& claim)
     {
         const std::string_view ref = step.table->RefText().value_or(std::string_view());
-        const std::string original = std::string(step.name) + " = " + ReferenceText(ref);
+        const std::string original = std::string(*step.name) + " = " + ReferenceText(ref);
         const auto edited = Take(original);
         if (!edited) return Ended(original);
         if (*edited == original) return true;
@@ -214,13 +214,13 @@ private:
     // A reference line that differs from the original's.
     bool ReferenceLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
     {
-        if (!SameName(edited, step.name, original)) return false;
-        std::string_view value = edited.substr(step.name.size() + 3);
+        if (!SameName(edited, *step.name, original)) return false;
+        std::string_view value = edited.substr(step.name->size() + 3);
         if (!value.starts_with("Reference([[") || !value.ends_with("]])") || value.size() < 15)
             return Refuse(LineWhere(lineNumber_),
                           Quoted(edited) + ": only the text between [[ and ]] of a reference line can change");
         value = value.substr(12, value.size() - 15);
-        const std::string name(step.name);
+        const std::string name(*step.name);
         if (claim.record == nullptr)
             return Refuse(LineWhere(lineNumber_),
                           name + ": the table has no reference string in the file to hold '" + Shown(value) + "'");
@@ -232,7 +232,7 @@ private:
         const TRGDRecord& record = *claim.record;
         rgdtext::TFixedFloat fixed;
         if (record.TypeCode() == rdtFloat && record.HasValue() && rgdtext::FixedFloat(*record.WordValue(), fixed) &&
-            step.name.find('\n') == std::string_view::npos)
+            step.name->find('\n') == std::string_view::npos)
             return FloatValue(step, claim, fixed);
         const std::string_view original = Listed(step, claim);
         const auto edited = Take(original);
@@ -243,7 +243,7 @@ private:
     // The line as the listing has it, in a buffer of its own (which nothing else changes).
     std::string_view Listed(const TStep& step, const TClaim& claim)
     {
-        listed_.assign(step.name);
+        listed_.assign(*step.name);
         rgdtextlisting::AppendValue(listed_, *claim.record);
         return listed_;
     }
@@ -256,7 +256,7 @@ private:
         const bool first = refusal.empty();
         if (check(edited) || Refused(edited, original, check)) return true;
         if (first && LostLineBreak(step, edited, original))
-            refusal = LineWhere(lineNumber_) + ": " + std::string(step.name) + " holds " + LineBreaks(original) +
+            refusal = LineWhere(lineNumber_) + ": " + std::string(*step.name) + " holds " + LineBreaks(original) +
                       ", and the edit has fewer: each stays a line break (CR LF) where the listing has one, or the "
                       "line after it is read as part of the value (change it in the JSON form to remove one)";
         return false;
@@ -286,7 +286,7 @@ private:
         const std::size_t lastBreak = original.rfind("\r\n");
         if (lastBreak == std::string_view::npos) return false;
         if (HasBareLineFeed(edited) && !HasBareLineFeed(original)) return true;
-        const std::string_view name = step.name;
+        const std::string_view name = *step.name;
         const std::string_view table = name.substr(0, name.rfind('[') + 1);
         const std::size_t last = edited.rfind("\r\n");
         const std::string_view tail = last == std::string_view::npos ? edited : edited.substr(last + 2);
@@ -300,7 +300,7 @@ private:
     // line goes the general way, which words a refusal with the listed line.
     bool FloatValue(const TStep& step, const TClaim& claim, const rgdtext::TFixedFloat& fixed)
     {
-        const std::string_view name = step.name;
+        const std::string_view name = *step.name;
         const std::size_t size = name.size() + 3 + rgdtext::FixedFloatSize(fixed);
         lineNumber_ = lines_ + 1;
         ownAtLeast += size + 2; // and its CR LF
@@ -332,12 +332,12 @@ private:
         if (HasBareLineFeed(edited) && !HasBareLineFeed(original))
             return Refuse(LineWhere(lineNumber_),
                           Quoted(edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
-        if (!SameName(edited, step.name, original)) return false;
-        const std::string_view value = edited.substr(step.name.size() + 3);
+        if (!SameName(edited, *step.name, original)) return false;
+        const std::string_view value = edited.substr(step.name->size() + 3);
         // The line's place and the entry's name are texts for a message or a string's
         // change: a changed number or boolean never needs them.
         const auto where = [this] { return LineWhere(lineNumber_); };
-        const std::string_view name = step.name;
+        const std::string_view name = *step.name;
         const auto refuse = [&](const std::string& why) {
             return Refuse(where(), std::string(name) + " = " + Shown(value) + ": " + why);
         };

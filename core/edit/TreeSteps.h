@@ -29,16 +29,8 @@ inline bool Overlaps(const TRGDByteRange& a, const TRGDByteRange& b)
     return a.length > 0 && b.length > 0 && a.offset < End(b) && b.offset < End(a);
 }
 
-struct TStep {
-    enum Kind { Open, Value, Close };
-    Kind kind = Open;
-    // Open and Close: the table. Value: the table that holds the record.
-    const TRGDRefTable* table = nullptr;
-    // Value: the entry. Open and Close: the entry whose value the table is, none for the root.
-    const TRGDRecord* record = nullptr;
-    // The name the listing writes for the step: GameData["a"]["b"], or "(null)".
-    std::string_view name;
-};
+// A step of the walk: the core's own (rgdwalk::TStep), each Open and Record step named.
+using TStep = rgdwalk::TStep;
 
 // The core's walk (rgdwalk::TCursor) with each step's name as the listing writes it. Where
 // a value's bytes lie is the claims' to work out (ValueRange), so the walk leaves it out.
@@ -53,19 +45,13 @@ public:
     {
     }
 
-    // The next step; false after the root table's Close. name stays valid until the next
-    // call; a Close step's name is empty.
+    // The next step; false after the root table's Close. An Open or Record step's name is
+    // the listing's, "(null)" where it writes no name (empty without names), and stays
+    // valid until the next call; a Close step has none.
     bool Next(TStep& step)
     {
-        rgdwalk::TStep next;
-        if (!cursor_.Next(next)) return false;
-        static constexpr TStep::Kind kKinds[] = {TStep::Open, TStep::Value, TStep::Close};
-        step.kind = kKinds[next.kind];
-        step.table = next.table;
-        step.record = next.record;
-        step.name = next.name                                      ? *next.name
-                    : next.kind != rgdwalk::TStep::Close && names_ ? rgdtextlisting::kNoName
-                                                                   : std::string_view();
+        if (!cursor_.Next(step)) return false;
+        if (!step.name && step.kind != TStep::Close) step.name = names_ ? rgdtextlisting::kNoName : std::string_view();
         return true;
     }
 
