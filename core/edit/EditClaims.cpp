@@ -4,6 +4,7 @@
 
 #include "EditTexts.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdTextParts.h"
 
 namespace patch {
 
@@ -118,7 +119,7 @@ std::string ChangeAfter(const TChange& change)
     case rdtFloat:
         return FloatText(change.word);
     case rdtBool:
-        return change.word != 0 ? "true" : "false";
+        return std::string(change.word != 0 ? rgdtextlisting::kTrue : rgdtextlisting::kFalse);
     case rdtString:
         return '"' + change.Value() + '"';
     default:

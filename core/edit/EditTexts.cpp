@@ -4,6 +4,7 @@
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdText.h"
 #include "output/RgdTextListing.h"
+#include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
 namespace patch {
@@ -17,9 +18,9 @@ std::string ListingValue(const TRGDRecord& record)
 
 std::string ReferenceText(std::string_view ref)
 {
-    std::string out = "Reference([[";
+    std::string out(rgdtextlisting::kReferenceOpen);
     out += ref;
-    out += "]])";
+    out += rgdtextlisting::kReferenceClose;
     return out;
 }
 

@@ -9,13 +9,14 @@
 #include <optional>
 #include <system_error>
 
+#include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
 namespace patch {
 
 namespace {
 
-constexpr std::string_view kLineBreak = "\r\n";
+using rgdtextlisting::kLineBreak;
 
 bool IsDigit(char c)
 {
@@ -206,8 +207,8 @@ std::string JsonFloatTyped(std::string_view text)
 std::optional<std::uint32_t> TypedWord(TEditFormat format, bool boolean, std::string_view typed)
 {
     if (boolean) {
-        if (typed == "true") return 1;
-        if (typed == "false") return 0;
+        if (typed == rgdtextlisting::kTrue) return 1;
+        if (typed == rgdtextlisting::kFalse) return 0;
         return std::nullopt;
     }
     std::string why;

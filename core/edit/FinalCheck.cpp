@@ -8,6 +8,7 @@
 #include "EditTexts.h"
 #include "SharedValues.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdTextParts.h"
 #include "platform/MessageBox.h"
 
 namespace patch {
@@ -17,7 +18,7 @@ namespace {
 // A float's or bool's word as the listing writes it, for a message.
 std::string ListedWord(std::int8_t type, std::uint32_t word)
 {
-    if (type == rdtBool) return word != 0 ? "true" : "false";
+    if (type == rdtBool) return std::string(word != 0 ? rgdtextlisting::kTrue : rgdtextlisting::kFalse);
     return FloatText(word);
 }
 

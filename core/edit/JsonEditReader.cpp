@@ -415,7 +415,8 @@ private:
             if (token != T::True && token != T::False) return Refuse(Where(), name() + ": a boolean is true or false");
             const bool asked = token == T::True;
             const bool was = *record.WordValue() != 0;
-            return asked == was || WordChange(claim, asked ? 1 : 0, asked ? "true" : "false");
+            return asked == was ||
+                   WordChange(claim, asked ? 1 : 0, asked ? rgdtextlisting::kTrue : rgdtextlisting::kFalse);
         }
         case rdtString: {
             if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");

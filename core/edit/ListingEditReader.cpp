@@ -10,11 +10,19 @@
 #include "gamedata/RgdText.h"
 #include "output/ByteSink.h"
 #include "output/RgdTextListing.h"
+#include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
 namespace patch {
 
 namespace {
+
+using rgdtextlisting::kFalse;
+using rgdtextlisting::kQuote;
+using rgdtextlisting::kReferenceClose;
+using rgdtextlisting::kReferenceOpen;
+using rgdtextlisting::kTrue;
+using rgdtextlisting::kValueMark;
 
 class TListingReader : public TReader {
 public:
@@ -114,9 +122,7 @@ private:
     // may hold CR LF); none when the edit has ended or refused.
     std::optional<std::string_view> Take(std::string_view original)
     {
-        std::size_t count = 1;
-        for (std::size_t at = original.find("\r\n"); at != std::string_view::npos; at = original.find("\r\n", at + 2))
-            ++count;
+        const std::size_t count = 1 + Breaks(original);
         line_.clear();
         lineNumber_ = lines_ + 1;
         ownAtLeast += original.size() + 2; // and its CR LF
@@ -126,7 +132,7 @@ private:
         }
         for (std::size_t i = 0; i < count; ++i) {
             if (NextPhysical(original.size()) != TRead::Line) return std::nullopt;
-            if (i > 0) line_ += "\r\n";
+            if (i > 0) line_ += rgdtextlisting::kLineBreak;
             line_ += physical_;
         }
         return std::string_view(line_);
@@ -188,9 +194,7 @@ private:
     // Whether the edited line begins with the original's "NAME = "; refuses otherwise.
     bool SameName(std::string_view edited, std::string_view name, std::string_view original)
     {
-        if (edited.size() >= name.size() + 3 && edited.substr(0, name.size()) == name &&
-            edited.substr(name.size(), 3) == " = ")
-            return true;
+        if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) return true;
         std::string why = "'";
         why += Shown(edited);
         why += "' where the listing has '";
@@ -203,7 +207,7 @@ private:
     bool Reference(const TStep& step, const TClaim& claim)
     {
         const std::string_view ref = step.table->RefText().value_or(std::string_view());
-        const std::string original = std::string(*step.name) + " = " + ReferenceText(ref);
+        const std::string original = std::string(*step.name) + std::string(kValueMark) + ReferenceText(ref);
         const auto edited = Take(original);
         if (!edited) return Ended(original);
         if (*edited == original) return true;
@@ -215,11 +219,12 @@ private:
     bool ReferenceLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
     {
         if (!SameName(edited, *step.name, original)) return false;
-        std::string_view value = edited.substr(step.name->size() + 3);
-        if (!value.starts_with("Reference([[") || !value.ends_with("]])") || value.size() < 15)
+        std::string_view value = edited.substr(step.name->size() + kValueMark.size());
+        if (!value.starts_with(kReferenceOpen) || !value.ends_with(kReferenceClose) ||
+            value.size() < kReferenceOpen.size() + kReferenceClose.size())
             return Refuse(LineWhere(lineNumber_),
                           Quoted(edited) + ": only the text between [[ and ]] of a reference line can change");
-        value = value.substr(12, value.size() - 15);
+        value = value.substr(kReferenceOpen.size(), value.size() - kReferenceOpen.size() - kReferenceClose.size());
         const std::string name(*step.name);
         if (claim.record == nullptr)
             return Refuse(LineWhere(lineNumber_),
@@ -268,12 +273,20 @@ private:
         return std::all_of(units.begin(), units.end(), [](char16_t unit) { return UnicodeToCp1252(unit) >= 0; });
     }
 
+    // How many line breaks a line holds (a value may hold CR LF).
+    static std::size_t Breaks(std::string_view line)
+    {
+        std::size_t count = 0;
+        const std::string_view mark = rgdtextlisting::kLineBreak;
+        for (std::size_t at = line.find(mark); at != std::string_view::npos; at = line.find(mark, at + mark.size()))
+            ++count;
+        return count;
+    }
+
     // How many line breaks a listed line holds, in words.
     static std::string LineBreaks(std::string_view original)
     {
-        std::size_t count = 0;
-        for (std::size_t at = original.find("\r\n"); at != std::string_view::npos; at = original.find("\r\n", at + 2))
-            ++count;
+        const std::size_t count = Breaks(original);
         return count == 1 ? "a line break (CR LF) in its value"
                           : std::to_string(count) + " line breaks (CR LF) in its value";
     }
@@ -283,15 +296,16 @@ private:
     // listing was read as the value's last (it begins with a name of the same table).
     static bool LostLineBreak(const TStep& step, std::string_view edited, std::string_view original)
     {
-        const std::size_t lastBreak = original.rfind("\r\n");
+        const std::size_t lastBreak = original.rfind(rgdtextlisting::kLineBreak);
         if (lastBreak == std::string_view::npos) return false;
         if (HasBareLineFeed(edited) && !HasBareLineFeed(original)) return true;
         const std::string_view name = *step.name;
         const std::string_view table = name.substr(0, name.rfind('[') + 1);
-        const std::size_t last = edited.rfind("\r\n");
-        const std::string_view tail = last == std::string_view::npos ? edited : edited.substr(last + 2);
-        return tail.starts_with(table) && tail.find("] = ") != std::string_view::npos &&
-               !original.substr(lastBreak + 2).starts_with(table);
+        const std::size_t last = edited.rfind(rgdtextlisting::kLineBreak);
+        const std::string_view tail =
+            last == std::string_view::npos ? edited : edited.substr(last + rgdtextlisting::kLineBreak.size());
+        return tail.starts_with(table) && tail.find(kValueMark) != std::string_view::npos &&
+               !original.substr(lastBreak + rgdtextlisting::kLineBreak.size()).starts_with(table);
     }
 
     // A float's line, compared with the listed one without writing that out: an edit's
@@ -301,7 +315,7 @@ private:
     bool FloatValue(const TStep& step, const TClaim& claim, const rgdtext::TFixedFloat& fixed)
     {
         const std::string_view name = *step.name;
-        const std::size_t size = name.size() + 3 + rgdtext::FixedFloatSize(fixed);
+        const std::size_t size = name.size() + kValueMark.size() + rgdtext::FixedFloatSize(fixed);
         lineNumber_ = lines_ + 1;
         ownAtLeast += size + 2; // and its CR LF
         switch (NextPhysical(size)) {
@@ -313,8 +327,8 @@ private:
             return false;
         }
         const std::string_view edited = physical_;
-        if (edited.size() > name.size() + 3 && edited.starts_with(name) && edited.substr(name.size(), 3) == " = ") {
-            const std::string_view value = edited.substr(name.size() + 3);
+        if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) {
+            const std::string_view value = edited.substr(name.size() + kValueMark.size());
             if (rgdtext::ListsAs(value, fixed)) return true;
             std::string why;
             const auto bits = ParseListingFloat(value, why);
@@ -333,13 +347,13 @@ private:
             return Refuse(LineWhere(lineNumber_),
                           Quoted(edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
         if (!SameName(edited, *step.name, original)) return false;
-        const std::string_view value = edited.substr(step.name->size() + 3);
+        const std::string_view value = edited.substr(step.name->size() + kValueMark.size());
         // The line's place and the entry's name are texts for a message or a string's
         // change: a changed number or boolean never needs them.
         const auto where = [this] { return LineWhere(lineNumber_); };
         const std::string_view name = *step.name;
         const auto refuse = [&](const std::string& why) {
-            return Refuse(where(), std::string(name) + " = " + Shown(value) + ": " + why);
+            return Refuse(where(), std::string(name) + std::string(kValueMark) + Shown(value) + ": " + why);
         };
         switch (record.TypeCode()) {
         case rdtFloat: {
@@ -349,12 +363,12 @@ private:
             return *bits == *record.WordValue() || WordChange(claim, *bits, value);
         }
         case rdtBool: {
-            if (value != "true" && value != "false") return refuse("a boolean is true or false");
-            const bool asked = value == "true";
+            if (value != kTrue && value != kFalse) return refuse("a boolean is true or false");
+            const bool asked = value == kTrue;
             return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0, value);
         }
         case rdtString:
-            if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+            if (value.size() < 2 || value.front() != kQuote || value.back() != kQuote)
                 return refuse("a string stands between double quotes");
             return StringChange(claim, value.substr(1, value.size() - 2), where, std::string(name));
         case rdtWString:

@@ -6,6 +6,7 @@
 
 #include "EditTexts.h"
 #include "gamedata/RgdFile.h"
+#include "output/RgdTextParts.h"
 
 namespace patch {
 
@@ -163,8 +164,8 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
 {
     const TRGDRefTable& root = *original.RootTable();
     auto refuse = [&](const TChange& change, const std::string& why) {
-        refusal = change.Where() + ": " + ChangeName(original, format, change) + " = " + Shown(ChangeAfter(change)) +
-                  ": " + why;
+        refusal = change.Where() + ": " + ChangeName(original, format, change) +
+                  std::string(rgdtextlisting::kValueMark) + Shown(ChangeAfter(change)) + ": " + why;
         return false;
     };
     const TRGDByteRange header{0, TRGDFile::RootTableOffset};

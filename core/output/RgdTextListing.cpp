@@ -36,9 +36,10 @@ public:
     // " = Reference([[TEXT]])", the opening line of a nested table.
     static void Reference(const TRGDRefTable& table, std::string& out)
     {
-        out += " = Reference([[";
+        out += rgdtextlisting::kValueMark;
+        out += rgdtextlisting::kReferenceOpen;
         if (const auto text = table.RefText()) out += *text;
-        out += "]])";
+        out += rgdtextlisting::kReferenceClose;
     }
 
     // A record's value: " = VALUE", or the unresolved or unknown marks.
@@ -64,18 +65,18 @@ public:
             Unresolved(out);
             return;
         }
-        out += " = ";
+        out += rgdtextlisting::kValueMark;
         switch (record.TypeCode()) {
         case rdtFloat:
             rgdtext::AppendFloat(out, *record.WordValue());
             break;
         case rdtBool:
-            out += *record.WordValue() != 0 ? "true" : "false";
+            out += *record.WordValue() != 0 ? rgdtextlisting::kTrue : rgdtextlisting::kFalse;
             break;
         case rdtString:
-            out += '"';
+            out += rgdtextlisting::kQuote;
             out += *record.StringValue();
-            out += '"';
+            out += rgdtextlisting::kQuote;
             break;
         default: // rdtWString
             rgdtext::DecodeUnits(*record.WStringBytes(), units_);

@@ -18,15 +18,13 @@
 #include <string>
 
 #include "gamedata/RgdFile.h"
+#include "output/RgdTextParts.h"
 
 class TByteSink;
 class TRGDRecord;
 class TRGDRefTable;
 
 namespace rgdtextlisting {
-
-// The line break between lines.
-inline constexpr std::string_view kLineBreak = "\r\n";
 
 // The header block and the tree, as ListToStrings (output/RgdListing.h) lists them; false, writing
 // nothing, when the file has no header block to list (no buffer, no root table).
