@@ -1,4 +1,5 @@
 #include "EditTexts.h"
+#include "platform/Encodings.h"
 
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdRecord.h"
@@ -54,14 +55,6 @@ std::string Quoted(std::string_view text)
     out += Shown(text);
     out += '\'';
     return out;
-}
-
-bool SameText(std::u16string_view units, std::string_view text)
-{
-    if (units.size() != text.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (units[i] != Cp1252ToUnicode(static_cast<unsigned char>(text[i]))) return false;
-    return true;
 }
 
 bool HasBareLineFeed(std::string_view text)

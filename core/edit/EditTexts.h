@@ -25,8 +25,6 @@ std::string FloatText(std::uint32_t bits);
 std::string Shown(std::string_view text);
 // The same between single quotes.
 std::string Quoted(std::string_view text);
-// Whether UTF-16 text is the 8-bit text read through Windows-1252, without making either.
-bool SameText(std::u16string_view units, std::string_view text);
 // Whether the text holds an LF without a CR before it.
 bool HasBareLineFeed(std::string_view text);
 // "line 17".

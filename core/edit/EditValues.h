@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EditStream.h"
+#include "platform/Encodings.h"
 
 namespace patch {
 
@@ -55,23 +56,6 @@ std::string_view BeyondFloatRange(TEditFormat format);
 std::uint32_t QuietNan(bool negative);
 // Whether the bits are a NaN.
 bool IsNan(std::uint32_t bits);
-
-// UTF-16 to Windows-1252 bytes; none when a character has no byte there (why names it).
-std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why);
-// The well-formed UTF-8 sequence that bytes begin with (no overlong form, no surrogate,
-// nothing past U+10FFFF): its length, with its character in code; 0 when they begin none,
-// cut then saying whether they end inside a sequence that is well formed so far.
-std::size_t Utf8Sequence(std::string_view bytes, char32_t& code, bool& cut);
-// UTF-8 text as the Windows-1252 text it spells, in place (it can only become shorter).
-// False when it is not UTF-8 or holds a character the code page lacks; why says which,
-// as the rest of a sentence about the text ("is not UTF-8", "holds U+4E00, ..."), and the
-// text is left part-way converted.
-bool Utf8ToCp1252(std::string& text, std::string& why);
-// Windows-1252 bytes to UTF-16, each byte one unit.
-std::u16string FromCp1252(std::string_view text);
-
-// UTF-16 units as the file holds them, two little-endian bytes each.
-std::string UnitBytes(std::u16string_view units);
 
 // A string that the file shows as JSON does: unpaired surrogates become U+FFFD.
 std::u16string AsJsonShowsIt(std::u16string_view units);

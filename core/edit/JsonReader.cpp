@@ -1,4 +1,5 @@
 #include "JsonReader.h"
+#include "platform/Encodings.h"
 
 #include "EditValues.h"
 #include "common/Common.h"
@@ -14,48 +15,6 @@
 namespace patch {
 
 namespace {
-
-// A string token's UTF-8 to UTF-16. The input has checked the text's own bytes; a \u
-// escape of half a surrogate pair comes as the three bytes that would encode it, and
-// becomes that unit, as the escape asked.
-void AppendUnits(std::u16string& out, const char* text, std::size_t length)
-{
-    // Room for the most units the text can make (one a byte), cut back after.
-    const std::size_t had = out.size();
-    out.resize(had + length);
-    char16_t* to = out.data() + had;
-    const auto* b = reinterpret_cast<const unsigned char*>(text);
-    for (std::size_t i = 0; i < length;) {
-        const unsigned c = b[i];
-        if (c < 0x80) { // most names and values are ASCII
-            *to++ = static_cast<char16_t>(c);
-            ++i;
-            continue;
-        }
-        char32_t code = c;
-        std::size_t extra = 0;
-        if (c >= 0xF0) {
-            code = c & 0x07;
-            extra = 3;
-        } else if (c >= 0xE0) {
-            code = c & 0x0F;
-            extra = 2;
-        } else if (c >= 0xC0) {
-            code = c & 0x1F;
-            extra = 1;
-        }
-        for (std::size_t k = 1; k <= extra && i + k < length; ++k) code = code << 6 | (b[i + k] & 0x3F);
-        i += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            *to++ = static_cast<char16_t>(0xD800 + (code >> 10));
-            *to++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            *to++ = static_cast<char16_t>(code);
-        }
-    }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-}
 
 // The first byte from text on that does not begin a whole, well-formed UTF-8 sequence
 // before end (end when all do; see Utf8Sequence); cut says the sequence there runs on
@@ -754,7 +713,7 @@ const std::u16string& TJsonReader::Text() const
 {
     if (!widened_) {
         text_.clear();
-        AppendUnits(text_, bytes_.data(), bytes_.size());
+        AppendUtf16(text_, bytes_.data(), bytes_.size());
         widened_ = true;
     }
     return text_;

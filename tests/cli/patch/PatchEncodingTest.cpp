@@ -184,9 +184,9 @@ TEST_F(PatchEncoding, OtherEncodingsAreNamed)
         {"a string longer even as UTF-8", Replaced(listing_, "Caf\xE9 cr\xE8me", "Caf\xC3\xA9 cr\xC3\xA8mes"),
          "line 19: GameData[\"name\"]: the new text has 13 characters, and the file holds room for 10 there (a "
          "string may become shorter or stay as long, never longer)"},
-        {"UTF-16", "\xFF\xFE" + patch::UnitBytes(patch::FromCp1252(listing_)), utf16},
-        {"UTF-16, big-endian", "\xFE\xFF" + BigEndian(patch::UnitBytes(patch::FromCp1252(listing_))), utf16},
-        {"a JSON document as UTF-16", "\xFF\xFE" + patch::UnitBytes(patch::FromCp1252(json_)), utf16},
+        {"UTF-16", "\xFF\xFE" + UnitBytes(FromCp1252(listing_)), utf16},
+        {"UTF-16, big-endian", "\xFE\xFF" + BigEndian(UnitBytes(FromCp1252(listing_))), utf16},
+        {"a JSON document as UTF-16", "\xFF\xFE" + UnitBytes(FromCp1252(json_)), utf16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

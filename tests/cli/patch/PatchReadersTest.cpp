@@ -263,10 +263,10 @@ TEST(PatchValues, LinesFormatAndText)
         EXPECT_EQ(patch::DetectFormat(text) == patch::TEditFormat::Json, json) << text;
     }
     std::string why;
-    EXPECT_EQ(patch::ToCp1252(u"Caf\u00e9 \u20ac\u0081", why), std::optional<std::string>("Caf\xE9 \x80\x81"));
-    EXPECT_FALSE(patch::ToCp1252(u"\u4e00", why));
+    EXPECT_EQ(ToCp1252(u"Caf\u00e9 \u20ac\u0081", why), std::optional<std::string>("Caf\xE9 \x80\x81"));
+    EXPECT_FALSE(ToCp1252(u"\u4e00", why));
     EXPECT_NE(why.find("U+4E00"), std::string::npos);
-    EXPECT_EQ(patch::FromCp1252("Caf\xE9 \x80\x81"), u"Caf\u00e9 \u20ac\u0081");
+    EXPECT_EQ(FromCp1252("Caf\xE9 \x80\x81"), u"Caf\u00e9 \u20ac\u0081");
     for (const auto& [utf8, cp1252] : std::vector<std::pair<std::string, std::optional<std::string>>>{
              {"Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81\xC2\x9D\xC5\xB8\xC3\xBF", "Caf\xE9 \x80\x81\x9D\x9F\xFF"},
              {"plain", "plain"},
@@ -279,7 +279,7 @@ TEST(PatchValues, LinesFormatAndText)
              {"\xE0\xA0\x80", std::nullopt},     // U+0800: UTF-8, but not in the code page
          }) {
         std::string text = utf8;
-        const bool ok = patch::Utf8ToCp1252(text, why);
+        const bool ok = Utf8ToCp1252(text, why);
         EXPECT_EQ(ok, cp1252.has_value()) << utf8;
         if (ok) {
             EXPECT_EQ(text, *cp1252) << utf8;
