@@ -15,6 +15,7 @@
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
 #include "output/ByteSink.h"
+#include "output/OutputSize.h"
 #include "output/RgdJson.h"
 #include "output/RgdListing.h"
 #include "output/RgdTextListing.h"
@@ -84,18 +85,12 @@ bool WithinLimit(TRGDFile& document, const cli::TJob& job, const TRunShared& sha
     const std::uint64_t anyNames = json ? rgdjson::JsonSizeForAnyNames(document, TRGDDicEntry::MaxTextLength).bytes
                                         : ListingSizeForAnyNames(document, TRGDDicEntry::MaxTextLength).bytes;
     if (shared.pending != nullptr) document.AttachDictionary(shared.pending->Get());
-    auto size = [&document, json](bool atMost) {
-        return json ? rgdjson::JsonSize(document, atMost)
-                    : (atMost ? ListingSizeAtMost(document) : ListingSize(document));
-    };
-    if (anyNames > shared.maxOutput && size(true).bytes > shared.maxOutput) {
-        const TListingSize exact = size(false);
-        if (exact.bytes > shared.maxOutput) {
-            Failed(outcome, job.input, OverLimitText(shared.format, exact, shared.maxOutput));
-            return false;
-        }
-    }
-    return true;
+    if (anyNames <= shared.maxOutput) return true;
+    const TSizeWithin size = SizeWithin(document, json ? TOutputForm::Json : TOutputForm::Listing,
+                                        [&shared](const TListingSize& size) { return size.bytes <= shared.maxOutput; });
+    if (size.within) return true;
+    Failed(outcome, job.input, OverLimitText(shared.format, size.size, shared.maxOutput));
+    return false;
 }
 
 // Where a job's output goes, its target file or standard output, and the sink that fills

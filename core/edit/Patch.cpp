@@ -13,6 +13,7 @@
 #include "SharedValues.h"
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdText.h"
+#include "output/OutputSize.h"
 #include "output/RgdJson.h"
 #include "output/RgdTextListing.h"
 
@@ -145,18 +146,18 @@ TPlannedPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
     // worked out only for an edit larger than the limit of what the reader met of the
     // original (a size no larger than the exact one); a whole edit of usual size never is.
     // Cut off at the quick bound, or past the limit, what was read may even have looked whole.
-    if (edited.Exceeded() || edited.Taken() > EditLimit(ownAtLeast)) {
-        const std::uint64_t limit = EditLimit(listing ? rgdtextlisting::ListingSize(original, false).bytes
-                                                      : rgdjson::JsonSize(original, false).bytes);
-        if (edited.Exceeded() || edited.Taken() > limit) {
-            std::string most;
-            rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
-            patch.changes.clear();
-            patch.refusal = "the edit is larger than any edit of this file can be (at most " + most +
-                            " bytes: its own " + (listing ? "listing" : "JSON document") +
-                            " eight times over and 1 MiB more)";
-            return planned;
-        }
+    const TSizeWithin own = SizeWithin(
+        original, listing ? TOutputForm::Listing : TOutputForm::Json,
+        [&edited](const TListingSize& size) { return !edited.Exceeded() && edited.Taken() <= EditLimit(size.bytes); },
+        TListingSize{0, ownAtLeast});
+    if (!own.within) {
+        const std::uint64_t limit = EditLimit(own.size.bytes);
+        std::string most;
+        rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
+        patch.changes.clear();
+        patch.refusal = "the edit is larger than any edit of this file can be (at most " + most + " bytes: its own " +
+                        (listing ? "listing" : "JSON document") + " eight times over and 1 MiB more)";
+        return planned;
     }
     if (!read) return planned;
     TChangeIndex& index = state.index.emplace(patch.changes);
