@@ -71,15 +71,15 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
         // Measured before anything is made for the text: a listing the text area cannot
         // hold is refused here, and the area stays hidden and empty. The quick bound
         // settles nearly every file; the exact size is worked out only when it does not.
-        const TSizeWithin size = SizeWithin(*document_, TOutputForm::Listing, [this](const TListingSize& size) {
+        const TSizeWithin fits = SizeWithin(*document_, TOutputForm::Listing, [this](const TListingSize& size) {
             return ListingFits(size.lines, size.bytes);
         });
-        if (!size.within) {
-            ShowMessageBox(TooLargeMessage(size.size.lines, size.size.bytes), kCaptionError);
+        if (!fits.within) {
+            ShowMessageBox(TooLargeMessage(fits.size.lines, fits.size.bytes), kCaptionError);
             return;
         }
         std::optional<std::uint64_t> exactBytes;
-        if (size.exact) exactBytes = size.size.bytes;
+        if (fits.exact) exactBytes = fits.size.bytes;
         const TRGDFile& document = *document_;
         toolkit_.WriteMemoLines(exactBytes, [&document](TStrings& lines) { ListToStrings(document, &lines); });
         toolkit_.SetMemoVisible(true);

@@ -86,10 +86,10 @@ bool WithinLimit(TRGDFile& document, const cli::TJob& job, const TRunShared& sha
                                         : ListingSizeForAnyNames(document, TRGDDicEntry::MaxTextLength).bytes;
     if (shared.pending != nullptr) document.AttachDictionary(shared.pending->Get());
     if (anyNames <= shared.maxOutput) return true;
-    const TSizeWithin size = SizeWithin(document, json ? TOutputForm::Json : TOutputForm::Listing,
+    const TSizeWithin fits = SizeWithin(document, json ? TOutputForm::Json : TOutputForm::Listing,
                                         [&shared](const TListingSize& size) { return size.bytes <= shared.maxOutput; });
-    if (size.within) return true;
-    Failed(outcome, job.input, OverLimitText(shared.format, size.size, shared.maxOutput));
+    if (fits.within) return true;
+    Failed(outcome, job.input, OverLimitText(shared.format, fits.size, shared.maxOutput));
     return false;
 }
 

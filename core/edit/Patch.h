@@ -7,9 +7,9 @@
 // bytes of values the edit changed are written. A value the file holds once for several
 // paths (shared entries, shared tables, overlapping strings) is written only when every
 // path asks for the same new value. An 8-bit or 16-bit string may become shorter or stay
-// as long; the rest of its old room up to its terminator becomes zero. Before anything is
-// handed back the patched bytes are decoded again and must list exactly as the edit asks.
-// Whatever cannot be done refuses the whole edit with one line naming the edited line.
+// as long; the rest of its old room up to its terminator becomes zero. Before the patched
+// bytes may be used they are decoded again and must list exactly as the edit asks (the
+// final check). Whatever cannot be done refuses the whole edit with one line naming the edited line.
 
 #include <cstdint>
 #include <memory>
