@@ -1,7 +1,7 @@
 #include "AppErrors.h"
-#include "Heap.h"
 #include "MainFrm.h"
 #include "QtDialogs.h"
+#include "platform/Heap.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    cli::SetUpHeap();
+    SetUpHeap();
     std::unique_ptr<QApplication> application;
     std::unique_ptr<TQtDialogProvider> dialogs;
     try {

@@ -4,6 +4,7 @@
 
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
+#include "output/OutputSize.h"
 #include "output/RgdListing.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
@@ -70,15 +71,15 @@ void TWindowCommands::OpenRGDFile(const std::string& path)
         // Measured before anything is made for the text: a listing the text area cannot
         // hold is refused here, and the area stays hidden and empty. The quick bound
         // settles nearly every file; the exact size is worked out only when it does not.
-        std::optional<std::uint64_t> exactBytes;
-        if (const TListingSize atMost = ListingSizeAtMost(*document_); !ListingFits(atMost.lines, atMost.bytes)) {
-            const TListingSize size = ListingSize(*document_);
-            if (!ListingFits(size.lines, size.bytes)) {
-                ShowMessageBox(TooLargeMessage(size.lines, size.bytes), kCaptionError);
-                return;
-            }
-            exactBytes = size.bytes;
+        const TSizeWithin fits = SizeWithin(*document_, TOutputForm::Listing, [this](const TListingSize& size) {
+            return ListingFits(size.lines, size.bytes);
+        });
+        if (!fits.within) {
+            ShowMessageBox(TooLargeMessage(fits.size.lines, fits.size.bytes), kCaptionError);
+            return;
         }
+        std::optional<std::uint64_t> exactBytes;
+        if (fits.exact) exactBytes = fits.size.bytes;
         const TRGDFile& document = *document_;
         toolkit_.WriteMemoLines(exactBytes, [&document](TStrings& lines) { ListToStrings(document, &lines); });
         toolkit_.SetMemoVisible(true);

@@ -33,13 +33,13 @@
 
 #include "BenchFiles.h"
 #include "DialogProvider.h"
-#include "Heap.h"
 #include "MainFrm.h"
 #include "RgdShapes.h"
 #include "RgdWriter.h"
 #include "gamedata/RgdFile.h"
 #include "output/RgdListing.h"
 #include "platform/ExePath.h"
+#include "platform/Heap.h"
 #include "platform/MessageBox.h"
 #include "platform/Strings.h"
 
@@ -462,7 +462,7 @@ BENCHMARK(BM_LongLine_TypeOneWord)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     // As the window starts (see its main).
-    cli::SetUpHeap();
+    SetUpHeap();
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const ScopedMessageBoxHook boxes([](const std::string&, const std::string&) { ++boxesShown; });

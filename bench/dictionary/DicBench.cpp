@@ -18,7 +18,7 @@
 
 #include "BenchFiles.h"
 #include "dictionary/RgdDic.h"
-#include "Heap.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
 {
     // The heap set up as the programs have it, so that the dictionary's large blocks are
     // backed as they are there.
-    cli::SetUpHeap();
+    SetUpHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Dictionary();

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Heap.h"
+#include "platform/Heap.h"
 
 // CLI11 is large: only the files that declare options include it (CLI/CLI.hpp).
 namespace CLI {

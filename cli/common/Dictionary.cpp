@@ -1,7 +1,5 @@
 #include "Dictionary.h"
 
-#include <system_error>
-
 #include "Progress.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdFile.h"
@@ -19,23 +17,14 @@ std::shared_ptr<const TRGDDic> LoadDictionary(const std::optional<std::string>& 
 TDictionaryLoad::TDictionaryLoad(const std::optional<std::string>& path, TReporter& reporter)
     : file_(path.value_or(TRGDFile::DefaultDictionaryPath())), reporter_(reporter)
 {
-    try {
-        pending_ = std::async(std::launch::async, [file = file_] { return TRGDFile::LoadDictionary(file); });
-    } catch (const std::system_error&) {
-        // No thread to be had: read when asked for.
-    }
-}
-
-TDictionaryLoad::~TDictionaryLoad()
-{
-    if (pending_.valid()) pending_.wait();
+    reading_.Run([this] { dictionary_ = TRGDFile::LoadDictionary(file_); });
 }
 
 std::shared_ptr<const TRGDDic> TDictionaryLoad::Get()
 {
     if (got_) return dictionary_;
     got_ = true;
-    dictionary_ = pending_.valid() ? pending_.get() : TRGDFile::LoadDictionary(file_);
+    reading_.Wait();
     if (!dictionary_) reporter_.Message(file_, kMsgNoDictionary);
     return dictionary_;
 }

@@ -2,10 +2,11 @@
 
 // The key dictionary of a run, loaded once before any file is read.
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "Beside.h"
 
 class TRGDDic;
 
@@ -27,7 +28,8 @@ std::shared_ptr<const TRGDDic> LoadDictionary(const std::optional<std::string>& 
 class TDictionaryLoad {
 public:
     TDictionaryLoad(const std::optional<std::string>& path, TReporter& reporter);
-    ~TDictionaryLoad();
+    // Waits for the reading, if it is still going on.
+    ~TDictionaryLoad() = default;
     TDictionaryLoad(const TDictionaryLoad&) = delete;
     TDictionaryLoad& operator=(const TDictionaryLoad&) = delete;
 
@@ -36,9 +38,9 @@ public:
 private:
     std::string file_;
     TReporter& reporter_;
-    std::future<std::shared_ptr<const TRGDDic>> pending_;
     std::shared_ptr<const TRGDDic> dictionary_;
     bool got_ = false;
+    TBeside reading_; // last: ends before what it reads into goes
 };
 
 } // namespace cli

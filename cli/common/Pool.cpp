@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "Beside.h"
+
 namespace cli {
 
 unsigned ThreadsFor(std::optional<unsigned> asked, std::size_t files)
@@ -50,8 +52,9 @@ bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const TWorkerFacto
             if (doneFiles == count) changed.notify_one();
         }
     };
-    std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < std::max(threads, 1u); ++t) workers.emplace_back(work);
+    // Without a thread to be had, the work is done here before the messages go out.
+    std::vector<TBeside> workers(std::max(threads, 1u));
+    for (TBeside& worker : workers) worker.Run(work);
 
     bool ok = true;
     std::size_t emitted = 0;
@@ -75,7 +78,7 @@ bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const TWorkerFacto
         lock.lock();
     }
     lock.unlock();
-    workers.clear(); // joins
+    for (TBeside& worker : workers) worker.Wait();
     return ok;
 }
 

@@ -2,13 +2,11 @@
 
 // Writing a run's one large output on a second thread while the listing goes on.
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
 
+#include "Beside.h"
 #include "output/ByteSink.h"
 
 namespace cli {
@@ -17,9 +15,8 @@ namespace cli {
 // the caller fills the next one: a full block of the sink's own is taken as it is (Keep),
 // the sink given a spare block to fill meanwhile; a block only lent (a long piece, the last
 // block) is copied. Either way the sink goes on at once. Blocks are written in the order
-// taken; the first refusal is kept, and shows at the next Take or at Finish. The thread
-// starts at the first block; when no thread can be started, every block is written in the
-// caller.
+// taken; the first refusal is kept, and shows at the next Take or at Finish. The blocks are
+// written by a TBeside, in the caller when it has no thread.
 //
 // Why: handing a block to the system (a copy into its file cache) takes a good part of the
 // time listing it does, and on a machine with a second core that part comes off a run that
@@ -27,9 +24,9 @@ namespace cli {
 class TWriteBehind {
 public:
     explicit TWriteBehind(TBufferedSink::TWriteBlock writeBlock);
-    // Stops the thread once the block handed to it, if any, is written (the listing may
+    // The thread stops once the block handed to it, if any, is written (the listing may
     // have stopped without Finish).
-    ~TWriteBehind();
+    ~TWriteBehind() = default;
     TWriteBehind(const TWriteBehind&) = delete;
     TWriteBehind& operator=(const TWriteBehind&) = delete;
 
@@ -52,24 +49,19 @@ public:
     }
 
 private:
-    bool StartThread();
-    // Waits until the thread has no block; false when a block was refused.
+    // Waits until the block handed on is written; false when a block was refused.
     bool WaitIdle();
-    void Loop();
+    // Hands the block on to be written.
+    void Hand(std::string_view block);
 
     TBufferedSink::TWriteBlock writeBlock_;
     std::unique_ptr<char[]> buffer_; // the copy the thread writes
     std::unique_ptr<char[]> spare_;  // a block of the sink's that the thread writes, or wrote
     std::size_t capacity_ = 0;
-    bool noThread_ = false;
     bool failed_ = false;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string_view pending_; // the block the thread is to write, empty when idle
-    bool refused_ = false;
-    bool stop_ = false;
-    std::thread thread_;
+    std::string_view pending_; // the block handed on
+    bool refused_ = false;     // set by the thread, read once it is idle
+    TBeside writer_;           // last: ends before what it writes goes
 };
 
 } // namespace cli

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <functional>
-#include <future>
 #include <new>
-#include <system_error>
+#include <optional>
+#include <string_view>
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
 
+#include "Beside.h"
 #include "CommandLine.h"
 #include "Patch.h"
 #include "Walk.h"
@@ -23,19 +23,17 @@ namespace patch {
 
 namespace {
 
-cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool& written,
-                    TDiskSync* deferred)
+cli::TOutcome& Failed(cli::TOutcome& outcome, const std::string& subject, const std::string& text)
 {
-    cli::TOutcome outcome;
-    auto fail = [&outcome](const std::string& subject, const std::string& text) {
-        outcome.messages.push_back({subject, text});
-        return outcome;
-    };
-    TRGDFile original(dictionary);
+    outcome.messages.push_back({subject, text});
+    outcome.ok = false;
+    return outcome;
+}
+
+// The original loaded, and the run's dictionary attached when it was still being read.
+bool LoadOriginal(TRGDFile& original, const TPatchJob& job, cli::TOutcome& outcome)
+{
     original.fileName = job.original;
-    // Whatever the data classes say while this file is worked on (an unknown type) belongs
-    // to it, and comes in its place among the files' lines.
-    const cli::TMessageCapture capture(outcome, job.original);
     TStatus status = rcOk;
     try {
         status = original.Load();
@@ -44,96 +42,145 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     } catch (const std::exception&) {
         status = rcBadFormat; // an entry count the list cannot hold
     }
-    if (status != rcOk) return fail(job.original, cli::LoadFailureText(status, job.original));
+    if (status != rcOk) {
+        Failed(outcome, job.original, cli::LoadFailureText(status, job.original));
+        return false;
+    }
     if (job.pendingDictionary != nullptr) original.AttachDictionary(job.pendingDictionary->Get());
-    // The edit is read a block at a time: it may be many times the size of the file. Its
-    // name is path text, as the command line and the folder walk give it.
+    return true;
+}
+
+// The edit read and planned onto the original, its bytes made but not yet checked; none
+// when the edit cannot be read. It is read a block at a time: it may be many times the size
+// of the file, and the plan stops reading at the most an edit of the file may hold. Its
+// name is path text, as the command line and the folder walk give it.
+std::optional<TPlannedPatch> PlanEdit(const TRGDFile& original, const TPatchJob& job, cli::TOutcome& outcome)
+{
     std::ifstream edited;
     if (job.editedFromStdin) {
         cli::SetStdinBinary();
     } else {
         edited.open(cli::PathFromText(job.edited), std::ios::binary);
-        if (!edited) return fail(job.edited, "cannot be read");
+        if (!edited) {
+            Failed(outcome, job.edited, "cannot be read");
+            return std::nullopt;
+        }
     }
     TTextStream stream([&edited, &job](char* to, std::size_t size) {
         if (job.editedFromStdin) return std::fread(to, 1, size, stdin);
         edited.read(to, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(edited.gcount());
     });
-    // The target written beside the final check, when the job asks for it: writing and
-    // flushing the file to disk take about as long as the check. It is renamed into place
-    // only once the check has passed, and removed otherwise.
-    std::optional<TAtomicFile> early;
-    TBesideCheck beside;
-    if (job.writeBesideCheck && job.target && !job.toStdout && !job.makeFolder)
-        beside = [&early, &job](std::string_view bytes, std::size_t valuesChanged, const std::function<void()>& check) {
-            // A device or a pipe would take the bytes as they are written, before the check:
-            // it is written after the check, as are unchanged files that are not written.
-            if ((valuesChanged == 0 && !job.writeUnchanged) || TAtomicFile::WritesDirectly(*job.target)) {
-                check();
-                return false;
-            }
-            TAtomicFile& file = early.emplace(*job.target, job.sync);
-            std::future<bool> writing;
-            try {
-                writing = std::async(std::launch::async, [&file, bytes] {
-                    return file.Open() && !file.IsDirect() && file.Write(bytes) && file.Flush();
-                });
-            } catch (const std::system_error&) { // no thread to be had
-                early.reset();
-                check();
-                return false;
-            }
-            check();
-            // A write that failed is tried again after the check, which then says why.
-            if (!writing.get()) early.reset();
-            return early.has_value();
-        };
-    const TPatch patch = PlanPatch(original, stream, beside);
-    if (job.editedFromStdin ? std::ferror(stdin) != 0 : edited.bad()) return fail(job.edited, "cannot be read");
-    if (!patch.ok) return fail(job.edited, patch.refusal + "; nothing written");
-
-    const std::string subject = job.target || job.toStdout ? job.targetText : job.original;
-    if (job.verbose) {
-        const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
-        const std::vector<std::string> before = ChangeBefores(original, patch.format, patch.changes);
-        for (std::size_t i = 0; i < patch.changes.size(); ++i)
-            outcome.messages.push_back({subject, names[i] + ": " + before[i] + " -> " + ChangeAfter(patch.changes[i])});
+    TPlannedPatch planned = PlanPatch(original, stream);
+    if (job.editedFromStdin ? std::ferror(stdin) != 0 : edited.bad()) {
+        Failed(outcome, job.edited, "cannot be read");
+        return std::nullopt;
     }
+    return planned;
+}
+
+// Whether the target is written beside the final check: for a run of one file that writes
+// a file (see TPatchJob::writeBesideCheck). A device or a pipe would take the bytes as they
+// are written, before the check: it is written after the check, as are unchanged files
+// that are not written.
+bool WritesBesideCheck(const TPatchJob& job, const TPlannedPatch& planned)
+{
+    return job.writeBesideCheck && job.target && !job.toStdout && job.folders == nullptr && !planned.Bytes().empty() &&
+           (planned.Result().valuesChanged != 0 || job.writeUnchanged) && !TAtomicFile::WritesDirectly(*job.target);
+}
+
+// The final check, with the target written meanwhile when the job asks for it: writing and
+// flushing the file to disk take about as long as the check. What is written so stays a
+// temporary file in early, put in place only once the check has passed (CommitTarget) and
+// removed otherwise; a write that failed is left to WriteTarget, which then says why.
+bool CheckPlan(TPlannedPatch& planned, const TPatchJob& job, std::optional<TAtomicFile>& early)
+{
+    if (!WritesBesideCheck(job, planned)) return planned.Check();
+    TAtomicFile& file = early.emplace(*job.target, job.sync);
+    bool wrote = false;
+    cli::TBeside writer;
+    writer.Run([&file, &wrote, bytes = planned.Bytes()] {
+        wrote = file.Open() && !file.IsDirect() && file.Write(bytes) && file.Flush();
+    });
+    const bool checked = planned.Check();
+    writer.Wait();
+    if (!wrote) early.reset();
+    return checked;
+}
+
+// With verbose, a line for each change: its name, the value before and after.
+void ReportChanges(const TRGDFile& original, const TPatch& patch, const std::string& subject, cli::TOutcome& outcome)
+{
+    const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
+    const std::vector<std::string> before = ChangeBefores(original, patch.format, patch.changes);
+    for (std::size_t i = 0; i < patch.changes.size(); ++i)
+        outcome.messages.push_back({subject, names[i] + ": " + before[i] + " -> " + ChangeAfter(patch.changes[i])});
+}
+
+// The target opened and written whole, unless it was written beside the check already; its
+// folder made first when the job asks for it. False with the failure.
+bool WriteTarget(const TPatchJob& job, std::string_view bytes, std::optional<TAtomicFile>& early,
+                 cli::TOutcome& outcome)
+{
+    if (early) return true;
+    std::string error;
+    if (job.folders != nullptr && !job.folders->Make(job.target->parent_path(), error)) {
+        Failed(outcome, job.targetText, "cannot write: " + error);
+        return false;
+    }
+    TAtomicFile& file = early.emplace(*job.target, job.sync);
+    if (file.Open() && file.Write(bytes)) return true;
+    Failed(outcome, job.targetText, file.Error()); // says "cannot write"
+    return false;
+}
+
+// The written target put in place, and kept for the run's deferred sync. False with the failure.
+bool CommitTarget(const TPatchJob& job, TAtomicFile& file, TDiskSync* deferred, cli::TOutcome& outcome)
+{
+    if (!file.Commit()) {
+        Failed(outcome, job.targetText, file.Error()); // says "cannot write" or "cannot replace"
+        return false;
+    }
+    if (deferred != nullptr && job.sync == TAtomicSync::Deferred && !file.IsDirect()) deferred->Add(file.Destination());
+    return true;
+}
+
+cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary, bool& written,
+                    TDiskSync* deferred)
+{
+    cli::TOutcome outcome;
+    TRGDFile original(dictionary);
+    // Whatever the data classes say while this file is worked on (an unknown type) belongs
+    // to it, and comes in its place among the files' lines.
+    const cli::TMessageCapture capture(outcome, job.original);
+    if (!LoadOriginal(original, job, outcome)) return outcome;
+    std::optional<TPlannedPatch> planned = PlanEdit(original, job, outcome);
+    if (!planned) return outcome;
+    std::optional<TAtomicFile> early;
+    if (!CheckPlan(*planned, job, early))
+        return Failed(outcome, job.edited, planned->Result().refusal + "; nothing written");
+
+    const TPatch& patch = planned->Result();
+    const std::string subject = job.target || job.toStdout ? job.targetText : job.original;
+    if (job.verbose) ReportChanges(original, patch, subject, outcome);
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";
-    outcome.ok = true;
     if (job.toStdout) {
         cli::SetStdoutBinary();
         int error = 0;
-        if (!cli::WriteStdout(patch.bytes, error) || !cli::FlushStdout(error)) {
-            outcome.ok = false;
-            return fail(subject, cli::CannotWriteText(error));
-        }
+        if (!cli::WriteStdout(planned->Bytes(), error) || !cli::FlushStdout(error))
+            return Failed(outcome, subject, cli::CannotWriteText(error));
         outcome.messages.push_back({subject, count});
-        return outcome;
-    }
-    if (!job.target) {
+    } else if (!job.target) {
         outcome.messages.push_back({subject, count + " (dry run: nothing written)"});
-        return outcome;
-    }
-    if (patch.valuesChanged == 0 && !job.writeUnchanged) {
+    } else if (patch.valuesChanged == 0 && !job.writeUnchanged) {
         outcome.messages.push_back({job.original, count + ": nothing written"});
-        return outcome;
+    } else {
+        if (!WriteTarget(job, planned->Bytes(), early, outcome) || !CommitTarget(job, *early, deferred, outcome))
+            return outcome;
+        written = true;
+        outcome.messages.push_back({subject, count});
     }
-    outcome.ok = false;
-    std::string error;
-    static cli::TFolderMaker folders;
-    if (job.makeFolder && !folders.Make(job.target->parent_path(), error))
-        return fail(job.targetText, "cannot write: " + error);
-    const bool writtenBeside = early.has_value();
-    TAtomicFile& file = writtenBeside ? *early : early.emplace(*job.target, job.sync);
-    // The file's own error says "cannot write" or "cannot replace".
-    if ((!writtenBeside && (!file.Open() || !file.Write(patch.bytes))) || !file.Commit())
-        return fail(job.targetText, file.Error());
-    if (deferred != nullptr && job.sync == TAtomicSync::Deferred && !file.IsDirect()) deferred->Add(file.Destination());
-    written = true;
     outcome.ok = true;
-    outcome.messages.push_back({subject, count});
     return outcome;
 }
 

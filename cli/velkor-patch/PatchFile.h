@@ -10,6 +10,7 @@
 
 #include "Dictionary.h"
 #include "Outcome.h"
+#include "Walk.h"
 #include "common/AtomicFile.h"
 
 class TRGDDic;
@@ -25,7 +26,8 @@ struct TPatchJob {
     std::string targetText;
     bool verbose = false;
     bool writeUnchanged = true; // write the target even when nothing changed
-    bool makeFolder = false;    // make the target's folder as needed
+    // Makes the target's folder as needed: the run's one maker, or none when it is not to be made.
+    cli::TFolderMaker* folders = nullptr;
     TAtomicSync sync = TAtomicSync::PerFile;
     // For a run of one file, the dictionary still being read: the original is built
     // without one and this one attached before the edit is read (the dictionary given

@@ -61,8 +61,8 @@ int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic
                                                      "; --out-dir must be a folder outside it; nothing written");
         return cli::kExitUsage;
     }
+    cli::TFolderMaker folders; // the output folders of the run
     if (!options.dryRun && !fs::is_directory(outDir, ec)) {
-        cli::TFolderMaker folders;
         std::string error;
         if (!folders.Make(outDir, error)) {
             reporter.Message(*options.outDir, "cannot write: " + error);
@@ -100,7 +100,7 @@ int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic
         }
         patch.verbose = options.verbose;
         patch.writeUnchanged = false;
-        patch.makeFolder = true;
+        patch.folders = &folders;
         patch.sync = TAtomicSync::Deferred;
         if (options.dryRun) patch.target.reset();
         jobs.push_back(std::move(job));

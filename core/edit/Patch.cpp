@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "FinalCheck.h"
@@ -12,6 +13,7 @@
 #include "SharedValues.h"
 #include "gamedata/RgdFile.h"
 #include "gamedata/RgdText.h"
+#include "output/OutputSize.h"
 #include "output/RgdJson.h"
 #include "output/RgdTextListing.h"
 
@@ -60,15 +62,67 @@ std::size_t DistinctRanges(const TChanges& changes)
 
 } // namespace
 
+// What the final check needs, in one place that stays put: the index looks at the changes
+// where they lie.
+struct TPlannedPatch::TState {
+    explicit TState(const TRGDFile& original) : original(original) {}
+
+    const TRGDFile& original;
+    TPatch patch;
+    std::optional<TChangeIndex> index;
+    std::unique_ptr<char[]> patched; // the file's size and a terminator; none when refused before
+    bool checked = false;
+};
+
+TPlannedPatch::TPlannedPatch(const TRGDFile& original) : state_(std::make_unique<TState>(original)) {}
+TPlannedPatch::TPlannedPatch(TPlannedPatch&&) noexcept = default;
+TPlannedPatch& TPlannedPatch::operator=(TPlannedPatch&&) noexcept = default;
+TPlannedPatch::~TPlannedPatch() = default;
+
+const TPatch& TPlannedPatch::Result() const
+{
+    return state_->patch;
+}
+
+std::string_view TPlannedPatch::Bytes() const
+{
+    if (!state_->patched) return {};
+    return {state_->patched.get(), static_cast<std::size_t>(state_->original.Size())};
+}
+
+bool TPlannedPatch::Check()
+{
+    TState& state = *state_;
+    if (!state.patched || state.checked) return state.patch.ok;
+    state.checked = true;
+    // The final check looks changes up by claim only. It lends the copy to the decoded file
+    // and takes it back, where it stays, unchanged, for whatever works beside the check.
+    state.patch.ok = CheckPatched(state.original, state.patch.format, state.patch.changes, *state.index, state.patched,
+                                  state.original.Size(), state.patch.refusal);
+    return state.patch.ok;
+}
+
+TPatch TPlannedPatch::Take()
+{
+    TPatch patch = std::move(state_->patch);
+    if (patch.ok) patch.bytes.assign(Bytes());
+    state_ = std::make_unique<TState>(state_->original);
+    return patch;
+}
+
 TPatch PlanPatch(const TRGDFile& original, std::string_view edited)
 {
     TTextStream stream(edited);
-    return PlanPatch(original, stream);
+    TPlannedPatch planned = PlanPatch(original, stream);
+    planned.Check();
+    return planned.Take();
 }
 
-TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideCheck& beside)
+TPlannedPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
 {
-    TPatch patch;
+    TPlannedPatch planned(original);
+    TPlannedPatch::TState& state = *planned.state_;
+    TPatch& patch = state.patch;
     const bool loaded =
         original.RootTable() != nullptr && original.Buffer() != nullptr && original.Size() >= TRGDFile::RootTableOffset;
     // The quick bounds of the original's own listing and JSON document: worked out without
@@ -80,7 +134,7 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideChe
     patch.format = DetectFormat(edited);
     if (!loaded) {
         patch.refusal = "the original is not loaded";
-        return patch;
+        return planned;
     }
     const bool listing = patch.format == TEditFormat::Listing;
     edited.SetLimit(EditLimit(listing ? quickListing : quickJson));
@@ -92,26 +146,26 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideChe
     // worked out only for an edit larger than the limit of what the reader met of the
     // original (a size no larger than the exact one); a whole edit of usual size never is.
     // Cut off at the quick bound, or past the limit, what was read may even have looked whole.
-    if (edited.Exceeded() || edited.Taken() > EditLimit(ownAtLeast)) {
-        const std::uint64_t limit = EditLimit(listing ? rgdtextlisting::ListingSize(original, false).bytes
-                                                      : rgdjson::JsonSize(original, false).bytes);
-        if (edited.Exceeded() || edited.Taken() > limit) {
-            std::string most;
-            rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
-            patch.changes.clear();
-            patch.refusal = "the edit is larger than any edit of this file can be (at most " + most +
-                            " bytes: its own " + (listing ? "listing" : "JSON document") +
-                            " eight times over and 1 MiB more)";
-            return patch;
-        }
+    const TSizeWithin own = SizeWithin(
+        original, listing ? TOutputForm::Listing : TOutputForm::Json,
+        [&edited](const TListingSize& size) { return !edited.Exceeded() && edited.Taken() <= EditLimit(size.bytes); },
+        TListingSize{0, ownAtLeast});
+    if (!own.within) {
+        const std::uint64_t limit = EditLimit(own.size.bytes);
+        std::string most;
+        rgdtext::AppendGrouped(most, static_cast<std::int64_t>(std::min<std::uint64_t>(limit, INT64_MAX)));
+        patch.changes.clear();
+        patch.refusal = "the edit is larger than any edit of this file can be (at most " + most + " bytes: its own " +
+                        (listing ? "listing" : "JSON document") + " eight times over and 1 MiB more)";
+        return planned;
     }
-    if (!read) return patch;
-    TChangeIndex index(patch.changes);
+    if (!read) return planned;
+    TChangeIndex& index = state.index.emplace(patch.changes);
     // Values the walk found apart from each other and from the tables' entries are held for
     // one path each: then every change writes its own value's bytes only.
-    if (!apart && !CheckSharing(original, patch.format, index, patch.refusal)) return patch;
+    if (!apart && !CheckSharing(original, patch.format, index, patch.refusal)) return planned;
 
-    // The patched copy is decoded where it lies by the final check, then handed back.
+    // The patched copy, decoded where it lies by the final check.
     const auto size = static_cast<std::size_t>(original.Size());
     auto patched = std::make_unique_for_overwrite<char[]>(size + 1);
     std::memcpy(patched.get(), original.Buffer(), size);
@@ -121,24 +175,9 @@ TPatch PlanPatch(const TRGDFile& original, TTextStream& edited, const TBesideChe
         std::memcpy(patched.get() + change.range.offset, bytes.data(), bytes.size());
     }
     patch.valuesChanged = DistinctRanges(patch.changes);
-
-    // The final check looks changes up by claim only. It lends the copy to the decoded file
-    // and takes it back, where it stays, unchanged, for whatever works beside the check.
     index.ReleaseGroups();
-    bool checked = false;
-    const auto check = [&] {
-        checked = CheckPatched(original, patch.format, patch.changes, index, patched, original.Size(), patch.refusal);
-    };
-    const std::string_view bytes(patched.get(), size);
-    bool taken = false;
-    if (beside)
-        taken = beside(bytes, patch.valuesChanged, check);
-    else
-        check();
-    if (!checked) return patch;
-    if (!taken) patch.bytes.assign(bytes);
-    patch.ok = true;
-    return patch;
+    state.patched = std::move(patched);
+    return planned;
 }
 
 } // namespace patch

@@ -1,13 +1,13 @@
-// Work beside the final check: the patched bytes are handed out once they are made, with
-// the check to run, and velkor-patch writes its target meanwhile for a run of one file. What
+// Work beside the final check: the plan hands back the patched bytes and leaves the check
+// to the caller, and velkor-patch writes its target meanwhile for a run of one file. What
 // is written that way is the same file, and nothing stays behind when nothing is written.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../core/gamedata/GameDataFixture.h"
@@ -66,7 +66,7 @@ protected:
     std::string json_;
 };
 
-TEST_F(PatchBeside, TheBytesAndTheCheckAreHandedOutOnce)
+TEST_F(PatchBeside, TheBytesAreMadeBeforeTheCheckTheCallerRuns)
 {
     struct Case {
         const char* what;
@@ -82,38 +82,31 @@ TEST_F(PatchBeside, TheBytesAndTheCheckAreHandedOutOnce)
         {"a refused longer string", Replaced(listing_, "\"Rifle\"", "\"Rifles\""), false, 0},
     };
     for (const Case& c : cases) {
-        for (const bool take : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (take ? ", taken" : ", not taken"));
-            const patch::TPatch plain = patch::PlanPatch(loaded_.File(), c.edit);
-            int calls = 0;
-            bool checkedWithin = false;
-            std::string handed;
-            std::size_t handedChanged = 0;
-            patch::TTextStream stream(c.edit);
-            const patch::TPatch result =
-                patch::PlanPatch(loaded_.File(), stream,
-                                 [&](std::string_view bytes, std::size_t changed, const std::function<void()>& check) {
-                                     ++calls;
-                                     handed.assign(bytes);
-                                     handedChanged = changed;
-                                     check();
-                                     checkedWithin = true;
-                                     return take;
-                                 });
-            EXPECT_EQ(result.ok, c.ok);
-            EXPECT_EQ(plain.ok, c.ok);
-            EXPECT_EQ(result.refusal, plain.refusal);
-            if (!c.ok) {
-                EXPECT_EQ(calls, 0); // refused before any bytes are made
-                continue;
-            }
-            EXPECT_EQ(calls, 1);
-            EXPECT_TRUE(checkedWithin);
-            EXPECT_EQ(handed, plain.bytes);
-            EXPECT_EQ(handedChanged, c.changed);
-            EXPECT_EQ(result.valuesChanged, c.changed);
-            EXPECT_EQ(result.bytes, take ? std::string() : plain.bytes);
+        SCOPED_TRACE(c.what);
+        const patch::TPatch plain = patch::PlanPatch(loaded_.File(), c.edit);
+        patch::TTextStream stream(c.edit);
+        patch::TPlannedPatch planned = patch::PlanPatch(loaded_.File(), stream);
+        EXPECT_EQ(plain.ok, c.ok);
+        EXPECT_FALSE(planned.Result().ok); // not before the check
+        if (!c.ok) {                       // refused before any bytes are made
+            EXPECT_TRUE(planned.Bytes().empty());
+            EXPECT_FALSE(planned.Check());
+            EXPECT_EQ(planned.Result().refusal, plain.refusal);
+            continue;
         }
+        const std::string_view bytes = planned.Bytes();
+        EXPECT_EQ(bytes, plain.bytes);
+        EXPECT_EQ(planned.Result().valuesChanged, c.changed);
+        EXPECT_TRUE(planned.Check());
+        EXPECT_TRUE(planned.Check());                    // once only: the same answer again
+        EXPECT_EQ(planned.Bytes().data(), bytes.data()); // where they were, as they were
+        EXPECT_EQ(planned.Bytes(), plain.bytes);
+        const patch::TPatch taken = planned.Take();
+        EXPECT_TRUE(taken.ok);
+        EXPECT_EQ(taken.bytes, plain.bytes);
+        EXPECT_EQ(taken.valuesChanged, c.changed);
+        EXPECT_EQ(taken.changes.size(), plain.changes.size());
+        EXPECT_TRUE(planned.Bytes().empty());
     }
 }
 

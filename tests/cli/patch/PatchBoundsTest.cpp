@@ -96,7 +96,10 @@ TEST_F(PatchBounds, EndlessEditsStopAtTheirCap)
         SCOPED_TRACE(c.what);
         TEndless endless{c.prefix, c.filler};
         patch::TTextStream stream = endless.Stream();
-        const patch::TPatch result = patch::PlanPatch(loaded_.File(), stream);
+        patch::TPlannedPatch planned = patch::PlanPatch(loaded_.File(), stream);
+        EXPECT_TRUE(planned.Bytes().empty()); // refused before any bytes are made
+        EXPECT_FALSE(planned.Check());
+        const patch::TPatch result = planned.Take();
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.refusal.find(c.said), std::string::npos) << result.refusal;
         EXPECT_LE(endless.given, c.most);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "GameDataFixture.h"
 #include "RgdShapes.h"
 #include "dictionary/RgdDic.h"
+#include "output/OutputSize.h"
 #include "output/RgdJson.h"
 #include "output/RgdListing.h"
 
@@ -182,6 +184,55 @@ TEST(RgdListingSize, SharedShapesAndPartlyBuiltTrees)
 }
 
 // Nothing to list, nothing counted.
+// A bound first, the exact size only when the bound does not settle it: for a limit on the
+// size with the quick bound, and with a bound given (one no larger, for a limit the size gives).
+TEST(RgdListingSize, WithinALimitTheExactSizeOnlyWhenTheBoundDoesNotSettleIt)
+{
+    Loaded loaded(rgdshapes::SharedStrings(), Names{{0x1, "first"}, {0x2, "second"}});
+    ASSERT_EQ(loaded.status, rcOk);
+    const TRGDFile& file = loaded.File();
+    for (const TOutputForm form : {TOutputForm::Listing, TOutputForm::Json}) {
+        const bool json = form == TOutputForm::Json;
+        SCOPED_TRACE(json ? "JSON" : "listing");
+        const TListingSize exact = json ? rgdjson::JsonSize(file) : ListingSize(file);
+        const TListingSize quick = json ? rgdjson::JsonSize(file, true) : ListingSizeAtMost(file);
+        ASSERT_GT(quick.bytes, exact.bytes);
+        struct Case {
+            const char* what;
+            std::uint64_t limit;
+            std::optional<TListingSize> bound;
+            bool atMost; // a limit on the size; otherwise one the size gives (at least limit)
+            TListingSize size;
+            bool exact;
+            bool within;
+        };
+        const std::vector<Case> cases{
+            {"the bound within", quick.bytes, std::nullopt, true, quick, false, true},
+            {"the bound over, the size within", exact.bytes, std::nullopt, true, exact, true, true},
+            {"both over", exact.bytes - 1, std::nullopt, true, exact, true, false},
+            {"a bound given settles it", 5, TListingSize{0, 5}, false, {0, 5}, false, true},
+            {"a bound given does not", exact.bytes, TListingSize{0, 5}, false, exact, true, true},
+            {"nor the size", exact.bytes + 1, TListingSize{0, 5}, false, exact, true, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            int asked = 0;
+            const TSizeWithin result = SizeWithin(
+                file, form,
+                [&c, &asked](const TListingSize& size) {
+                    ++asked;
+                    return c.atMost ? size.bytes <= c.limit : size.bytes >= c.limit;
+                },
+                c.bound);
+            EXPECT_EQ(result.size.lines, c.size.lines);
+            EXPECT_EQ(result.size.bytes, c.size.bytes);
+            EXPECT_EQ(result.exact, c.exact);
+            EXPECT_EQ(result.within, c.within);
+            EXPECT_EQ(asked, c.exact ? 2 : 1);
+        }
+    }
+}
+
 TEST(RgdListingSize, NoRootTableNoListing)
 {
     TempDir dir;

@@ -1,4 +1,4 @@
-#include "Heap.h"
+#include "platform/Heap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +28,6 @@
 #define MADV_COLLAPSE 25 // Linux 6.1; older C library headers lack it, older kernels refuse it
 #endif
 #endif
-
-namespace cli {
 
 #if defined(VELKOR_GLIBC_HEAP)
 namespace {
@@ -101,5 +99,3 @@ void SetUpHeap()
     std::free(block);
 #endif
 }
-
-} // namespace cli
