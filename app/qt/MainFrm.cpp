@@ -3,6 +3,7 @@
 #include "AppErrors.h"
 #include "BusyCursor.h"
 #include "MainFormLayout.h"
+#include "MemoText.h"
 #include "SystemMemory.h"
 #include "TextFiles.h"
 #include "WindowFont.h"
@@ -329,7 +330,7 @@ void TMainForm::SaveMemoToFile(const std::string& path)
 
 void TMainForm::LoadMemoFromFile(const std::string& path)
 {
-    Memo->SetText8(ReadTextFile(QFile::decodeName(QByteArray::fromStdString(path))));
+    Memo->SetText8(TextFromFileBytes(ReadTextFile(QFile::decodeName(QByteArray::fromStdString(path)))));
 }
 
 void TMainForm::SelectAllMemo()

@@ -1,6 +1,7 @@
 #include "MemoText.h"
 
 #include "platform/CodePage.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ bool IsLowSurrogate(char16_t unit)
 }
 
 } // namespace
+
+std::string TextFromFileBytes(std::string bytes)
+{
+    if (!std::string_view(bytes).starts_with(kUtf8Mark)) return bytes;
+    return Utf8ToCp1252Replacing(std::string_view(bytes).substr(kUtf8Mark.size()));
+}
 
 std::string WithCrLfBreaks(std::string_view text)
 {

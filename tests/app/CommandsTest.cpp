@@ -575,6 +575,12 @@ private slots:
         for (int b = 0; b < 256; ++b)
             if (b != '\r' && b != '\n') everyByte.append(static_cast<char>(b));
         QTest::newRow("every other byte") << everyByte << everyByte;
+        // Saved by an editor as UTF-8 with a byte order mark: read as the Windows-1252 text it
+        // spells, and saved as that.
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBFGameData[\"t\"] = \"Caf\xC3\xA9 \xE2\x82\xAC\"\n\xE6\x97\xA5")
+            << QByteArray("GameData[\"t\"] = \"Caf\xE9 \x80\"\r\n?");
+        QTest::newRow("UTF-8 without a mark") << QByteArray("Caf\xC3\xA9") << QByteArray("Caf\xC3\xA9");
     }
 
     void textFilesRoundTrip()
