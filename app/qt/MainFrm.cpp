@@ -2,6 +2,7 @@
 
 #include "AppErrors.h"
 #include "BusyCursor.h"
+#include "LabelFit.h"
 #include "MainFormLayout.h"
 #include "MemoText.h"
 #include "SystemMemory.h"
@@ -162,6 +163,10 @@ TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
     BitBtnCopy = findChild<QPushButton*>(QStringLiteral("BitBtnCopy"));
     BitBtnPaste = findChild<QPushButton*>(QStringLiteral("BitBtnPaste"));
     Memo = findChild<TMemo*>(QStringLiteral("Memo"));
+
+    // Laid out for a face the system may not have: a wider one stands in for it.
+    FitLabelToText(*LabelInstuction, layout::kClientWidth - 2 * LabelInstuction->x());
+    BitBtnSaveRGD->setToolTip(QtText(layout::kSaveRGDHint));
 
     BitBtnOpenRGD->setFocus();
     setAcceptDrops(true);

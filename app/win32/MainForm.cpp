@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -216,6 +217,7 @@ TMainForm::TMainForm(HINSTANCE instance)
         ControlSlot(control.name) = handle;
     }
     FitLabelToText();
+    AddSaveRGDHint(instance);
     // No limit of its own: as much text as the system lets it hold.
     SendMessageW(Memo, EM_SETLIMITTEXT, 0, 0);
     // Tab types a tab, Escape does nothing, pasted and typed text keeps to the code page.
@@ -228,6 +230,7 @@ TMainForm::~TMainForm()
 {
     if (MainForm) DestroyWindow(MainForm);
     if (font_) DeleteObject(font_);
+    if (labelFont_) DeleteObject(labelFont_);
 }
 
 HWND& TMainForm::ControlSlot(std::string_view name)
@@ -281,23 +284,71 @@ void TMainForm::FitLabelToText()
 {
     // The form's width for the instruction line was measured in the font it names; the
     // system may stand in another, wider one for it. The line stays one line, as wide as
-    // its text, up to the client area's right edge less the form's own left margin.
+    // its text, up to the client area's right edge less the form's own left margin; a text
+    // wider still is drawn in the same face with narrower letters, until it fits.
     const auto found = std::find_if(layout::kControls.begin(), layout::kControls.end(),
                                     [](const layout::TControl& control) { return control.name == "LabelInstuction"; });
     if (found == layout::kControls.end()) return;
     const layout::TControl& label = *found;
     const std::wstring text = Wide(label.caption);
+    const int room = layout::kClientWidth - 2 * label.rect.left;
     HDC dc = GetDC(LabelInstuction);
     if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, font_);
+    const auto measure = [&](HFONT font, SIZE& extent, TEXTMETRICW* metrics) {
+        HGDIOBJ old = SelectObject(dc, font);
+        const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent) &&
+                              (metrics == nullptr || GetTextMetricsW(dc, metrics));
+        SelectObject(dc, old);
+        return measured != FALSE;
+    };
     SIZE extent{};
-    const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, old);
+    TEXTMETRICW metrics{};
+    if (measure(font_, extent, &metrics) && extent.cx > room) {
+        LOGFONTW narrow{};
+        GetObjectW(font_, sizeof narrow, &narrow);
+        // The face's mean letter width scaled down, then a pixel less at a time.
+        for (int width = static_cast<int>(static_cast<long long>(metrics.tmAveCharWidth) * room / extent.cx);
+             width >= 1; --width) {
+            narrow.lfWidth = width;
+            HFONT font = CreateFontIndirectW(&narrow);
+            if (!font) break;
+            SIZE narrowed{};
+            if (!measure(font, narrowed, nullptr) || narrowed.cx > room) {
+                DeleteObject(font);
+                continue;
+            }
+            labelFont_ = font;
+            SendMessageW(LabelInstuction, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), FALSE);
+            extent = narrowed;
+            break;
+        }
+    }
     ReleaseDC(LabelInstuction, dc);
-    if (!measured || extent.cx <= label.rect.width) return;
-    const int room = layout::kClientWidth - 2 * label.rect.left;
+    if (extent.cx <= label.rect.width) return;
     SetWindowPos(LabelInstuction, nullptr, 0, 0, std::min<int>(extent.cx, room), label.rect.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::AddSaveRGDHint(HINSTANCE instance)
+{
+    // A hint is a nicety: without the common controls the button simply has none.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    if (!InitCommonControlsEx(&controls)) return;
+    HWND tip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, MainForm, nullptr, instance, nullptr);
+    if (!tip) return;
+    // The text's line breaks are kept once the hint has a width to wrap at.
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 600);
+    std::wstring text = Wide(layout::kSaveRGDHint);
+    TTTOOLINFOW tool{};
+    // The size every version of the control knows, with or without a manifest.
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = MainForm;
+    tool.uId = reinterpret_cast<UINT_PTR>(BitBtnSaveRGD);
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
