@@ -313,6 +313,9 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
 void TMainForm::SetMemoVisible(bool visible)
 {
     Memo->setVisible(visible);
+    // Hidden before a long read: the form is painted without it at once, not only once
+    // the read is done and the loop runs again.
+    if (!visible && isVisible()) repaint();
 }
 
 void TMainForm::ClearMemo()

@@ -578,12 +578,12 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
         fileName = WideToUtf8(buffer.data());
         const DWORD attributes = GetFileAttributesW(buffer.data());
         if (!mustExist || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))) break;
-        UpdateWindow(MainForm);
+        PaintNow();
         ShowException(MainForm, "Cannot open file \"" + fileName + "\". There is no such file.");
     }
     ++busyDepth;
     SetCursor(SystemCursor(32514));
-    UpdateWindow(MainForm);
+    PaintNow();
     if (!chosen) return std::nullopt;
     return fileName;
 }
@@ -591,6 +591,19 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
 void TMainForm::SetMemoVisible(bool visible)
 {
     ShowWindow(Memo, visible ? SW_SHOW : SW_HIDE);
+    // Hidden before a long read: the form is painted without it at once.
+    if (!visible) PaintNow();
+}
+
+void TMainForm::PaintNow()
+{
+    // The window and every control in it, not the window alone as UpdateWindow paints it:
+    // a control the dialog stood over would keep the dialog's picture.
+    RedrawWindow(MainForm, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Wine paints into a surface of its own and hands it to the screen only when the
+    // program looks for messages and finds none; this look takes none away.
+    MSG pending;
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 void TMainForm::ClearMemo()

@@ -61,6 +61,9 @@ private:
     HWND& ControlSlot(std::string_view name);
     void FitLabelToText();
     void AddSaveRGDHint(HINSTANCE instance);
+    // Paints the window and its controls now and hands the picture to the screen, before
+    // a long piece of work that leaves no time for the message loop.
+    void PaintNow();
     void PasteIntoMemo();
 
     // TWindowToolkit

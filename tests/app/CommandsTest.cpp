@@ -538,6 +538,50 @@ private slots:
         QCOMPARE(Text(form), kSmallListing); // cleared first
     }
 
+    void openRgdPaintsTheFormBeforeTheRead()
+    {
+        // What the user sees between the dialog and the listing: the form painted where
+        // the dialog stood and without the text area, before the file is read (the
+        // dictionary's warning comes as the document is made, before it is loaded).
+        TempDir dir;
+        QStringList steps;
+        struct TLoggingDialogs : TScriptedDialogs {
+            QStringList* steps = nullptr;
+            std::optional<QString> ExecuteFileDialog(const TFileDialogSettings& dialog, QWidget* parent) override
+            {
+                *steps << "dialog";
+                return TScriptedDialogs::ExecuteFileDialog(dialog, parent);
+            }
+        } dialogs;
+        dialogs.steps = &steps;
+        TMainForm form(dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        struct TPaintLog : QObject {
+            QStringList* steps = nullptr;
+            TMainForm* form = nullptr;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (watched == form && event->type() == QEvent::Paint)
+                    *steps << (form->Memo->isVisible() ? "paint with the text area" : "paint without it");
+                return false;
+            }
+        } paints;
+        paints.steps = &steps;
+        paints.form = &form;
+        form.installEventFilter(&paints);
+        const ScopedMessageBoxHook hook([&](const std::string& text, const std::string&) {
+            if (text == kDictionaryWarning.first) steps << "read";
+        });
+        dialogs.Choose(dir.Write("small.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        form.removeEventFilter(&paints);
+        const auto dialog = steps.indexOf("dialog");
+        const auto painted = steps.indexOf("paint without it", dialog);
+        QVERIFY2(dialog >= 0 && painted > dialog && painted < steps.indexOf("read"), qPrintable(steps.join(", ")));
+        QCOMPARE(Text(form), kSmallListing);
+    }
+
     void twoOpenRgdInARowShowOnlyTheSecond()
     {
         TempDir dir;
