@@ -283,9 +283,12 @@ void TMainForm::OpenGivenFileWhenShown(const std::string& path)
 void TMainForm::FitLabelToText()
 {
     // The form's width for the instruction line was measured in the font it names; the
-    // system may stand in another, wider one for it. The line stays one line, as wide as
-    // its text, up to the client area's right edge less the form's own left margin; a text
-    // wider still is drawn in the same face with narrower letters, until it fits.
+    // system may stand in another, wider one for it. The line stays one line: it gets the
+    // whole client area's width less the form's own left margin, and a text wider still
+    // is drawn in the same face with narrower letters, until it fits. The control draws a
+    // line a little wider than the system measures it (under wine 776 pixels for 773
+    // measured) and leaves out a last letter it cannot draw whole, so a text fits only
+    // with a letter's width to spare.
     const auto found = std::find_if(layout::kControls.begin(), layout::kControls.end(),
                                     [](const layout::TControl& control) { return control.name == "LabelInstuction"; });
     if (found == layout::kControls.end()) return;
@@ -294,39 +297,43 @@ void TMainForm::FitLabelToText()
     const int room = layout::kClientWidth - 2 * label.rect.left;
     HDC dc = GetDC(LabelInstuction);
     if (!dc) return;
-    const auto measure = [&](HFONT font, SIZE& extent, TEXTMETRICW* metrics) {
+    const auto measure = [&](HFONT font, SIZE& extent, TEXTMETRICW& metrics) {
         HGDIOBJ old = SelectObject(dc, font);
         const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent) &&
-                              (metrics == nullptr || GetTextMetricsW(dc, metrics));
+                              GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
         return measured != FALSE;
     };
+    const auto needs = [](const SIZE& extent, const TEXTMETRICW& metrics) {
+        return extent.cx + std::max<LONG>(metrics.tmAveCharWidth, 1);
+    };
     SIZE extent{};
     TEXTMETRICW metrics{};
-    if (measure(font_, extent, &metrics) && extent.cx > room) {
+    const bool measured = measure(font_, extent, metrics);
+    if (measured && needs(extent, metrics) > room) {
         LOGFONTW narrow{};
         GetObjectW(font_, sizeof narrow, &narrow);
         // The face's mean letter width scaled down, then a pixel less at a time.
-        for (int width = static_cast<int>(static_cast<long long>(metrics.tmAveCharWidth) * room / extent.cx);
+        for (int width =
+                 static_cast<int>(static_cast<long long>(metrics.tmAveCharWidth) * room / needs(extent, metrics));
              width >= 1; --width) {
             narrow.lfWidth = width;
             HFONT font = CreateFontIndirectW(&narrow);
             if (!font) break;
             SIZE narrowed{};
-            if (!measure(font, narrowed, nullptr) || narrowed.cx > room) {
+            TEXTMETRICW narrowedMetrics{};
+            if (!measure(font, narrowed, narrowedMetrics) || needs(narrowed, narrowedMetrics) > room) {
                 DeleteObject(font);
                 continue;
             }
             labelFont_ = font;
             SendMessageW(LabelInstuction, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), FALSE);
-            extent = narrowed;
             break;
         }
     }
     ReleaseDC(LabelInstuction, dc);
-    if (extent.cx <= label.rect.width) return;
-    SetWindowPos(LabelInstuction, nullptr, 0, 0, std::min<int>(extent.cx, room), label.rect.height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (measured && needs(extent, metrics) <= label.rect.width) return;
+    SetWindowPos(LabelInstuction, nullptr, 0, 0, room, label.rect.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::AddSaveRGDHint(HINSTANCE instance)
