@@ -604,9 +604,10 @@ void TMainForm::SetMemoVisible(bool visible)
 
 void TMainForm::PaintNow()
 {
-    // The window and every control in it, not the window alone as UpdateWindow paints it:
-    // a control the dialog stood over would keep the dialog's picture.
-    RedrawWindow(MainForm, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The whole window and every control in it, not only what the system took for spoilt
+    // (wine leaves the place of a control just hidden as it was, beyond where the dialog
+    // stood), nor the window alone as UpdateWindow paints it.
+    RedrawWindow(MainForm, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     // Wine paints into a surface of its own and hands it to the screen only when the
     // program looks for messages and finds none; this look takes none away.
     MSG pending;
