@@ -2,7 +2,9 @@
 
 #include "AppErrors.h"
 #include "BusyCursor.h"
+#include "LabelFit.h"
 #include "MainFormLayout.h"
+#include "MemoText.h"
 #include "SystemMemory.h"
 #include "TextFiles.h"
 #include "WindowFont.h"
@@ -162,6 +164,10 @@ TMainForm::TMainForm(TDialogProvider& dialogs, QWidget* parent)
     BitBtnPaste = findChild<QPushButton*>(QStringLiteral("BitBtnPaste"));
     Memo = findChild<TMemo*>(QStringLiteral("Memo"));
 
+    // Laid out for a face the system may not have: a wider one stands in for it.
+    FitLabelToText(*LabelInstuction, layout::kClientWidth - 2 * LabelInstuction->x());
+    BitBtnSaveRGD->setToolTip(QtText(layout::kSaveRGDHint));
+
     BitBtnOpenRGD->setFocus();
     setAcceptDrops(true);
 }
@@ -307,6 +313,9 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
 void TMainForm::SetMemoVisible(bool visible)
 {
     Memo->setVisible(visible);
+    // Hidden before a long read: the form is painted without it at once, not only once
+    // the read is done and the loop runs again.
+    if (!visible && isVisible()) repaint();
 }
 
 void TMainForm::ClearMemo()
@@ -329,7 +338,7 @@ void TMainForm::SaveMemoToFile(const std::string& path)
 
 void TMainForm::LoadMemoFromFile(const std::string& path)
 {
-    Memo->SetText8(ReadTextFile(QFile::decodeName(QByteArray::fromStdString(path))));
+    Memo->SetText8(TextFromFileBytes(ReadTextFile(QFile::decodeName(QByteArray::fromStdString(path)))));
 }
 
 void TMainForm::SelectAllMemo()

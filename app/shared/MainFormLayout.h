@@ -56,6 +56,13 @@ inline constexpr std::string_view kInstruction =
     "How to use: simpy open an RGD file, save it as a text file, edit it, and then open the text file and save it "
     "as a new RGD file. No guarantees that it will work though!";
 
+// The hint "Save RGD..." shows under the pointer: the button does nothing, and the last
+// step of the instruction is velkor-patch's.
+inline constexpr std::string_view kSaveRGDHint =
+    "Does nothing: the window never writes a .rgd file.\n"
+    "velkor-patch writes the values edited in a saved listing back into one:\n"
+    "velkor-patch ORIGINAL.rgd EDITED.txt -o NEW.rgd";
+
 // The controls in the order they are made, which is their tab order after the label.
 // Buttons show their caption only, without pictures. The text area (the memo) is
 // editable and visible at first, has a vertical scroll bar only, wraps long lines at its

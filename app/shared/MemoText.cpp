@@ -1,6 +1,7 @@
 #include "MemoText.h"
 
 #include "platform/CodePage.h"
+#include "platform/Encodings.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ bool IsLowSurrogate(char16_t unit)
 }
 
 } // namespace
+
+std::string TextFromFileBytes(std::string bytes)
+{
+    if (!std::string_view(bytes).starts_with(kUtf8ByteOrderMark)) return bytes;
+    return Utf8ToCp1252Replacing(std::string_view(bytes).substr(kUtf8ByteOrderMark.size()));
+}
 
 std::string WithCrLfBreaks(std::string_view text)
 {

@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -216,6 +217,7 @@ TMainForm::TMainForm(HINSTANCE instance)
         ControlSlot(control.name) = handle;
     }
     FitLabelToText();
+    AddSaveRGDHint(instance);
     // No limit of its own: as much text as the system lets it hold.
     SendMessageW(Memo, EM_SETLIMITTEXT, 0, 0);
     // Tab types a tab, Escape does nothing, pasted and typed text keeps to the code page.
@@ -228,6 +230,7 @@ TMainForm::~TMainForm()
 {
     if (MainForm) DestroyWindow(MainForm);
     if (font_) DeleteObject(font_);
+    if (labelFont_) DeleteObject(labelFont_);
 }
 
 HWND& TMainForm::ControlSlot(std::string_view name)
@@ -280,24 +283,79 @@ void TMainForm::OpenGivenFileWhenShown(const std::string& path)
 void TMainForm::FitLabelToText()
 {
     // The form's width for the instruction line was measured in the font it names; the
-    // system may stand in another, wider one for it. The line stays one line, as wide as
-    // its text, up to the client area's right edge less the form's own left margin.
+    // system may stand in another, wider one for it. The line stays one line: it gets the
+    // whole client area's width less the form's own left margin, and a text wider still
+    // is drawn in the same face with narrower letters, until it fits. The control draws a
+    // line a little wider than the system measures it (under wine 776 pixels for 773
+    // measured) and leaves out a last letter it cannot draw whole, so a text fits only
+    // with a letter's width to spare.
     const auto found = std::find_if(layout::kControls.begin(), layout::kControls.end(),
                                     [](const layout::TControl& control) { return control.name == "LabelInstuction"; });
     if (found == layout::kControls.end()) return;
     const layout::TControl& label = *found;
     const std::wstring text = Wide(label.caption);
+    const int room = layout::kClientWidth - 2 * label.rect.left;
     HDC dc = GetDC(LabelInstuction);
     if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, font_);
+    const auto measure = [&](HFONT font, SIZE& extent, TEXTMETRICW& metrics) {
+        HGDIOBJ old = SelectObject(dc, font);
+        const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent) &&
+                              GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        return measured != FALSE;
+    };
+    const auto needs = [](const SIZE& extent, const TEXTMETRICW& metrics) {
+        return extent.cx + std::max<LONG>(metrics.tmAveCharWidth, 1);
+    };
     SIZE extent{};
-    const BOOL measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, old);
+    TEXTMETRICW metrics{};
+    const bool measured = measure(font_, extent, metrics);
+    if (measured && needs(extent, metrics) > room) {
+        LOGFONTW narrow{};
+        GetObjectW(font_, sizeof narrow, &narrow);
+        // The face's mean letter width scaled down, then a pixel less at a time.
+        for (int width =
+                 static_cast<int>(static_cast<long long>(metrics.tmAveCharWidth) * room / needs(extent, metrics));
+             width >= 1; --width) {
+            narrow.lfWidth = width;
+            HFONT font = CreateFontIndirectW(&narrow);
+            if (!font) break;
+            SIZE narrowed{};
+            TEXTMETRICW narrowedMetrics{};
+            if (!measure(font, narrowed, narrowedMetrics) || needs(narrowed, narrowedMetrics) > room) {
+                DeleteObject(font);
+                continue;
+            }
+            labelFont_ = font;
+            SendMessageW(LabelInstuction, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), FALSE);
+            break;
+        }
+    }
     ReleaseDC(LabelInstuction, dc);
-    if (!measured || extent.cx <= label.rect.width) return;
-    const int room = layout::kClientWidth - 2 * label.rect.left;
-    SetWindowPos(LabelInstuction, nullptr, 0, 0, std::min<int>(extent.cx, room), label.rect.height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (measured && needs(extent, metrics) <= label.rect.width) return;
+    SetWindowPos(LabelInstuction, nullptr, 0, 0, room, label.rect.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::AddSaveRGDHint(HINSTANCE instance)
+{
+    // A hint is a nicety: without the common controls the button simply has none.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    if (!InitCommonControlsEx(&controls)) return;
+    HWND tip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, MainForm, nullptr, instance, nullptr);
+    if (!tip) return;
+    // The text's line breaks are kept once the hint has a width to wrap at.
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 600);
+    std::wstring text = Wide(layout::kSaveRGDHint);
+    TTTOOLINFOW tool{};
+    // The size every version of the control knows, with or without a manifest.
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = MainForm;
+    tool.uId = reinterpret_cast<UINT_PTR>(BitBtnSaveRGD);
+    tool.lpszText = text.data();
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 template <typename Command> void TMainForm::RunGuarded(Command command) noexcept
@@ -527,12 +585,12 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
         fileName = WideToUtf8(buffer.data());
         const DWORD attributes = GetFileAttributesW(buffer.data());
         if (!mustExist || (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))) break;
-        UpdateWindow(MainForm);
+        PaintNow();
         ShowException(MainForm, "Cannot open file \"" + fileName + "\". There is no such file.");
     }
     ++busyDepth;
     SetCursor(SystemCursor(32514));
-    UpdateWindow(MainForm);
+    PaintNow();
     if (!chosen) return std::nullopt;
     return fileName;
 }
@@ -540,6 +598,20 @@ std::optional<std::string> TMainForm::ExecuteFileDialog(TFileDialogId dialog)
 void TMainForm::SetMemoVisible(bool visible)
 {
     ShowWindow(Memo, visible ? SW_SHOW : SW_HIDE);
+    // Hidden before a long read: the form is painted without it at once.
+    if (!visible) PaintNow();
+}
+
+void TMainForm::PaintNow()
+{
+    // The whole window and every control in it, not only what the system took for spoilt
+    // (wine leaves the place of a control just hidden as it was, beyond where the dialog
+    // stood), nor the window alone as UpdateWindow paints it.
+    RedrawWindow(MainForm, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Wine paints into a surface of its own and hands it to the screen only when the
+    // program looks for messages and finds none; this look takes none away.
+    MSG pending;
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 void TMainForm::ClearMemo()

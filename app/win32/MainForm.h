@@ -60,6 +60,10 @@ private:
     LRESULT HandleMemo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND& ControlSlot(std::string_view name);
     void FitLabelToText();
+    void AddSaveRGDHint(HINSTANCE instance);
+    // Paints the window and its controls now and hands the picture to the screen, before
+    // a long piece of work that leaves no time for the message loop.
+    void PaintNow();
     void PasteIntoMemo();
 
     // TWindowToolkit
@@ -79,6 +83,8 @@ private:
     // The file name each dialog was left with, offered again the next time.
     std::string dialogFileNames_[3];
     HFONT font_ = nullptr;
+    // The instruction line's own font, when the system's face is too wide for the window.
+    HFONT labelFont_ = nullptr;
     WNDPROC editProc_ = nullptr;
     HWND lastFocus_ = nullptr;
     // The high half of a character typed as a surrogate pair, until its low half comes.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -97,9 +98,9 @@ void WriteTextFile(const std::string& path, std::string_view bytes)
 
 std::string ReadTextFileForMemo(const std::string& path)
 {
-    const std::string bytes = ReadTextFile(path);
+    std::string bytes = ReadTextFile(path);
     if (const auto nul = bytes.find('\0'); nul != std::string::npos)
         throw EFileError("Cannot open file \"" + path + "\" as text. It holds a NUL byte (at offset " +
                          std::to_string(nul) + "), which the text area cannot hold.");
-    return WithCrLfBreaks(bytes);
+    return WithCrLfBreaks(TextFromFileBytes(std::move(bytes)));
 }

@@ -14,7 +14,8 @@ std::string ReadTextFile(const std::string& path);
 // writer: a save that fails leaves the old file as it was.
 void WriteTextFile(const std::string& path, std::string_view bytes);
 
-// The whole file as the text area takes it: any CR, LF or CR LF a CR LF. A file holding
+// The whole file as the text area takes it (TextFromFileBytes: UTF-8 by its byte order
+// mark read as Windows-1252), any CR, LF or CR LF a CR LF. A file holding
 // a NUL byte is refused with an EFileError that says so, since the text area would end
 // its text there and lose the rest.
 std::string ReadTextFileForMemo(const std::string& path);

@@ -16,8 +16,6 @@ namespace patch {
 
 enum class TEditFormat { Listing, Json };
 
-// What many editors write at the start of a UTF-8 text.
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A JSON document when the first character that is not white space is '{' (after a UTF-8
 // byte order mark, if any); otherwise a listing.

@@ -14,6 +14,50 @@ std::string Lacking(char32_t code)
     return std::string("holds ") + text + ", which Windows-1252 cannot write";
 }
 
+// The well-formed UTF-8 sequence that bytes begin with, as Utf8Sequence; where they begin
+// none, stretch is how many bytes the ill-formed stretch there takes (the longest start of
+// a sequence that is well formed so far, at least one byte).
+std::size_t Utf8Decode(std::string_view bytes, char32_t& code, bool& cut, std::size_t& stretch)
+{
+    cut = false;
+    stretch = 1;
+    if (bytes.empty()) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned lead = b[0];
+    code = lead;
+    if (lead < 0x80) return 1;
+    std::size_t extra = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;  // no overlong form
+        if (lead == 0xED) high = 0x9F; // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;  // no overlong form
+        if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if (k == bytes.size()) {
+            cut = true;
+            return 0;
+        }
+        const unsigned next = b[k];
+        if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu)) return 0;
+        code = code << 6 | (next & 0x3F);
+        stretch = k + 1;
+    }
+    return extra + 1;
+}
+
 } // namespace
 
 std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why)
@@ -33,41 +77,8 @@ std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why)
 
 std::size_t Utf8Sequence(std::string_view bytes, char32_t& code, bool& cut)
 {
-    cut = false;
-    if (bytes.empty()) return 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned lead = b[0];
-    code = lead;
-    if (lead < 0x80) return 1;
-    std::size_t extra = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        code = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        code = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-        if (k == bytes.size()) {
-            cut = true;
-            return 0;
-        }
-        const unsigned next = b[k];
-        if (next < (k == 1 ? low : 0x80u) || next > (k == 1 ? high : 0xBFu)) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    return extra + 1;
+    std::size_t stretch = 0;
+    return Utf8Decode(bytes, code, cut, stretch);
 }
 
 bool Utf8ToCp1252(std::string& text, std::string& why)
@@ -161,4 +172,26 @@ void AppendUtf16(std::u16string& out, const char* text, std::size_t length)
         }
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::string Utf8ToCp1252Replacing(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) { // most text is ASCII, which stays as it is
+            out.push_back(text[at++]);
+            continue;
+        }
+        char32_t code = 0;
+        bool cut = false;
+        std::size_t stretch = 1;
+        const std::size_t length = Utf8Decode(text.substr(at), code, cut, stretch);
+        const int mapped = length > 0 && code <= 0xFFFF ? UnicodeToCp1252(static_cast<char16_t>(code)) : -1;
+        out.push_back(mapped < 0 ? '?' : static_cast<char>(mapped));
+        at += length > 0 ? length : stretch;
+    }
+    return out;
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The three bytes many editors write at the start of a UTF-8 text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // UTF-16 to Windows-1252 bytes; none when a character has no byte there (why names it).
 std::optional<std::string> ToCp1252(std::u16string_view text, std::string& why);
 // The well-formed UTF-8 sequence that bytes begin with (no overlong form, no surrogate,
@@ -19,6 +22,11 @@ std::size_t Utf8Sequence(std::string_view bytes, char32_t& code, bool& cut);
 // as the rest of a sentence about the text ("is not UTF-8", "holds U+4E00, ..."), and the
 // text is left part-way converted.
 bool Utf8ToCp1252(std::string& text, std::string& why);
+// The same, never refusing: a character the code page lacks becomes one '?', as a pasted
+// one does; so does each ill-formed stretch (a byte that begins no sequence, or a sequence
+// cut short, overlong, a surrogate or beyond U+10FFFF: the longest start of a sequence
+// that is well formed so far counts as one stretch).
+std::string Utf8ToCp1252Replacing(std::string_view text);
 // Windows-1252 bytes to UTF-16, each byte one unit.
 std::u16string FromCp1252(std::string_view text);
 

@@ -538,6 +538,50 @@ private slots:
         QCOMPARE(Text(form), kSmallListing); // cleared first
     }
 
+    void openRgdPaintsTheFormBeforeTheRead()
+    {
+        // What the user sees between the dialog and the listing: the form painted where
+        // the dialog stood and without the text area, before the file is read (the
+        // dictionary's warning comes as the document is made, before it is loaded).
+        TempDir dir;
+        QStringList steps;
+        struct TLoggingDialogs : TScriptedDialogs {
+            QStringList* steps = nullptr;
+            std::optional<QString> ExecuteFileDialog(const TFileDialogSettings& dialog, QWidget* parent) override
+            {
+                *steps << "dialog";
+                return TScriptedDialogs::ExecuteFileDialog(dialog, parent);
+            }
+        } dialogs;
+        dialogs.steps = &steps;
+        TMainForm form(dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        struct TPaintLog : QObject {
+            QStringList* steps = nullptr;
+            TMainForm* form = nullptr;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (watched == form && event->type() == QEvent::Paint)
+                    *steps << (form->Memo->isVisible() ? "paint with the text area" : "paint without it");
+                return false;
+            }
+        } paints;
+        paints.steps = &steps;
+        paints.form = &form;
+        form.installEventFilter(&paints);
+        const ScopedMessageBoxHook hook([&](const std::string& text, const std::string&) {
+            if (text == kDictionaryWarning.first) steps << "read";
+        });
+        dialogs.Choose(dir.Write("small.rgd", fixtures::Small()));
+        form.BitBtnOpenRGD->click();
+        form.removeEventFilter(&paints);
+        const auto dialog = steps.indexOf("dialog");
+        const auto painted = steps.indexOf("paint without it", dialog);
+        QVERIFY2(dialog >= 0 && painted > dialog && painted < steps.indexOf("read"), qPrintable(steps.join(", ")));
+        QCOMPARE(Text(form), kSmallListing);
+    }
+
     void twoOpenRgdInARowShowOnlyTheSecond()
     {
         TempDir dir;
@@ -575,6 +619,12 @@ private slots:
         for (int b = 0; b < 256; ++b)
             if (b != '\r' && b != '\n') everyByte.append(static_cast<char>(b));
         QTest::newRow("every other byte") << everyByte << everyByte;
+        // Saved by an editor as UTF-8 with a byte order mark: read as the Windows-1252 text it
+        // spells, and saved as that.
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBFGameData[\"t\"] = \"Caf\xC3\xA9 \xE2\x82\xAC\"\n\xE6\x97\xA5")
+            << QByteArray("GameData[\"t\"] = \"Caf\xE9 \x80\"\r\n?");
+        QTest::newRow("UTF-8 without a mark") << QByteArray("Caf\xC3\xA9") << QByteArray("Caf\xC3\xA9");
     }
 
     void textFilesRoundTrip()

@@ -512,6 +512,40 @@ TEST(MemoText, BreaksBecomeCrLfAndLackingCharactersOneQuestionMark)
     EXPECT_EQ(WithCrLfBreaks(std::string_view("a\r\0z", 4)), std::string("a\r\n\0z", 5));
 }
 
+TEST(MemoText, AFileMarkedUtf8IsReadAsTheWindows1252TextItSpells)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        std::string file;
+        std::string text;
+    } cases[] = {
+        // Without the mark the bytes are Windows-1252 already, whatever they would spell in UTF-8.
+        {"", ""},
+        {"Caf\xe9", "Caf\xe9"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {" " + mark, " " + mark},
+        // With it: the mark dropped, the rest decoded; line breaks stay as they are.
+        {mark, ""},
+        {mark + "GameData[\"title\"] = \"Caf\xc3\xa9\"\r\nx", "GameData[\"title\"] = \"Caf\xe9\"\r\nx"},
+        {mark + mark + "a", "?a"}, // a second mark is U+FEFF, which the code page lacks
+        // The code page's 0x80-0x9F row and its upper half.
+        {mark + "\xe2\x82\xac \xe2\x80\x9chi\xe2\x80\x9d \xc5\xb8 \xc3\xbf", "\x80 \x93hi\x94 \x9f \xff"},
+        // Characters it lacks: one '?' each, as on paste, four-byte ones included.
+        {mark + "\xe6\x97\xa5\xe6\x9c\xac", "??"},
+        {mark + "x\xf0\x9f\x98\x80y", "x?y"},
+        // What is not UTF-8: one '?' for each ill-formed stretch.
+        {mark + "Caf\xe9!", "Caf?!"},
+        {mark + "a\xe2\x82", "a?"},
+        {mark + "a\xe2\x82z", "a?z"},
+        {mark + "\xc0\xaf", "??"},           // overlong
+        {mark + "\xed\xa0\x80", "???"},      // a surrogate
+        {mark + "\xf4\x90\x80\x80", "????"}, // beyond U+10FFFF
+        {mark + "\xc3\xa9\xc3", "\xe9?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextFromFileBytes(c.file), c.text) << testing::PrintToString(c.file);
+}
+
 TEST(WindowErrors, CurrentExceptionTextNamesWhatWentWrong)
 {
     const auto textOf = [](auto thrower) {

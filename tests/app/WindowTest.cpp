@@ -2,6 +2,7 @@
 // dialogs and placement.
 
 #include "AppTestSupport.h"
+#include "LabelFit.h"
 #include "MainFormLayout.h"
 #include "MainFrm.h"
 #include "QtDialogs.h"
@@ -19,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -272,10 +275,54 @@ private slots:
         QCOMPARE(font.pixelSize(), 11);
         QVERIFY(!font.bold());
         QVERIFY(!font.italic());
-        // The instruction line, which the original lays out at 758 pixels, must not be
-        // cut off: a face too wide for the window (DejaVu Sans) would overflow it.
-        QVERIFY2(QFontMetrics(font).horizontalAdvance(form.LabelInstuction->text()) <= 762,
-                 qPrintable(QFontInfo(font).family()));
+        // The instruction line shows its whole sentence in the face the system gave.
+        const QLabel& label = *form.LabelInstuction;
+        QVERIFY2(QFontMetrics(label.font()).horizontalAdvance(label.text()) <= label.width(),
+                 qPrintable(QFontInfo(label.font()).family()));
+    }
+
+    void instructionLineShowsItsWholeSentenceInAnyFace_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        // Narrow enough for the form's width, wider than it (the usual stand-in where no
+        // classic dialog face is installed), wider than the whole window, and far wider.
+        QTest::newRow("Liberation Sans") << "Liberation Sans" << 11;
+        QTest::newRow("DejaVu Sans") << "DejaVu Sans" << 11;
+        QTest::newRow("DejaVu Serif") << "DejaVu Serif" << 11;
+        QTest::newRow("DejaVu Sans Mono") << "DejaVu Sans Mono" << 11;
+        QTest::newRow("DejaVu Sans, large") << "DejaVu Sans" << 16;
+    }
+
+    void instructionLineShowsItsWholeSentenceInAnyFace()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        TScriptedDialogs dialogs;
+        TMainForm form(dialogs);
+        // A label as the form makes it, in the face the system might give.
+        QLabel label(layout::kInstruction.data(), &form);
+        label.setGeometry(4, 4, 758, 13);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        label.setFont(font);
+        const int wanted = QFontMetrics(font).horizontalAdvance(label.text());
+
+        FitLabelToText(label, layout::kClientWidth - 8);
+        const int shown = QFontMetrics(label.font()).horizontalAdvance(label.text());
+        qInfo("%s: %d pixels wanted, %d shown in %d", qPrintable(family), wanted, shown, label.width());
+        QVERIFY2(shown <= label.width(), qPrintable(QStringLiteral("%1 of %2 pixels").arg(shown).arg(label.width())));
+        // Only its width changes, and only as far as the window's own margin.
+        QCOMPARE(label.pos(), QPoint(4, 4));
+        QCOMPARE(label.height(), 13);
+        QCOMPARE(label.width(), std::clamp(wanted, 758, layout::kClientWidth - 8));
+        // Its face is kept whenever the text fits the window in it.
+        if (wanted <= layout::kClientWidth - 8)
+            QVERIFY(label.font().family() == family && label.font().pixelSize() == pixels &&
+                    label.font().stretch() == font.stretch());
+        else
+            QVERIFY(label.font().family() == font.family() && shown > (layout::kClientWidth - 8) * 3 / 4);
+        QVERIFY(label.grab().width() == label.width()); // nothing drawn beyond it
     }
 
     void tabOrderRunsDownTheButtonsToTheMemo()
@@ -377,6 +424,12 @@ private slots:
         QVERIFY(boxes.boxes.empty());
         QCOMPARE(form.Memo->toPlainText(), QStringLiteral("kept"));
         QVERIFY(!form.RGDFile);
+        // Its hint says so, and what writes a .rgd file instead; no other control has one.
+        QCOMPARE(form.BitBtnSaveRGD->toolTip(), QtText(layout::kSaveRGDHint));
+        QVERIFY(form.BitBtnSaveRGD->toolTip().contains("velkor-patch ORIGINAL.rgd EDITED.txt -o NEW.rgd"));
+        for (const QWidget* control : form.findChildren<QWidget*>())
+            if (control != form.BitBtnSaveRGD)
+                QVERIFY2(control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
 
     void centredOnTheScreenWhenFirstShown()

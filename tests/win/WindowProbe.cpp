@@ -130,8 +130,9 @@ HWND FindMainWindow(const std::string& title)
     return window;
 }
 
-// The width of a text of the form in the form's font, as this session's fonts give it.
-int TextWidth(std::string_view text)
+// The width of a text of the form in the form's font, as this session's fonts give it,
+// and the font's mean letter width.
+int TextWidth(std::string_view text, int* letter = nullptr)
 {
     const std::wstring face(layout::kFontFace.begin(), layout::kFontFace.end());
     HFONT font = CreateFontW(-layout::kFontPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -142,6 +143,8 @@ int TextWidth(std::string_view text)
     SIZE extent{};
     const std::wstring wide(text.begin(), text.end()); // the form's texts are ASCII
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    TEXTMETRICW metrics{};
+    if (letter != nullptr) *letter = GetTextMetricsW(dc, &metrics) ? metrics.tmAveCharWidth : 0;
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
@@ -200,7 +203,10 @@ int Form()
         if (control.kind == layout::TControlKind::Label) {
             // The instruction line may be wider than described, to hold its whole text in
             // the font the system gave for the form's, up to the right edge less the margin.
-            const int needed = TextWidth(control.caption);
+            // The control leaves out a last letter it cannot draw whole, and draws a line a
+            // few pixels wider than it is measured: the line needs a letter to spare.
+            int letter = 0;
+            const int needed = TextWidth(control.caption, &letter) + letter;
             const layout::TRect widest{control.rect.left, control.rect.top,
                                        layout::kClientWidth - 2 * control.rect.left, control.rect.height};
             expect(made.left == control.rect.left && made.top == control.rect.top &&
