@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../core/gamedata/GameDataFixture.h"
+#include "../gamedata/GameDataFixture.h"
 #include "ListingEditReader.h"
 #include "Patch.h"
 #include "RgdShapes.h"

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../../core/gamedata/GameDataFixture.h"
+#include "../gamedata/GameDataFixture.h"
 #include "JsonReader.h"
 #include "Patch.h"
-#include "PatchFile.h"
 #include "RgdWriter.h"
-#include "TempDir.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
 #include "output/ByteSink.h"
@@ -105,23 +103,6 @@ TEST_F(PatchBounds, EndlessEditsStopAtTheirCap)
         EXPECT_LE(endless.given, c.most);
     }
 }
-
-#ifndef _WIN32
-// The command line's own path: the edit named /dev/zero, refused after what its cap allows.
-TEST_F(PatchBounds, DevZeroIsRefused)
-{
-    TempDir dir;
-    patch::TPatchJob job;
-    job.original = dir.Write("original.rgd", BoundsFile());
-    job.edited = "/dev/zero";
-    bool written = true;
-    const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_FALSE(written);
-    ASSERT_EQ(outcome.messages.size(), 1u);
-    EXPECT_EQ(outcome.messages[0].subject, "/dev/zero");
-}
-#endif
 
 TEST_F(PatchBounds, RefusalsQuoteLongTextShortened)
 {

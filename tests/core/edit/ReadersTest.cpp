@@ -163,9 +163,9 @@ TEST(PatchValues, FloatsAsTyped)
     }
 }
 
-// Short texts (a few digits, a point anywhere, zeros before and after) are worked out
-// without the general conversion: both forms give the nearest float all the same, as
-// std::from_chars finds it, across the edges of that short way (2^24, ten places).
+// Short texts as edits mostly hold them (a few digits, a point anywhere, zeros before and
+// after): both forms give the nearest float, as std::from_chars finds it, across the
+// edges where a float stops being exact (2^24, ten places).
 TEST(PatchValues, ShortFloatsAreTheNearest)
 {
     std::vector<std::string> texts{"16777216",      "16777217",   "16777215.5",   "1677721.6",     "0.0000000001",

@@ -8,12 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "../../core/gamedata/GameDataFixture.h"
+#include "../gamedata/GameDataFixture.h"
 #include "EditValues.h"
 #include "Patch.h"
-#include "PatchFile.h"
 #include "RgdWriter.h"
-#include "TempDir.h"
 #include "TextEdits.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
@@ -45,26 +43,6 @@ std::string EncodingFile()
     return rgdwriter::File(root);
 }
 
-// Windows-1252 text as UTF-8.
-std::string Utf8(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        const char16_t unit = Cp1252ToUnicode(static_cast<unsigned char>(c));
-        if (unit < 0x80) {
-            out.push_back(static_cast<char>(unit));
-        } else if (unit < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | unit >> 6));
-            out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | unit >> 12));
-            out.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // UTF-16 bytes, little-endian, the other way round.
 std::string BigEndian(std::string bytes)
 {
@@ -73,6 +51,7 @@ std::string BigEndian(std::string bytes)
 }
 
 using testtext::Replaced;
+using testtext::Utf8;
 
 class PatchEncoding : public ::testing::Test {
 protected:
@@ -248,36 +227,6 @@ TEST_F(PatchEncoding, NamedFloatsInJson)
         EXPECT_FALSE(patch.ok);
         EXPECT_EQ(patch.refusal.rfind(r.said, 0), 0u) << patch.refusal;
     }
-}
-
-// The command line's one line names the edit and the line.
-TEST_F(PatchEncoding, CommandLineNamesTheFile)
-{
-    TempDir dir;
-    auto dictionary = std::make_shared<TRGDDic>();
-    dictionary->LoadFromFile(dir.Write("RGD_DIC.TXT", gdtest::DictionaryText(kEncodingNames)));
-    patch::TPatchJob job;
-    job.original = dir.Write("game.rgd", EncodingFile());
-    job.target = dir.Path() / "out.rgd";
-    job.targetText = job.target->string();
-    for (const auto& [edit, said] : std::vector<std::pair<std::string, std::string>>{
-             {Utf8(listing_), "line 18: the edit is UTF-8 text without a byte order mark"},
-             {Replaced(listing_, "= 450.000000", "= -1e39"), "line 17: GameData[\"health\"] = -1e39: beyond a float's"},
-         }) {
-        job.edited = dir.Write("edit.txt", edit);
-        bool written = true;
-        const cli::TOutcome outcome = patch::PatchOneFile(job, dictionary, &written);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_FALSE(written);
-        ASSERT_EQ(outcome.messages.size(), 1u);
-        EXPECT_EQ(outcome.messages[0].subject, job.edited);
-        EXPECT_EQ(outcome.messages[0].text.rfind(said, 0), 0u) << outcome.messages[0].text;
-    }
-    job.edited = dir.Write("edit.txt", kMark + Utf8(Replaced(listing_, "= 450.000000", "= 1e-50")));
-    bool written = false;
-    const cli::TOutcome outcome = patch::PatchOneFile(job, dictionary, &written);
-    EXPECT_TRUE(outcome.ok);
-    EXPECT_TRUE(written);
 }
 
 } // namespace
