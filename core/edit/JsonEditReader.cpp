@@ -107,9 +107,11 @@ private:
     {
         if (!steps_.Next(step)) return false;
         claim_ = claims_.Of(step);
-        // The shortest entry the document can have, and its line break.
-        if (step.record != nullptr)
-            ownAtLeast += std::string_view("{\"key\":\"0x00000000\",\"name\":\"\",\"type\":0,\"value\":0}\n").size();
+        // The shortest entry the document can have ({"key":"0x00000000","name":"","type":0,
+        // "value":0}), and its line break.
+        constexpr std::size_t kShortestEntry = rgdjson::kEntryKey.size() + 12 + rgdjson::kEntryName.size() + 2 +
+                                               rgdjson::kEntryType.size() + 1 + rgdjson::kEntryValue.size() + 1 + 1 + 1;
+        if (step.record != nullptr) ownAtLeast += kShortestEntry;
         return true;
     }
 
@@ -138,14 +140,16 @@ private:
         int bit = 0;
         switch (frame.kind) {
         case Frame::Document:
-            if (!Seen(frame, {"header", "GameData"}, json_.Bytes(), bit)) return false;
+            if (!Seen(frame, {rgdjson::kHeaderMember, rgdjson::kRootMember}, json_.Bytes(), bit)) return false;
             break;
         case Frame::Table:
-            if (!Seen(frame, {"ref", "entries"}, json_.Bytes(), bit)) return false;
+            if (!Seen(frame, {rgdjson::kRefMember, rgdjson::kEntriesMember}, json_.Bytes(), bit)) return false;
             if (bit == 0 && frame.claim) json_.LimitNextToken(TextRoom(frame.claim->range.length));
             break;
         default: // Frame::Entry
-            if (!Seen(frame, {"key", "name", "type", "value"}, json_.Bytes(), bit)) return false;
+            if (!Seen(frame, {rgdjson::kKeyMember, rgdjson::kNameMember, rgdjson::kTypeMember, rgdjson::kValueMember},
+                      json_.Bytes(), bit))
+                return false;
             if (bit == 1) {
                 const TRGDDic* dictionary = original_.Dictionary();
                 const auto name = dictionary != nullptr ? dictionary->NameOf(frame.record->KeyHash()) : std::nullopt;
@@ -289,20 +293,24 @@ private:
             std::memcpy(at, piece.data(), piece.size());
             at += piece.size();
         };
-        put("{\"key\":\"0x");
+        put(rgdjson::kEntryKey);
+        put("\"0x");
         rgdtext::WriteHex8(at, record.KeyHash());
         at += 8;
-        put("\",\"name\":");
+        put("\"");
+        put(rgdjson::kEntryName);
         if (name) {
             put("\"");
             put(*name);
             put("\"");
         } else {
-            put("null");
+            put(rgdjson::kNull);
         }
-        put(",\"type\":\"");
+        put(rgdjson::kEntryType);
+        put("\"");
         put(type);
-        put("\",\"value\":");
+        put("\"");
+        put(rgdjson::kEntryValue);
         out.assign(text, static_cast<std::size_t>(at - text));
         return true;
     }

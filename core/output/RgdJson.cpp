@@ -80,16 +80,16 @@ constexpr std::uint64_t kLongestFloat = 16;
 // disagree. Between the pieces stand line breaks.
 struct TParts {
     static constexpr std::string_view kBreak = "\n";
-    static constexpr std::string_view kComma = ",";            // ends every entry's line but a table's last
-    static constexpr std::string_view kTableEnd = "]}";        // on a line of its own after a table's entries
-    static constexpr std::string_view kEntryEnd = "}";         // after an entry's value
-    static constexpr std::string_view kDocumentEnd = "}";      // after the root table; a break follows
-    static constexpr std::string_view kRoot = "\"GameData\":"; // on the second line
+    static constexpr std::string_view kComma = ",";           // ends every entry's line but a table's last
+    static constexpr std::string_view kTableEnd = "]}";       // on a line of its own after a table's entries
+    static constexpr std::string_view kEntryEnd = "}";        // after an entry's value
+    static constexpr std::string_view kDocumentEnd = "}";     // after the root table; a break follows
+    static constexpr std::string_view kRoot = rgdjson::kRoot; // on the second line
 
     // The first line: the thirteen header words.
     static void Header(std::string& out, const TRGDFile::THeaderWords& words)
     {
-        out += "{\"header\":[";
+        out += kHeaderStart;
         for (std::size_t k = 0; k < words.size(); ++k) {
             if (k > 0) out += ',';
             AppendHexWord(out, words[k]);
@@ -99,25 +99,25 @@ struct TParts {
 
     static void TableStart(std::string& out, const TRGDRefTable& table)
     {
-        out += "{\"ref\":";
+        out += kTableRef;
         if (const auto& ref = table.RefText())
             AppendJsonString(out, std::string_view(*ref));
         else
-            out += "null";
-        out += ",\"entries\":[";
+            out += kNull;
+        out += kTableEntries;
     }
 
     // {"key":"0x...","name":...,"type":...,"value": up to the value.
     static void EntryStart(std::string& out, const TRGDRecord& record, std::optional<std::string_view> name)
     {
-        out += "{\"key\":";
+        out += kEntryKey;
         AppendHexWord(out, record.KeyHash());
-        out += ",\"name\":";
+        out += kEntryName;
         if (name)
             AppendJsonString(out, *name);
         else
-            out += "null";
-        out += ",\"type\":";
+            out += kNull;
+        out += kEntryType;
         if (const std::string_view type = TypeName(record.TypeCode()); !type.empty()) {
             out += '"';
             out += type;
@@ -125,7 +125,7 @@ struct TParts {
         } else {
             rgdtext::AppendInt(out, record.TypeCode());
         }
-        out += ",\"value\":";
+        out += kEntryValue;
     }
 
     static std::optional<std::string_view> NameOf(const TRGDDic* dictionary, const TRGDRecord& record)

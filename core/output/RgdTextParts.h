@@ -39,6 +39,29 @@ inline bool HasOpeningLine(const TRGDRefTable& table)
 
 namespace rgdjson {
 
+// The document's pieces around the values:
+//   {"header":[...],
+//   "GameData":{"ref":...,"entries":[
+//   {"key":"0x...","name":...,"type":...,"value":...},
+// each member's name once, and an entry's start as its pieces come.
+inline constexpr std::string_view kHeaderMember = "header";
+inline constexpr std::string_view kRootMember = "GameData";
+inline constexpr std::string_view kRefMember = "ref";
+inline constexpr std::string_view kEntriesMember = "entries";
+inline constexpr std::string_view kKeyMember = "key";
+inline constexpr std::string_view kNameMember = "name";
+inline constexpr std::string_view kTypeMember = "type";
+inline constexpr std::string_view kValueMember = "value";
+inline constexpr std::string_view kHeaderStart = "{\"header\":[";
+inline constexpr std::string_view kRoot = "\"GameData\":";
+inline constexpr std::string_view kTableRef = "{\"ref\":";
+inline constexpr std::string_view kTableEntries = ",\"entries\":[";
+inline constexpr std::string_view kEntryKey = "{\"key\":";
+inline constexpr std::string_view kEntryName = ",\"name\":";
+inline constexpr std::string_view kEntryType = ",\"type\":";
+inline constexpr std::string_view kEntryValue = ",\"value\":";
+inline constexpr std::string_view kNull = "null";
+
 // The name the document gives a value type, quoted in its "type" member; empty for a type
 // the document writes as its number.
 constexpr std::string_view TypeName(std::int32_t type)
