@@ -310,8 +310,9 @@ private:
 
     // A float's line, compared with the listed one without writing that out: an edit's
     // floats are mostly either as listed or changed to another number, and writing out
-    // each listed one only to compare it took a sixth of reading such an edit. Any other
-    // line goes the general way, which words a refusal with the listed line.
+    // each listed one only to compare it cost much of reading such an edit (bench/README.md,
+    // "Short floats read directly, and a float's line compared without writing it"). Any
+    // other line goes the general way, which words a refusal with the listed line.
     bool FloatValue(const TStep& step, const TClaim& claim, const rgdtext::TFixedFloat& fixed)
     {
         const std::string_view name = *step.name;

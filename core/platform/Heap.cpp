@@ -62,10 +62,9 @@ void CollapseFirstHugePage(char* start)
 #endif
 
 // A large document is hundreds of thousands of small blocks (the tree, its names) and a
-// few large ones (the file, the dictionary, the window's text), some 90 MB for the
-// benchmark's nested.rgd in velkor-dump and 500 MB in the window, all of it fresh memory.
+// few large ones (the file, the dictionary, the window's text), all of it fresh memory.
 // Where touching a fresh 4 KiB page is costly (virtual machines), faulting that memory in
-// page by page took a third of velkor-dump's time. So, on 64-bit systems:
+// page by page is much of velkor-dump's time. So, on 64-bit systems:
 // - every block comes from the heap, none from a mapping of its own, which would be fresh
 //   memory at every allocation and could not be advised beforehand;
 // - the heap grows 1 GiB at a time and keeps as much when blocks are released, so that a
@@ -75,7 +74,7 @@ void CollapseFirstHugePage(char* start)
 //   are taken as they are touched;
 // - every thread takes its blocks from that one heap: another thread's own arena would be
 //   mapped memory of its own, fresh and faulted page by page again (the dictionary read on
-//   a second thread while the file is built made velkor-dump 1.5 times slower that way).
+//   a second thread while the file is built made velkor-dump slower that way).
 //   The threads that share it take large blocks mostly, so they seldom wait for one another.
 // Figures: bench/README.md.
 void SetUpHeap()
