@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "TempDir.h"
 #include "TextArea.h"
+#include "WriterHeader.h"
 #include "gamedata/RgdFile.h"
 
 #include <QApplication>
@@ -31,23 +32,7 @@ using namespace std::string_literals;
 
 namespace {
 
-// The sixteen header lines of a file made by rgdwriter::Header() (chunk type DATAAEGD).
-const std::string kHeader = "-- ***Header start***\r\n"
-                            "\t-- HDL 0000000D # Number of entries below\r\n"
-                            "\t-- HDR 0x696C6552\r\n"
-                            "\t-- HDR 0x68432063\r\n"
-                            "\t-- HDR 0x796B6E75\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x41544144\r\n"
-                            "\t-- HDR 0x44474541\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "\t-- HDR 0x00000000\r\n"
-                            "-- ***Header end***";
+const std::string& kHeader = testtext::kWriterHeader;
 
 // Listings as the text area holds them, CR LF between lines. The test programs run
 // where no RGD_DIC.TXT lies, so the keys have no names.

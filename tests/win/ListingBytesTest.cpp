@@ -14,6 +14,7 @@
 
 #include "RgdWriter.h"
 #include "TempDir.h"
+#include "WriterHeader.h"
 #include "platform/CodePage.h"
 #include "platform/ExePath.h"
 
@@ -79,24 +80,9 @@ const std::u16string kFace = u"[\U0001F600]";                                   
 
 // The listing of the file below as Linux writes it: one '?' for each UTF-16 unit that
 // Windows-1252 lacks, CR LF between the lines and nothing after the last.
-const char* const kListing = "-- ***Header start***\r\n"
-                             "\t-- HDL 0000000D # Number of entries below\r\n"
-                             "\t-- HDR 0x696C6552\r\n"
-                             "\t-- HDR 0x68432063\r\n"
-                             "\t-- HDR 0x796B6E75\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x41544144\r\n"
-                             "\t-- HDR 0x44474541\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "\t-- HDR 0x00000000\r\n"
-                             "-- ***Header end***\r\n"
-                             "GameData[\"city\"] = ?????? ? ? 1\r\n"
-                             "GameData[\"face\"] = [??]";
+const std::string kListing = testtext::kWriterHeader + "\r\n"
+                                                       "GameData[\"city\"] = ?????? ? ? 1\r\n"
+                                                       "GameData[\"face\"] = [??]";
 
 TEST(WinListingBytes, SixteenBitStringsAreTheSameOnEveryCodePage)
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../gamedata/GameDataFixture.h"
+#include "EditFixture.h"
 #include "Patch.h"
 #include "RgdWriter.h"
 #include "TextEdits.h"
@@ -30,16 +30,9 @@ std::string NumberFile()
     return rgdwriter::File(root);
 }
 
-class EditNumbers : public ::testing::Test {
+class EditNumbers : public TEditFixture {
 protected:
-    EditNumbers() : original_(NumberFile(), kNumberNames)
-    {
-        EXPECT_EQ(original_.status, rcOk);
-        listing_ = gdtest::ListingText(original_.File());
-        json_ = gdtest::JsonText(original_.File());
-    }
-
-    patch::TPatch Plan(const std::string& edit) { return patch::PlanPatch(original_.File(), edit); }
+    EditNumbers() : TEditFixture(NumberFile(), kNumberNames) {}
 
     // The edit with ratio's value typed as text, in either form.
     std::string Typed(bool json, const std::string& text) const
@@ -47,10 +40,6 @@ protected:
         return json ? Replaced(json_, "\"value\":2.5", "\"value\":" + text)
                     : Replaced(listing_, "= 2.500000", "= " + text);
     }
-
-    Loaded original_;
-    std::string listing_;
-    std::string json_;
 };
 
 // The float nearest a decimal text, by the standard library's exact conversion.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "../gamedata/GameDataFixture.h"
+#include "EditFixture.h"
 #include "EditValues.h"
 #include "Patch.h"
 #include "RgdWriter.h"
@@ -53,20 +53,9 @@ std::string BigEndian(std::string bytes)
 using testtext::Replaced;
 using testtext::Utf8;
 
-class PatchEncoding : public ::testing::Test {
+class PatchEncoding : public TEditFixture {
 protected:
-    PatchEncoding() : original_(EncodingFile(), kEncodingNames)
-    {
-        EXPECT_EQ(original_.status, rcOk);
-        listing_ = gdtest::ListingText(original_.File());
-        json_ = gdtest::JsonText(original_.File());
-    }
-
-    patch::TPatch Plan(const std::string& edit) { return patch::PlanPatch(original_.File(), edit); }
-
-    Loaded original_;
-    std::string listing_; // Windows-1252, as velkor-dump writes it
-    std::string json_;
+    PatchEncoding() : TEditFixture(EncodingFile(), kEncodingNames) {}
 };
 
 // A listing saved as UTF-8 with a byte order mark is the listing it spells: the same edit

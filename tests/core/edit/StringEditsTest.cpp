@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../gamedata/GameDataFixture.h"
+#include "EditFixture.h"
 #include "Patch.h"
 #include "RgdWriter.h"
 #include "TextEdits.h"
@@ -28,20 +28,9 @@ std::string StringFile()
     return rgdwriter::File(root);
 }
 
-class StringEdits : public ::testing::Test {
+class StringEdits : public TEditFixture {
 protected:
-    StringEdits() : original_(StringFile(), kStringNames)
-    {
-        EXPECT_EQ(original_.status, rcOk);
-        listing_ = gdtest::ListingText(original_.File());
-        json_ = gdtest::JsonText(original_.File());
-    }
-
-    patch::TPatch Plan(const std::string& edit) { return patch::PlanPatch(original_.File(), edit); }
-
-    Loaded original_;
-    std::string listing_;
-    std::string json_;
+    StringEdits() : TEditFixture(StringFile(), kStringNames) {}
 };
 
 TEST_F(StringEdits, RefusedInWordsThatSayWhatToDo)
