@@ -70,7 +70,12 @@ bool TTextStream::NextLine(std::string& line, std::size_t limit, bool& tooLong)
     while (true) {
         if (!Have(1)) {
             linesDone_ = true;
-            // One line break after the last line makes no line of its own.
+            // One line break after the last line makes no line of its own: CR LF, or the LF
+            // alone that many editors add.
+            if (!tooLong && line.ends_with('\n')) {
+                line.pop_back();
+                finalLineFeed_ = true;
+            }
             return any || tooLong || !lineBreakBefore_;
         }
         any = true;

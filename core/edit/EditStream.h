@@ -36,10 +36,14 @@ public:
     // The bytes at hand from Ahead(0) on (valid until the next Have or NextLine).
     std::size_t Ready() const { return size_ - at_; }
 
-    // The next line of a listing (see SplitLines) into line; false when there is none.
+    // The next line of a listing (see SplitLines) into line; false when there is none. One
+    // CR LF or LF after the last line is no line of its own.
     // A line longer than limit is cut there, with tooLong set, and the rest of it is left
     // unread.
     bool NextLine(std::string& line, std::size_t limit, bool& tooLong);
+    // Whether the last line ended in an LF alone at the edit's end, which NextLine took for
+    // the break after it (and left out).
+    bool FinalLineFeed() const { return finalLineFeed_; }
 
     // The most bytes the stream takes from now on, counted from its first byte.
     void SetLimit(std::uint64_t bytes);
@@ -63,6 +67,7 @@ private:
     bool exceeded_ = false;
     bool lineBreakBefore_ = false; // the last line ended with CR LF
     bool linesDone_ = false;
+    bool finalLineFeed_ = false;
 };
 
 } // namespace patch

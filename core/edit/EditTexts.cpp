@@ -42,9 +42,24 @@ std::string FloatText(std::uint32_t bits)
 std::string Shown(std::string_view text)
 {
     constexpr std::size_t kMost = 100;
-    std::string out(text.substr(0, kMost));
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
+    std::string out;
+    for (const char c : text.substr(0, kMost)) {
+        // What cannot be seen in a line is shown escaped, so that the user can find it.
+        switch (c) {
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
     if (text.size() > kMost) out += "...";
     return out;
 }

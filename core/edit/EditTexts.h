@@ -20,8 +20,9 @@ std::string ReferenceText(std::string_view ref);
 std::string WordBytes(std::uint32_t word);
 // A float given by its bits as the listing writes it.
 std::string FloatText(std::uint32_t bits);
-// At most about 100 bytes of an edited text, line ends as spaces, for a message: whatever
-// the edit holds, a message stays one short line.
+// At most about 100 bytes of an edited text for a message, CR, LF and tab shown as \r, \n
+// and \t: whatever the edit holds, a message stays one short line and shows what a line
+// cannot.
 std::string Shown(std::string_view text);
 // The same between single quotes.
 std::string Quoted(std::string_view text);

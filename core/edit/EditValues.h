@@ -16,7 +16,6 @@ namespace patch {
 
 enum class TEditFormat { Listing, Json };
 
-
 // A JSON document when the first character that is not white space is '{' (after a UTF-8
 // byte order mark, if any); otherwise a listing.
 TEditFormat DetectFormat(std::string_view edited);

@@ -257,6 +257,10 @@ private:
     bool Changed(const TStep& step, const TClaim& claim, std::string_view edited, std::string_view original)
     {
         if (edited == original) return true;
+        // The listing's last line, a 16-bit string ending in LF: the LF taken for the break
+        // after the last line was the value's own.
+        if (input_.FinalLineFeed() && original.ends_with('\n') && original.substr(0, original.size() - 1) == edited)
+            return true;
         const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
         const bool first = refusal.empty();
         if (check(edited) || Refused(edited, original, check)) return true;
@@ -265,6 +269,12 @@ private:
                       ", and the edit has fewer: each stays a line break (CR LF) where the listing has one, or the "
                       "line after it is read as part of the value (change it in the JSON form to remove one)";
         return false;
+    }
+
+    static std::string_view WithoutTrailingSpace(std::string_view text)
+    {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        return text;
     }
 
     // Whether Windows-1252 has a byte for every unit of 16-bit text.
@@ -358,15 +368,18 @@ private:
         };
         switch (record.TypeCode()) {
         case rdtFloat: {
+            // Spaces or tabs after a number, as an editor may leave them, are no part of it.
+            const std::string_view number = WithoutTrailingSpace(value);
             std::string why;
-            const auto bits = ParseListingFloat(value, why);
+            const auto bits = ParseListingFloat(number, why);
             if (!bits) return refuse(why);
-            return *bits == *record.WordValue() || WordChange(claim, *bits, value);
+            return *bits == *record.WordValue() || WordChange(claim, *bits, number);
         }
         case rdtBool: {
-            if (value != kTrue && value != kFalse) return refuse("a boolean is true or false");
-            const bool asked = value == kTrue;
-            return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0, value);
+            const std::string_view word = WithoutTrailingSpace(value);
+            if (word != kTrue && word != kFalse) return refuse("a boolean is true or false");
+            const bool asked = word == kTrue;
+            return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0, word);
         }
         case rdtString:
             if (value.size() < 2 || value.front() != kQuote || value.back() != kQuote)

@@ -149,7 +149,7 @@ TEST_F(PatchRefusal, EachKindLeavesNothingBehind)
          },
          "line 1: the lines end in LF alone"},
         {"one line's end in LF alone", false, [](std::string& t) { Replace(t, "450.000000\r\n", "500\n"); },
-         "line 17: 'GameData[\"health\"] = 500 GameData[\"armed\"] = true': a line ends in LF alone"},
+         "line 17: 'GameData[\"health\"] = 500\\nGameData[\"armed\"] = true': a line ends in LF alone"},
         {"neither listing nor JSON", false, [](std::string& t) { t = "hello"; }, "line 1: not a listing"},
         {"empty edit", false, [](std::string& t) { t.clear(); }, "line 1: not a listing"},
 
