@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "EditReader.h"
+#include "dictionary/RgdDic.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
@@ -27,7 +28,7 @@ using rgdtextlisting::kValueMark;
 class TListingReader : public TReader {
 public:
     TListingReader(const TRGDFile& original, TTextStream& edited)
-        : TReader(original, TEditFormat::Listing), input_(edited)
+        : TReader(original, TEditFormat::Listing), input_(edited), steps_(*original.RootTable())
     {
     }
 
@@ -40,9 +41,8 @@ public:
             utf8_ = true;
         }
         if (!Header()) return false;
-        TTreeSteps steps(*original_.RootTable());
         TStep step;
-        while (steps.Next(step)) {
+        while (steps_.Next(step)) {
             const auto claim = claims_.Of(step);
             if (step.kind == TStep::Open) FollowApart(EntriesRange(*step.table));
             if (!claim) continue;
@@ -191,17 +191,60 @@ private:
                       "the edit ends where the listing goes on with " + Shown(name) + ": lines cannot be removed");
     }
 
-    // Whether the edited line begins with the original's "NAME = "; refuses otherwise.
-    bool SameName(std::string_view edited, std::string_view name, std::string_view original)
+    // How long the edited line's name is, when it begins with the original's "NAME = ", or
+    // with the same name but for keys named otherwise (see SameKeys); refuses otherwise.
+    std::optional<std::size_t> SameName(std::string_view edited, const TStep& step, std::string_view original)
     {
-        if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) return true;
+        const std::string_view name = *step.name;
+        if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) return name.size();
+        if (const auto length = SameKeys(edited, step)) return length;
         std::string why = "'";
         why += Shown(edited);
         why += "' where the listing has '";
         why += Shown(original);
         why += "': names, lines and their order cannot change (and the dictionary must be the one the edit was made "
                "with)";
-        return Refuse(LineWhere(lineNumber_), why);
+        Refuse(LineWhere(lineNumber_), why);
+        return std::nullopt;
+    }
+
+    // The length of the edited line's name when it names the step's keys, each part as the
+    // listing writes it now or as it wrote it with the dictionary named otherwise: a key's
+    // hash where the dictionary now has its name ("0x7E3D0042", listed before the name was
+    // added), or a name where the dictionary now has none (listed with a dictionary that
+    // had one). The line's place in the listing says which key it is.
+    std::optional<std::size_t> SameKeys(std::string_view edited, const TStep& step) const
+    {
+        const std::string_view name = *step.name;
+        const std::size_t rootLength = name.find("[\"");
+        if (rootLength == std::string_view::npos || !edited.starts_with(name.substr(0, rootLength)))
+            return std::nullopt;
+        std::size_t at = rootLength;
+        bool same = true;
+        steps_.ForEachPathRecord(step, [&](const TRGDRecord& record) {
+            if (!same) return;
+            const std::size_t end = edited.find("\"]", at + 2);
+            same = record.HasName() && edited.substr(at).starts_with("[\"") && end != std::string_view::npos &&
+                   SameKey(record, edited.substr(at + 2, end - at - 2));
+            at = end + 2;
+        });
+        if (!same || !edited.substr(at).starts_with(kValueMark)) return std::nullopt;
+        return at;
+    }
+
+    // Whether a part of a name, between [" and "], names the record's key (see SameKeys).
+    static bool SameKey(const TRGDRecord& record, std::string_view part)
+    {
+        char hash[11] = {'0', 'x'};
+        rgdtext::WriteHex8(hash + 2, record.KeyHash());
+        if (part == std::string_view(hash, sizeof hash - 1)) return true;
+        const TRGDDic* dictionary = record.Dictionary();
+        const std::optional<std::string_view> named =
+            dictionary != nullptr ? dictionary->NameOf(record.KeyHash()) : std::nullopt;
+        if (named) return part == *named;
+        // Any name, but not another key's hash.
+        return !(part.size() == 10 && part.starts_with("0x") &&
+                 part.find_first_not_of("0123456789ABCDEF", 2) == std::string_view::npos);
     }
 
     bool Reference(const TStep& step, const TClaim& claim)
@@ -218,13 +261,16 @@ private:
     // A reference line that differs from the original's.
     bool ReferenceLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
     {
-        if (!SameName(edited, *step.name, original)) return false;
-        std::string_view value = edited.substr(step.name->size() + kValueMark.size());
+        const auto nameLength = SameName(edited, step, original);
+        if (!nameLength) return false;
+        std::string_view value = edited.substr(*nameLength + kValueMark.size());
         if (!value.starts_with(kReferenceOpen) || !value.ends_with(kReferenceClose) ||
             value.size() < kReferenceOpen.size() + kReferenceClose.size())
             return Refuse(LineWhere(lineNumber_),
                           Quoted(edited) + ": only the text between [[ and ]] of a reference line can change");
         value = value.substr(kReferenceOpen.size(), value.size() - kReferenceOpen.size() - kReferenceClose.size());
+        // As listed but for the name's keys (see SameKeys): no change.
+        if (value == step.table->RefText().value_or(std::string_view())) return true;
         const std::string name(*step.name);
         if (claim.record == nullptr)
             return Refuse(LineWhere(lineNumber_),
@@ -357,8 +403,9 @@ private:
         if (HasBareLineFeed(edited) && !HasBareLineFeed(original))
             return Refuse(LineWhere(lineNumber_),
                           Quoted(edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
-        if (!SameName(edited, *step.name, original)) return false;
-        const std::string_view value = edited.substr(step.name->size() + kValueMark.size());
+        const auto nameLength = SameName(edited, step, original);
+        if (!nameLength) return false;
+        const std::string_view value = edited.substr(*nameLength + kValueMark.size());
         // The line's place and the entry's name are texts for a message or a string's
         // change: a changed number or boolean never needs them.
         const auto where = [this] { return LineWhere(lineNumber_); };
@@ -400,6 +447,7 @@ private:
     }
 
     TTextStream& input_;
+    TTreeSteps steps_;                                   // the original's walk, in listing order
     std::string physical_;                               // the last physical line read
     std::string line_;                                   // the logical line being read, when it spans several
     std::string listed_;                                 // the line as the listing has it

@@ -55,6 +55,14 @@ public:
         return true;
     }
 
+    // Calls visit(record) for each record on the path of the last step: the records that
+    // lead to its open tables, from the root's first, and a Record step's own.
+    template <class Visit> void ForEachPathRecord(const TStep& step, Visit visit) const
+    {
+        cursor_.ForEachOpenRecord(visit);
+        if (step.kind == TStep::Record) visit(*step.record);
+    }
+
 private:
     rgdwalk::TCursor cursor_;
     bool names_;

@@ -217,6 +217,14 @@ public:
         return true;
     }
 
+    // Calls visit(record) for each record on the path to the last step's table, from the
+    // root's first: the records that lead to the open tables (a step of Record adds its own).
+    template <class Visit> void ForEachOpenRecord(Visit visit) const
+    {
+        for (const Frame& frame : stack_)
+            if (frame.record != nullptr) visit(*frame.record);
+    }
+
 private:
     TCursor(bool names, bool looksUpNames, bool bytes) : names_(names), looksUpNames_(looksUpNames), bytes_(bytes) {}
 

@@ -1,0 +1,95 @@
+// A key the dictionary names now and did not when the listing was made (listed then by its
+// hash), or the other way round, is the same key: the edit is read alike.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "RgdWriter.h"
+#include "TextEdits.h"
+#include "gamedata/RgdCommon.h"
+
+namespace {
+
+using testtext::Replaced;
+
+// health 450, and weapon a table holding damage 80.
+std::string KeyNamesFile()
+{
+    rgdwriter::Table weapon;
+    weapon.Float(0x78, 80.0f);
+    rgdwriter::Table root;
+    root.Float(0x11, 450.0f).Nested(0x77, weapon);
+    return rgdwriter::File(root);
+}
+
+const gdtest::Names kAllNamed{{0x11, "health"}, {0x77, "weapon"}, {0x78, "damage"}};
+const gdtest::Names kSomeNamed{{0x11, "health"}};
+
+// The listing of the file as a dictionary with these names lists it.
+std::string ListingWith(const gdtest::Names& names)
+{
+    gdtest::Loaded loaded(KeyNamesFile(), names);
+    return gdtest::ListingText(loaded.File());
+}
+
+class KeyNames : public TEditFixture {
+protected:
+    explicit KeyNames(const gdtest::Names& names = kAllNamed) : TEditFixture(KeyNamesFile(), names) {}
+};
+
+class KeyNamesUnnamedNow : public KeyNames {
+protected:
+    KeyNamesUnnamedNow() : KeyNames(kSomeNamed) {}
+};
+
+TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
+{
+    const std::string before = ListingWith(kSomeNamed);
+    ASSERT_NE(before.find("GameData[\"0x00000077\"][\"0x00000078\"] = 80.000000"), std::string::npos) << before;
+    struct Case {
+        const char* what;
+        std::string edit;
+        std::size_t changed;
+        const char* said; // nullptr: taken
+    };
+    const std::vector<Case> cases{
+        {"as listed then", before, 0, nullptr},
+        {"a value changed", Replaced(before, "= 80.000000", "= 95"), 1, nullptr},
+        {"the table's line changed", Replaced(before, "\"] = Reference([[]])", "\"] = Reference([[x]])"), 0,
+         "line 18: GameData[\"weapon\"]: the table has no reference string in the file to hold 'x'"},
+        {"another key's hash", Replaced(before, "[\"0x00000078\"] = 80", "[\"0x00000079\"] = 80"), 0,
+         "line 19: 'GameData[\"0x00000077\"][\"0x00000079\"] = 80.000000' where the listing has"},
+        {"another name", Replaced(before, "[\"0x00000078\"] = 80", "[\"speed\"] = 80"), 0,
+         "line 19: 'GameData[\"0x00000077\"][\"speed\"] = 80.000000' where the listing has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const patch::TPatch patch = Plan(c.edit);
+        if (c.said == nullptr) {
+            ASSERT_TRUE(patch.ok) << patch.refusal;
+            EXPECT_EQ(patch.valuesChanged, c.changed);
+        } else {
+            EXPECT_FALSE(patch.ok);
+            EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
+        }
+    }
+}
+
+TEST_F(KeyNamesUnnamedNow, NameListedBeforeItWasTakenOut)
+{
+    const std::string before = ListingWith(kAllNamed);
+    const patch::TPatch same = Plan(before);
+    ASSERT_TRUE(same.ok) << same.refusal;
+    EXPECT_EQ(same.valuesChanged, 0u);
+    const patch::TPatch changed = Plan(Replaced(before, "[\"damage\"] = 80.000000", "[\"damage\"] = 95"));
+    ASSERT_TRUE(changed.ok) << changed.refusal;
+    EXPECT_EQ(changed.valuesChanged, 1u);
+    // The named key stays named as the dictionary names it.
+    const patch::TPatch renamed = Plan(Replaced(before, "GameData[\"health\"]", "GameData[\"hp\"]"));
+    EXPECT_FALSE(renamed.ok);
+}
+
+} // namespace
