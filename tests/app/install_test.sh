@@ -104,12 +104,15 @@ grep -q '^application/x-velkor-rgd=.*velkor.desktop' "$prefix/share/applications
 # data folder, comes first for velkor-dump and velkor-patch (and the window, which the
 # window's tests show), and an explicit --dictionary before both.
 chunky DATAAEGD >"$work/one.rgd"
-printf '#RGD_DIC\r\n0x00000011=mine\r\n' >"$work/mine.txt"
+# The user's dictionary names the key as another key's hash would be listed: a dictionary
+# that does not name the key takes any name for it but another key's hash, so velkor-patch
+# takes the edit below only from this dictionary.
+printf '#RGD_DIC\r\n0x00000011=0x00000022\r\n' >"$work/mine.txt"
 cp "$prefix/libexec/velkor/RGD_DIC.TXT" "$work/installed.txt"
 # The listing made with the user's dictionary, its value edited: velkor-patch takes it only
 # when it reads the same dictionary.
 "$prefix/bin/velkor-dump" --dictionary "$work/mine.txt" "$work/one.rgd" | sed 's/2\.500000/7.5/' >"$work/edit.txt"
-grep -q '^GameData\["mine"\] = 7.5' "$work/edit.txt" || fail "velkor-dump --dictionary does not name the key"
+grep -q '^GameData\["0x00000022"\] = 7.5' "$work/edit.txt" || fail "velkor-dump --dictionary does not name the key"
 # dictionary_case XDG_DATA_HOME WHERE [OPTION...]: the user's dictionary put in WHERE (home,
 # data or none), the two programs run with XDG_DATA_HOME so ("unset" for none); prints
 # "mine" when the user's dictionary named the key, "installed" otherwise.
@@ -132,7 +135,7 @@ dictionary_case() {
     patched=installed
   fi
   case "$dumped" in
-  *'GameData["mine"] = 2.500000'*) dumped=mine ;;
+  *'GameData["0x00000022"] = 2.500000'*) dumped=mine ;;
   *'Could not load'*) fail "velkor-dump found no dictionary: $dumped" ;;
   *) dumped=installed ;;
   esac
