@@ -317,6 +317,49 @@ private:
         return false;
     }
 
+    // The kind of value a line's text has the form of, as the listing writes each: a string
+    // between quotes, a boolean, a number; none for anything else (a 16-bit string's text
+    // has no form of its own).
+    static std::optional<std::int32_t> KindOf(std::string_view value)
+    {
+        const std::string_view word = WithoutTrailingSpace(value);
+        if (value.size() >= 2 && value.front() == kQuote && value.back() == kQuote) return rdtString;
+        if (word == kTrue || word == kFalse) return rdtBool;
+        std::string why;
+        if (!word.empty() && ParseListingFloat(word, why)) return rdtFloat;
+        return std::nullopt;
+    }
+
+    // Whether a value refused for its type has the form of another kind of value: then the
+    // listing is most likely of another file, and the refusal says so rather than what the
+    // value should look like.
+    static bool OtherKind(std::string_view value, std::int32_t type)
+    {
+        const auto kind = KindOf(value);
+        return kind && *kind != type;
+    }
+
+    static std::string_view KindName(std::int32_t type)
+    {
+        switch (type) {
+        case rdtFloat:
+            return "a float";
+        case rdtBool:
+            return "a boolean";
+        default:
+            return "a string";
+        }
+    }
+
+    bool Unmatched(std::string_view edited, std::string_view value, std::int32_t type)
+    {
+        return Refuse(LineWhere(lineNumber_),
+                      Quoted(edited) + ": the listing does not match this file from here: it has " +
+                          std::string(KindName(*KindOf(value))) + " where the file holds " +
+                          std::string(KindName(type)) +
+                          " (is it the listing of another file, or made with another dictionary?)");
+    }
+
     static std::string_view WithoutTrailingSpace(std::string_view text)
     {
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -419,18 +462,21 @@ private:
             const std::string_view number = WithoutTrailingSpace(value);
             std::string why;
             const auto bits = ParseListingFloat(number, why);
-            if (!bits) return refuse(why);
+            if (!bits) return OtherKind(value, rdtFloat) ? Unmatched(edited, value, rdtFloat) : refuse(why);
             return *bits == *record.WordValue() || WordChange(claim, *bits, number);
         }
         case rdtBool: {
             const std::string_view word = WithoutTrailingSpace(value);
-            if (word != kTrue && word != kFalse) return refuse("a boolean is true or false");
+            if (word != kTrue && word != kFalse)
+                return OtherKind(value, rdtBool) ? Unmatched(edited, value, rdtBool)
+                                                 : refuse("a boolean is true or false");
             const bool asked = word == kTrue;
             return asked == (*record.WordValue() != 0) || WordChange(claim, asked ? 1 : 0, word);
         }
         case rdtString:
             if (value.size() < 2 || value.front() != kQuote || value.back() != kQuote)
-                return refuse("a string stands between double quotes");
+                return OtherKind(value, rdtString) ? Unmatched(edited, value, rdtString)
+                                                   : refuse("a string stands between double quotes");
             return StringChange(claim, value.substr(1, value.size() - 2), where, std::string(name));
         case rdtWString:
             // Such a string lists with a ? for each character Windows-1252 lacks: its line,

@@ -92,4 +92,37 @@ TEST_F(KeyNamesUnnamedNow, NameListedBeforeItWasTakenOut)
     EXPECT_FALSE(renamed.ok);
 }
 
+// A listing of another file whose lines have the names of this one's: the first line whose
+// value is of another kind says that the listing does not match, not how to write a value.
+TEST_F(KeyNames, ListingOfAnotherFile)
+{
+    rgdwriter::Table weapon;
+    weapon.Bool(0x78, 1);
+    rgdwriter::Table root;
+    root.String(0x11, "tank").Nested(0x77, weapon);
+    gdtest::Loaded other(rgdwriter::File(root), kAllNamed);
+    const std::string otherListing = gdtest::ListingText(other.File());
+    struct Case {
+        const char* what;
+        std::string edit;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"another file's listing", otherListing,
+         "line 17: 'GameData[\"health\"] = \"tank\"': the listing does not match this file from here: it has a "
+         "string where the file holds a float"},
+        {"a boolean where a float is", Replaced(listing_, "= 80.000000", "= true"),
+         "line 19: 'GameData[\"weapon\"][\"damage\"] = true': the listing does not match this file from here: it "
+         "has a boolean where the file holds a float"},
+        {"a value of no kind stays a value's refusal", Replaced(listing_, "= 450.000000", "= four"),
+         "line 17: GameData[\"health\"] = four: not a float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const patch::TPatch patch = Plan(c.edit);
+        EXPECT_FALSE(patch.ok);
+        EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
+    }
+}
+
 } // namespace
