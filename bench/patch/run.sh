@@ -8,6 +8,9 @@
 #                           all 360,600 lines
 #   long string, 80,000     a 1,000,000-character string shortened, and the 80,000 floats
 #                           after it changed
+#   doubling-20, all alike  2^20 paths (20 tables in a chain, two entries each leading to
+#                           the next) to one float, asked alike on every path
+#   shared-1m, all alike    1,000,000 entries sharing one float, asked alike on every line
 # Goal for each: at most 2x velkor-dump's time and peak memory on the same file and form.
 #
 # Usage: bench/patch/run.sh [BUILD_DIR] [WORK_DIR]
@@ -22,7 +25,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../dump/common.sh"
 bench_setup patch velkor-patch velkor-genbench velkor-genpatch /usr/bin/time -- "$@"
 patch="$build/bin/velkor-patch"
 [ -f "$work/nested.rgd" ] && [ -f "$work/RGD_DIC.TXT" ] || "$build/bin/velkor-genbench" "$work" >/dev/null
-[ -f "$work/long-string.rgd" ] || "$build/bin/velkor-genpatch" "$work" >/dev/null
+[ -f "$work/long-string.rgd" ] && [ -f "$work/doubling-20.rgd" ] && [ -f "$work/shared-1m.rgd" ] || "$build/bin/velkor-genpatch" "$work" >/dev/null
 dic=(--dictionary "$work/RGD_DIC.TXT")
 
 # best COMMAND...: the best wall time and the best peak memory (MiB) of three runs.
@@ -81,7 +84,8 @@ PY
 
 printf '%-36s %8s %10s\n' "" seconds "peak MiB"
 status=0
-for run in "nested spread" "nested all" "flat all" "shared-600 alike" "long-string long"; do
+for run in "nested spread" "nested all" "flat all" "shared-600 alike" "long-string long" "doubling-20 alike" \
+  "shared-1m alike"; do
   read -r file mode <<<"$run"
   for form in txt json; do
     edit "$file" "$form" "$mode"
