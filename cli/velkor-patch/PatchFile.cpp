@@ -108,13 +108,11 @@ bool CheckPlan(TPlannedPatch& planned, const TPatchJob& job, std::optional<TAtom
     return checked;
 }
 
-// With verbose, a line for each change: its name, the value before and after.
+// With verbose, a line for each path that asked a change: its name, the value before and after.
 void ReportChanges(const TRGDFile& original, const TPatch& patch, const std::string& subject, cli::TOutcome& outcome)
 {
-    const std::vector<std::string> names = ChangeNames(original, patch.format, patch.changes);
-    const std::vector<std::string> before = ChangeBefores(original, patch.format, patch.changes);
-    for (std::size_t i = 0; i < patch.changes.size(); ++i)
-        outcome.messages.push_back({subject, names[i] + ": " + before[i] + " -> " + ChangeAfter(patch.changes[i])});
+    for (std::string& line : ChangeLines(original, patch.format, patch.changes))
+        outcome.messages.push_back({subject, std::move(line)});
 }
 
 // The target opened and written whole, unless it was written beside the check already; its

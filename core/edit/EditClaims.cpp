@@ -106,6 +106,42 @@ std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat for
     return before;
 }
 
+std::vector<std::string> ChangeLines(const TRGDFile& original, TEditFormat format, const TChanges& changes)
+{
+    // The changes by range: a claim that asked one finds it by its bytes.
+    const auto key = [](const TRGDByteRange& range) { return std::pair{range.offset, range.length}; };
+    std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::size_t>> byRange;
+    byRange.reserve(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) byRange.emplace_back(key(changes[i].range), i);
+    std::stable_sort(byRange.begin(), byRange.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> lines;
+    TTreeSteps steps(*original.RootTable());
+    TClaims claims(format, original.Size());
+    TStep step;
+    while (steps.Next(step)) {
+        const auto claim = claims.Of(step);
+        if (!claim || !changes.Asked(claim->index)) continue;
+        const auto it = std::lower_bound(byRange.begin(), byRange.end(), key(claim->range),
+                                         [](const auto& a, const auto& k) { return a.first < k; });
+        if (it == byRange.end() || it->first != key(claim->range)) continue;
+        // The claim's own view of the change: a reference text shows as one, its entry as a string.
+        TChange change = changes[it->second];
+        change.reference = claim->reference;
+        std::string name(*step.name);
+        if (claim->reference && format == TEditFormat::Json) name += " (its ref)";
+        std::string before;
+        if (claim->record != nullptr && claim->reference) {
+            const TRGDRefTable* table = claim->record->Parent();
+            before =
+                ReferenceText(table != nullptr ? table->RefText().value_or(std::string_view()) : std::string_view());
+        } else if (claim->record != nullptr) {
+            before = ListingValue(*claim->record);
+        }
+        lines.push_back(name + ": " + before + " -> " + ChangeAfter(change));
+    }
+    return lines;
+}
+
 std::string TChange::Value() const
 {
     if (IsWord()) return WordBytes(word);

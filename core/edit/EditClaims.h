@@ -79,7 +79,9 @@ struct TChangeRange {
 };
 
 // One edited line or JSON entry whose value changes. Kept compact, one per changed value:
-// a float or bool holds its new word inline, a string its bytes beside.
+// a float or bool holds its new word inline, a string its bytes beside. Later paths to the
+// same bytes that ask the same value as typed the same keep no change of their own, only
+// their claim's bit (TChanges::Ask): claim and line are the first path's.
 struct TChange {
     TChangeRange range;      // the value's bytes in the file, terminator included
     std::uint32_t claim = 0; // the place in the walk that asks it (see above)
@@ -171,9 +173,23 @@ public:
     {
         blocks_.clear();
         size_ = 0;
+        asked_.clear();
         texts_.clear();
         textRoom_ = 0;
         lastText_ = TChangeText();
+    }
+
+    // Which claims asked a change, a bit each. The paths to one value that ask it alike
+    // keep one change (the first path's) and a bit each, so that memory follows the
+    // file's values and not the number of paths to them.
+    void Ask(std::size_t claim)
+    {
+        if (claim / 64 >= asked_.size()) asked_.resize(std::max(claim / 64 + 1, asked_.size() * 2));
+        asked_[claim / 64] |= std::uint64_t{1} << (claim % 64);
+    }
+    bool Asked(std::size_t claim) const
+    {
+        return claim / 64 < asked_.size() && (asked_[claim / 64] >> (claim % 64) & 1) != 0;
     }
 
     // Keeps the text (first and then second) for a change of these changes. The same text
@@ -215,6 +231,7 @@ private:
     static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
     std::vector<std::unique_ptr<TChange[]>> blocks_;
     std::size_t size_ = 0;
+    std::vector<std::uint64_t> asked_;
 };
 
 // A change's texts, worked out when a message needs them so that an edit of every value
@@ -226,6 +243,9 @@ std::vector<std::string> ChangeNames(const TRGDFile& original, TEditFormat forma
 // its record). The value after, as the listing writes it (a 16-bit string: as the edit
 // gives it, which the final check holds to how it lists).
 std::vector<std::string> ChangeBefores(const TRGDFile& original, TEditFormat format, const TChanges& changes);
+// For every claim that asked a change, in the order of the walk: "name: before -> after"
+// (one walk; a shared value once for each path that asked it).
+std::vector<std::string> ChangeLines(const TRGDFile& original, TEditFormat format, const TChanges& changes);
 std::string ChangeAfter(const TChange& change);
 // The new bytes of the whole range: the value, and zeros up to the old terminator's end.
 std::string ChangeBytes(const TChange& change);

@@ -13,6 +13,7 @@
 #include "EditClaims.h"
 #include "EditTexts.h"
 #include "EditValues.h"
+#include "SharedValues.h"
 #include "gamedata/RgdFile.h"
 
 namespace patch {
@@ -20,7 +21,7 @@ namespace patch {
 class TReader {
 public:
     TReader(const TRGDFile& original, TEditFormat format)
-        : original_(original), format_(format), claims_(format, original.Size())
+        : original_(original), format_(format), claims_(format, original.Size()), asked_(original.Size())
     {
     }
 
@@ -67,8 +68,7 @@ protected:
                                            " there (a string may become shorter or stay as long, never longer)");
         TChange change;
         change.word = static_cast<std::uint32_t>(text.size());
-        change.text = changes.Keep(text);
-        return Add(claim, std::move(change));
+        return Add(claim, std::move(change), text);
     }
 
     // typed is the new text as the edit gives it, which messages and the final check show.
@@ -88,8 +88,7 @@ protected:
         const std::string bytes = UnitBytes(units);
         change.word = static_cast<std::uint32_t>(bytes.size());
         // The text as typed goes after the bytes (see Add).
-        change.text = changes.Keep(bytes, typed);
-        return Add(claim, std::move(change));
+        return Add(claim, std::move(change), bytes, typed);
     }
 
     // typed is the value as the edit gives it, which the final check reads again.
@@ -97,8 +96,7 @@ protected:
     {
         TChange change;
         change.word = word;
-        change.text = changes.Keep(typed);
-        return Add(claim, std::move(change));
+        return Add(claim, std::move(change), typed);
     }
 
     const TRGDFile& original_;
@@ -108,7 +106,8 @@ protected:
 private:
     // The change, keeping what its messages cannot work out again: its line, and a 16-bit
     // string's text as typed (name, before and after come from the walk and the value).
-    bool Add(const TClaim& claim, TChange change)
+    // Its text is first and then second (see TChange::text).
+    bool Add(const TClaim& claim, TChange change, std::string_view first, std::string_view second = {})
     {
         const std::size_t line = Line();
         if (claim.index > kLastChangePlace || line > kLastChangePlace)
@@ -119,9 +118,33 @@ private:
         change.type = static_cast<std::int8_t>(claim.type);
         change.reference = claim.reference;
         change.line = static_cast<std::uint32_t>(line);
+        if (const std::size_t at = asked_.Find(changes, change.range); at != TAskedRanges::kNone) {
+            const TChange& was = changes[at];
+            const std::string_view typed = change.IsWord() ? first : (change.type == rdtWString ? second : "");
+            if (change.type != was.type ||
+                (change.IsWord() ? change.word != was.word : first.substr(0, change.word) != was.Value()))
+                return SharedAskedTwoWays(was, std::move(change), first, second);
+            if (typed == was.Typed()) {
+                changes.Ask(claim.index);
+                return true;
+            }
+        }
+        change.text = changes.Keep(first, second);
+        asked_.Add(changes, change.range, changes.size());
         changes.push_back(std::move(change));
+        changes.Ask(claim.index);
         return true;
     }
+
+    // A second path to the bytes of an earlier change that asks another value: refused at
+    // once, as the sharing check words it.
+    bool SharedAskedTwoWays(const TChange& was, TChange change, std::string_view first, std::string_view second)
+    {
+        change.text = changes.Keep(first, second);
+        return Refuse(change.Where(), SharedRefusal(original_, format_, change, &was));
+    }
+
+    TAskedRanges asked_;
 };
 
 } // namespace patch

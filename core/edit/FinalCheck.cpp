@@ -28,6 +28,40 @@ bool SameBytes(const TRGDFile& a, const TRGDFile& b, const TRGDByteRange& range)
                                             static_cast<std::size_t>(range.length)) == 0;
 }
 
+// One claim's change (as the claim shows it) against what the patched copy holds there.
+// typedToo: whether the claim is the change's own path, whose typed text is read again here.
+template <class Fail, class Internal>
+bool Checked(const TRGDFile& original, TEditFormat format, const TClaim& claimA, const TClaim& claimB,
+             const TChange& change, bool typedToo, const Fail& fail, const Internal& internal)
+{
+    const std::int64_t size = original.Size();
+    // A number's or a boolean's value is its word: compared as one, without its bytes,
+    // with the word the edit's text asks, read again here by the plain conversion and
+    // never taken from what the reader made of it.
+    const std::optional<std::uint32_t> word = claimB.record->WordValue();
+    if (change.IsWord()) {
+        const std::optional<std::uint32_t> asked =
+            typedToo ? TypedWord(format, change.type == rdtBool, change.Typed()) : std::optional(change.word);
+        if (!word || !asked || *word != *asked || change.word != *asked)
+            return internal(change.Where() + ": " + ClaimName(*original.RootTable(), size, format, claimA.index) +
+                            " would hold " + (word ? ListedWord(change.type, *word) : std::string("no value")) +
+                            ", and the edit asks " + Shown(change.Typed()));
+        return true;
+    }
+    if (DecodedValue(*claimB.record) != change.Value())
+        return fail(change.Where() + ": " + ClaimName(*original.RootTable(), size, format, claimA.index) +
+                    " decodes to another value");
+    // A changed line lists exactly as edited (a 16-bit string goes through the code page).
+    // A number's or a boolean's line is its word's text, and the word decoded as asked.
+    if (format != TEditFormat::Listing) return true;
+    const std::string listed =
+        claimA.reference ? ReferenceText(*claimB.record->StringValue()) : ListingValue(*claimB.record);
+    if (const std::string after = ChangeAfter(change); listed != after)
+        return fail(change.Where() + ": " + ChangeName(original, format, change) + " would list as " + Shown(listed) +
+                    ", not as " + Shown(after));
+    return true;
+}
+
 } // namespace
 
 bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
@@ -111,7 +145,7 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         if (!claimA) continue;
         if (!claimB || claimB->index != claimA->index) return fail("its values differ");
         // A claim's change writes its range: where no change writes, there is none.
-        const TChange* change = index.MayTouch(claimA->range) ? index.OfClaim(claimA->index) : nullptr;
+        const TChange* change = index.MayTouch(claimA->range) ? index.OfClaim(claimA->index, claimA->range) : nullptr;
         if (claimA->record == nullptr) {
             if (claimB->record != nullptr || change != nullptr) return fail("a reference text differs");
             continue;
@@ -121,31 +155,26 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         // entry's key, type and place are the same, and a value is its bytes).
         if (change == nullptr && claimB->range == claimA->range && SameBytes(original, decoded, claimA->range))
             continue;
-        // A number's or a boolean's value is its word: compared as one, without its bytes,
-        // with the word the edit's text asks, read again here by the plain conversion and
-        // never taken from what the reader made of it.
-        const std::optional<std::uint32_t> word = claimB->record->WordValue();
-        if (change != nullptr && change->IsWord()) {
-            const std::optional<std::uint32_t> asked = TypedWord(format, change->type == rdtBool, change->Typed());
-            if (!word || !asked || *word != *asked || change->word != *asked)
-                return internal(change->Where() + ": " + ClaimName(*original.RootTable(), size, format, claimA->index) +
-                                " would hold " + (word ? ListedWord(change->type, *word) : std::string("no value")) +
-                                ", and the edit asks " + Shown(change->Typed()));
+        if (change == nullptr) {
+            if (DecodedValue(*claimB->record) != DecodedValue(*claimA->record))
+                return fail(ClaimName(*original.RootTable(), size, format, claimA->index) +
+                            " decodes to another value");
             continue;
         }
-        const bool same =
-            DecodedValue(*claimB->record) == (change != nullptr ? change->Value() : DecodedValue(*claimA->record));
-        if (!same)
-            return fail((change != nullptr ? change->Where() + ": " : std::string()) +
-                        ClaimName(*original.RootTable(), size, format, claimA->index) + " decodes to another value");
-        // A changed line lists exactly as edited (a 16-bit string goes through the code page).
-        // A number's or a boolean's line is its word's text, and the word decoded as asked.
-        if (change == nullptr || format != TEditFormat::Listing || change->IsWord()) continue;
-        const std::string listed =
-            claimA->reference ? ReferenceText(*claimB->record->StringValue()) : ListingValue(*claimB->record);
-        if (const std::string after = ChangeAfter(*change); listed != after)
-            return fail(change->Where() + ": " + ChangeName(original, format, *change) + " would list as " +
-                        Shown(listed) + ", not as " + Shown(after));
+        // The paths to one value that typed it alike keep the first path's change: each
+        // change of the range is checked with the claim of its own path, and the first with
+        // every claim that asked it.
+        const auto [first, last] = index.RangeGroup(claimA->range);
+        for (std::size_t k = first; k < last; ++k) {
+            const TChange& own = index.At(index.InRangeOrderPlace(k));
+            const bool its = own.claim == claimA->index;
+            if (k != first && !its) continue;
+            // This claim's view of the change: its name, and a reference text shown as one.
+            TChange shown = own;
+            shown.claim = static_cast<std::uint32_t>(claimA->index);
+            shown.reference = claimA->reference;
+            if (!Checked(original, format, *claimA, *claimB, shown, its, fail, internal)) return false;
+        }
     }
     if (after.Next(b)) return fail("its tree differs");
     return true;

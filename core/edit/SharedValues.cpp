@@ -12,23 +12,16 @@ namespace patch {
 
 TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 {
-    // Changes come in the order of the walk: by claim always for a listing, and nearly
-    // always by offset. Only an order that is not there already is kept.
+    // Changes come in the order of the walk, nearly always by offset: the order by range is
+    // kept only when it is not there already.
     auto rangeLess = [this](std::size_t a, std::size_t b) {
         const TChangeRange& x = changes_[a].range;
         const TChangeRange& y = changes_[b].range;
         return x.offset != y.offset ? x.offset < y.offset : x.length < y.length;
     };
     bool rangesInOrder = true;
-    for (std::size_t i = 1; i < changes.size(); ++i) {
-        if (changes_[i].claim < changes_[i - 1].claim) claimsInOrder_ = false;
+    for (std::size_t i = 1; i < changes.size() && rangesInOrder; ++i)
         if (rangeLess(i, i - 1)) rangesInOrder = false;
-    }
-    if (!claimsInOrder_) {
-        byClaim_.reserve(changes.size());
-        for (std::size_t i = 0; i < changes.size(); ++i) byClaim_.emplace_back(changes_[i].claim, i);
-        std::sort(byClaim_.begin(), byClaim_.end());
-    }
     if (!rangesInOrder) {
         byRange_.resize(changes.size());
         for (std::size_t i = 0; i < changes.size(); ++i) byRange_[i] = i;
@@ -87,17 +80,37 @@ TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 
 void TChangeIndex::ReleaseGroups()
 {
-    byRange_ = {};
-    groupCount_ = 0;
-    groups_ = {};
     disagrees_ = {};
     ends_ = {};
 }
 
-const TChange* TChangeIndex::OfClaim(std::size_t claim) const
+const TChange* TChangeIndex::OfClaim(std::size_t claim, const TRGDByteRange& range) const
 {
-    const std::size_t place = PlaceOfClaim(claim);
+    const std::size_t place = PlaceOfClaim(claim, range);
     return place != kNone ? &changes_[place] : nullptr;
+}
+
+std::size_t TChangeIndex::PlaceOfClaim(std::size_t claim, const TRGDByteRange& range) const
+{
+    if (!changes_.Asked(claim)) return kNone;
+    const auto [first, last] = RangeGroup(range);
+    return first < last ? InRangeOrderPlace(first) : kNone;
+}
+
+std::pair<std::size_t, std::size_t> TChangeIndex::RangeGroup(const TRGDByteRange& range) const
+{
+    if (range.length <= 0) return {0, 0};
+    const std::size_t g = FirstGroupNot(
+        [this, &range](std::size_t group) {
+            const TRGDByteRange own = GroupRange(group);
+            return own.offset != range.offset ? own.offset < range.offset : own.length < range.length;
+        },
+        claimHint_);
+    if (g >= groupCount_ || !(GroupRange(g) == range)) return {0, 0};
+    const std::size_t first = GroupFirst(g);
+    std::size_t last = first + 1;
+    while (last < changes_.size() && InRangeOrder(last).range == TChangeRange(range)) ++last;
+    return {first, last};
 }
 
 bool TChangeIndex::AloneAt(std::size_t place) const
@@ -109,30 +122,6 @@ bool TChangeIndex::AloneAt(std::size_t place) const
     const TChangeRange& own = changes_[place].range;
     return (place == 0 || End(changes_[place - 1].range) <= own.offset) &&
            (place + 1 == changes_.size() || changes_[place + 1].range.offset >= End(own));
-}
-
-std::size_t TChangeIndex::PlaceOfClaim(std::size_t claim) const
-{
-    if (claimsInOrder_) {
-        // The first change of this claim or a later one: where the last ask ended, or a little
-        // after, when the walk asks in turn; else a binary search.
-        const std::size_t n = changes_.size();
-        const auto before = [this, claim](std::size_t k) { return changes_[k].claim < claim; };
-        const auto search = [&before, n] { return FirstNot(n, before); };
-        std::size_t k = claimHint_;
-        // The usual ask: every value changed, each claim's change the one after the last answer.
-        if (k + 1 < n && changes_[k + 1].claim == claim && before(k)) return claimHint_ = k + 1;
-        if (k > n || (k > 0 && !before(k - 1))) {
-            k = search();
-        } else {
-            for (int steps = 0; steps < 8 && k < n && before(k); ++steps) ++k;
-            if (k < n && before(k)) k = search();
-        }
-        claimHint_ = k;
-        return k < n && changes_[k].claim == claim ? k : kNone;
-    }
-    const auto it = std::lower_bound(byClaim_.begin(), byClaim_.end(), std::pair{claim, std::size_t{0}});
-    return it != byClaim_.end() && it->first == claim ? it->second : kNone;
 }
 
 std::size_t TChangeIndex::GroupsOverlapping(const TRGDByteRange& range) const
@@ -160,6 +149,40 @@ bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
     return g < groupCount_ && GroupRange(g) == range && (disagrees_.empty() || !disagrees_[g]);
 }
 
+std::size_t TAskedRanges::Find(const TChanges& changes, const TRGDByteRange& range)
+{
+    const auto at = static_cast<std::uint64_t>(range.offset);
+    if (at / 64 >= starts_.size() || (starts_[at / 64] >> (at % 64) & 1) == 0) return kNone;
+    if (!mapped_) {
+        // A second path to a marked byte: the table of ranges made now, and kept from here on.
+        for (std::size_t i = 0; i < changes.size(); ++i) byRange_.emplace(Key(changes[i].range), i);
+        mapped_ = true;
+    }
+    const auto it = byRange_.find(Key(range));
+    return it != byRange_.end() ? it->second : kNone;
+}
+
+void TAskedRanges::Add(const TChanges&, const TRGDByteRange& range, std::size_t at)
+{
+    const auto offset = static_cast<std::uint64_t>(range.offset);
+    if (starts_.empty()) starts_.resize(static_cast<std::size_t>(std::max<std::int64_t>(fileSize_, 0)) / 64 + 1);
+    if (offset / 64 >= starts_.size()) starts_.resize(offset / 64 + 1);
+    starts_[offset / 64] |= std::uint64_t{1} << (offset % 64);
+    if (mapped_) byRange_.emplace(Key(range), at);
+}
+
+std::string SharedRefusal(const TRGDFile& original, TEditFormat format, const TChange& change, std::size_t other,
+                          const TChange* own)
+{
+    const std::string said = ChangeName(original, format, change) + std::string(rgdtextlisting::kValueMark) +
+                             Shown(ChangeAfter(change)) + ": the file holds these bytes once, for " +
+                             ClaimName(*original.RootTable(), original.Size(), format, other) + " too, which ";
+    if (own != nullptr)
+        return said + "asks " + Shown(ChangeAfter(*own)) + " (" + own->Where() +
+               "); every path to a shared value must ask the same";
+    return said + "keeps its value; every path to a shared value must ask the same";
+}
+
 bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal)
 {
     const TRGDRefTable& root = *original.RootTable();
@@ -185,7 +208,7 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
             return false;
         const auto claim = claims.Of(step);
         if (!claim || !index.MayTouch(claim->range)) continue;
-        const std::size_t place = index.PlaceOfClaim(claim->index);
+        const std::size_t place = index.PlaceOfClaim(claim->index, claim->range);
         const TChange* own = place != TChangeIndex::kNone ? &index.At(place) : nullptr;
         // Nothing else to look at: no change in its bytes, or only its own group, which asks
         // one value on every path. The usual edit, of values the file holds once each, is
@@ -194,16 +217,9 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
         const std::size_t groups = index.GroupsOverlapping(claim->range);
         if (groups == 0 || (groups == 1 && own != nullptr && index.GroupAgrees(own->range))) continue;
         const bool ok = index.ForOverlapping(claim->range, [&](const TChange& change) {
-            if (change.claim == claim->index) return true;
             if (own != nullptr && own->range == change.range && own->SameValue(change)) return true;
-            const std::string other = ClaimName(root, original.Size(), format, claim->index);
-            if (own != nullptr)
-                return refuse(change, "the file holds these bytes once, for " + other + " too, which asks " +
-                                          Shown(ChangeAfter(*own)) + " (" + own->Where() +
-                                          "); every path to a shared value "
-                                          "must ask the same");
-            return refuse(change, "the file holds these bytes once, for " + other +
-                                      " too, which keeps its value; every path to a shared value must ask the same");
+            refusal = change.Where() + ": " + SharedRefusal(original, format, change, claim->index, own);
+            return false;
         });
         if (!ok) return false;
     }

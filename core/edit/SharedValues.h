@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,42 @@
 class TRGDFile;
 
 namespace patch {
+
+// The ranges of the changes read so far, for a later path to the same bytes to find the
+// change an earlier path made. Most edits reach each value by one path: a bit for every
+// byte of the file where a change begins tells them apart at once, and a table of ranges is
+// made only once a second path reaches a marked byte.
+class TAskedRanges {
+public:
+    explicit TAskedRanges(std::int64_t fileSize) : fileSize_(fileSize) {}
+    static constexpr std::size_t kNone = SIZE_MAX;
+
+    // The place of the first change of exactly this range, or kNone.
+    std::size_t Find(const TChanges& changes, const TRGDByteRange& range);
+    // The change at this place, about to be added to the changes, has this range.
+    void Add(const TChanges& changes, const TRGDByteRange& range, std::size_t at);
+
+private:
+    static std::uint64_t Key(const TRGDByteRange& range)
+    {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(range.offset)) << 32 |
+               static_cast<std::uint32_t>(range.length);
+    }
+    std::int64_t fileSize_;
+    std::vector<std::uint64_t> starts_;
+    std::unordered_map<std::uint64_t, std::size_t> byRange_;
+    bool mapped_ = false;
+};
+
+// The sharing check's refusal of a change, after its line: its bytes are held once for the
+// claim other too, which asks own's value (own given) or keeps its value (own null).
+std::string SharedRefusal(const TRGDFile& original, TEditFormat format, const TChange& change, std::size_t other,
+                          const TChange* own);
+inline std::string SharedRefusal(const TRGDFile& original, TEditFormat format, const TChange& change,
+                                 const TChange* own)
+{
+    return SharedRefusal(original, format, change, own->claim, own);
+}
 
 // The changes by the claim that asks each and by where their bytes lie. The changes that
 // ask for one stretch of bytes (the paths of one shared value) form a group; how many
@@ -27,7 +64,7 @@ public:
     // The changes outlive the index, unchanged.
     explicit TChangeIndex(const TChanges& changes);
 
-    // Frees all but the changes by claim, once overlaps are no longer asked.
+    // Frees all but the changes by range, once overlaps are no longer asked.
     void ReleaseGroups();
 
     // Whether a change may have bytes in the range: false for sure, true for the searches
@@ -41,10 +78,15 @@ public:
         const auto last = static_cast<std::uint64_t>(End(range) - 1) >> kBlockShift;
         return last - first > 1 || Touched(first) || Touched(last);
     }
-    // The change a claim asks, or none; and its place in the edit, or kNone.
-    const TChange* OfClaim(std::size_t claim) const;
+    // The change a claim of this range asks (the first of its range's), or none; and its
+    // place in the edit, or kNone.
+    const TChange* OfClaim(std::size_t claim, const TRGDByteRange& range) const;
     static constexpr std::size_t kNone = SIZE_MAX;
-    std::size_t PlaceOfClaim(std::size_t claim) const;
+    std::size_t PlaceOfClaim(std::size_t claim, const TRGDByteRange& range) const;
+    // The changes of exactly this range side by side (more than one only when paths spell
+    // one value differently), by their place in the edit: first, and the one past the last.
+    std::pair<std::size_t, std::size_t> RangeGroup(const TRGDByteRange& range) const;
+    std::size_t InRangeOrderPlace(std::size_t k) const { return byRange_.empty() ? k : byRange_[k]; }
     const TChange& At(std::size_t place) const { return changes_[place]; }
     // True when the change at this place is the only one with bytes in its range (one group
     // of one change, which agrees with itself), told by its neighbours alone: when every
@@ -115,9 +157,6 @@ private:
 
     // The changes, by their place in the edit (the index keeps no copy).
     const TChanges& changes_;
-    // The changes by claim, when they do not come in that order (as the walk has them).
-    std::vector<std::pair<std::size_t, std::size_t>> byClaim_;
-    bool claimsInOrder_ = true;
     // The changes by range (offset, then length), when they do not come in that order.
     std::vector<std::size_t> byRange_;
     // Each group by the place of its first change in the order of ranges; none of no bytes.
@@ -127,7 +166,7 @@ private:
     // The last answers of OfClaim and of the searches of GroupsOverlapping and GroupAgrees:
     // where the next ask most likely finds its answer (see FirstGroupNot). An index serves
     // one thread.
-    mutable std::size_t claimHint_ = 0;
+    mutable std::size_t claimHint_ = 0; // of OfClaim's search by range
     mutable std::size_t begunHint_ = 0;
     mutable std::size_t endedHint_ = 0;
     mutable std::size_t agreesHint_ = 0;
