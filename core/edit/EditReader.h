@@ -99,6 +99,22 @@ protected:
         return Add(claim, std::move(change), typed);
     }
 
+    // Whether an earlier path to the claim's bytes asked the number or boolean typed exactly
+    // so: then this path asks it alike, without reading the text again (the earlier path's
+    // text, the same, is read again by the final check). Paths to one value come by the
+    // million, and reading each one's number took a tenth of the work.
+    bool AskedAsBefore(const TClaim& claim, std::string_view typed)
+    {
+        if (claim.index > kLastChangePlace || Line() > kLastChangePlace) return false;
+        const std::size_t at = asked_.Find(changes, claim.range);
+        if (at == TAskedRanges::kNone) return false;
+        const TChange& was = changes[at];
+        if (!was.IsWord() || was.type != claim.type || was.reference != claim.reference || was.Typed() != typed)
+            return false;
+        changes.Ask(claim.index);
+        return true;
+    }
+
     const TRGDFile& original_;
     TEditFormat format_;
     TClaims claims_;

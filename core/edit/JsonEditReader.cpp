@@ -403,6 +403,7 @@ private:
         case rdtFloat: {
             const std::uint32_t old = *record.WordValue();
             std::optional<std::uint32_t> bits;
+            if (token == T::Number && AskedAsBefore(claim, json_.NumberText())) return true;
             if (token == T::Number) {
                 bits = ParseJsonFloat(json_.NumberText(), why);
                 if (!bits) return Refuse(Where(), name() + ": " + Shown(json_.NumberText()) + " is " + why);

@@ -247,10 +247,23 @@ private:
                  part.find_first_not_of("0123456789ABCDEF", 2) == std::string_view::npos);
     }
 
-    bool Reference(const TStep& step, const TClaim& claim)
+    // A table's reference line as the listing writes it, in a buffer kept from line to line:
+    // a file of many tables reached by many paths has a reference line for each, and putting
+    // each together from new strings took a tenth of reading such an edit.
+    std::string_view ListedReference(const TStep& step)
     {
         const std::string_view ref = step.table->RefText().value_or(std::string_view());
-        const std::string original = std::string(*step.name) + std::string(kValueMark) + ReferenceText(ref);
+        referenceLine_.assign(*step.name);
+        referenceLine_ += kValueMark;
+        referenceLine_ += rgdtextlisting::kReferenceOpen;
+        referenceLine_ += ref;
+        referenceLine_ += rgdtextlisting::kReferenceClose;
+        return referenceLine_;
+    }
+
+    bool Reference(const TStep& step, const TClaim& claim)
+    {
+        const std::string_view original = ListedReference(step);
         const auto edited = Take(original);
         if (!edited) return Ended(original);
         if (*edited == original) return true;
@@ -259,7 +272,7 @@ private:
     }
 
     // A reference line that differs from the original's.
-    bool ReferenceLine(const TStep& step, const TClaim& claim, std::string_view edited, const std::string& original)
+    bool ReferenceLine(const TStep& step, const TClaim& claim, std::string_view edited, std::string_view original)
     {
         const auto nameLength = SameName(edited, step, original);
         if (!nameLength) return false;
@@ -429,7 +442,7 @@ private:
         const std::string_view edited = physical_;
         if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) {
             const std::string_view value = edited.substr(name.size() + kValueMark.size());
-            if (rgdtext::ListsAs(value, fixed)) return true;
+            if (rgdtext::ListsAs(value, fixed) || AskedAsBefore(claim, value)) return true;
             std::string why;
             const auto bits = ParseListingFloat(value, why);
             if (bits && (*bits == *claim.record->WordValue() || WordChange(claim, *bits, value))) return true;
@@ -500,6 +513,7 @@ private:
     std::size_t lines_ = 0;                              // physical lines read
     std::size_t lineNumber_ = 0;                         // where the logical line begins, from 1
     bool utf8_ = false;                                  // the edit began with a UTF-8 byte order mark
+    std::string referenceLine_;                          // see ListedReference
     std::int64_t apartFrom_ = TRGDFile::RootTableOffset; // where the next stretch may begin, for apart
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "EditTexts.h"
@@ -100,6 +101,7 @@ std::size_t TChangeIndex::PlaceOfClaim(std::size_t claim, const TRGDByteRange& r
 std::pair<std::size_t, std::size_t> TChangeIndex::RangeGroup(const TRGDByteRange& range) const
 {
     if (range.length <= 0) return {0, 0};
+    if (lastRange_ == TChangeRange(range)) return lastGroup_;
     const std::size_t g = FirstGroupNot(
         [this, &range](std::size_t group) {
             const TRGDByteRange own = GroupRange(group);
@@ -110,7 +112,9 @@ std::pair<std::size_t, std::size_t> TChangeIndex::RangeGroup(const TRGDByteRange
     const std::size_t first = GroupFirst(g);
     std::size_t last = first + 1;
     while (last < changes_.size() && InRangeOrder(last).range == TChangeRange(range)) ++last;
-    return {first, last};
+    lastRange_ = range;
+    lastGroup_ = {first, last};
+    return lastGroup_;
 }
 
 bool TChangeIndex::AloneAt(std::size_t place) const
@@ -158,8 +162,12 @@ std::size_t TAskedRanges::Find(const TChanges& changes, const TRGDByteRange& ran
         for (std::size_t i = 0; i < changes.size(); ++i) byRange_.emplace(Key(changes[i].range), i);
         mapped_ = true;
     }
+    if (Key(range) == lastKey_) return lastAt_;
     const auto it = byRange_.find(Key(range));
-    return it != byRange_.end() ? it->second : kNone;
+    if (it == byRange_.end()) return kNone;
+    lastKey_ = Key(range);
+    lastAt_ = it->second;
+    return lastAt_;
 }
 
 void TAskedRanges::Add(const TChanges&, const TRGDByteRange& range, std::size_t at)
@@ -199,15 +207,22 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
     TTreeSteps steps(root, false);
     TClaims claims(format, original.Size());
     TStep step;
+    // The tables whose entries were looked at already: a table reached by many paths is
+    // the same table on each, and its entries need looking at once.
+    std::unordered_set<const TRGDRefTable*> entriesClear;
     while (steps.Next(step)) {
         if (step.kind == TStep::Open && index.MayTouch(EntriesRange(*step.table)) &&
-            index.GroupsOverlapping(EntriesRange(*step.table)) > 0 &&
-            !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
-                return refuse(change, "its bytes are also part of a table's entries");
-            }))
-            return false;
+            !entriesClear.contains(step.table)) {
+            if (index.GroupsOverlapping(EntriesRange(*step.table)) > 0 &&
+                !index.ForOverlapping(EntriesRange(*step.table), [&](const TChange& change) {
+                    return refuse(change, "its bytes are also part of a table's entries");
+                }))
+                return false;
+            entriesClear.insert(step.table);
+        }
         const auto claim = claims.Of(step);
-        if (!claim || !index.MayTouch(claim->range)) continue;
+        // A claim of no bytes (a table without a reference string) shares none.
+        if (!claim || claim->range.length <= 0 || !index.MayTouch(claim->range)) continue;
         const std::size_t place = index.PlaceOfClaim(claim->index, claim->range);
         const TChange* own = place != TChangeIndex::kNone ? &index.At(place) : nullptr;
         // Nothing else to look at: no change in its bytes, or only its own group, which asks

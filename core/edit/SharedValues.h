@@ -42,6 +42,9 @@ private:
     std::vector<std::uint64_t> starts_;
     std::unordered_map<std::uint64_t, std::size_t> byRange_;
     bool mapped_ = false;
+    // The last range found and its place: the paths to one value come one after the other.
+    std::uint64_t lastKey_ = UINT64_MAX;
+    std::size_t lastAt_ = kNone;
 };
 
 // The sharing check's refusal of a change, after its line: its bytes are held once for the
@@ -167,6 +170,9 @@ private:
     // where the next ask most likely finds its answer (see FirstGroupNot). An index serves
     // one thread.
     mutable std::size_t claimHint_ = 0; // of OfClaim's search by range
+    // RangeGroup's last range and answer: the paths to one value ask it one after the other.
+    mutable TChangeRange lastRange_{TRGDByteRange{-1, -1}};
+    mutable std::pair<std::size_t, std::size_t> lastGroup_;
     mutable std::size_t begunHint_ = 0;
     mutable std::size_t endedHint_ = 0;
     mutable std::size_t agreesHint_ = 0;
