@@ -102,6 +102,11 @@ std::pair<std::size_t, std::size_t> TChangeIndex::RangeGroup(const TRGDByteRange
 {
     if (range.length <= 0) return {0, 0};
     if (lastRange_ == TChangeRange(range)) return lastGroup_;
+    // The walk asks in turn: nearly always the group after the last answer.
+    if (const std::size_t next = claimHint_ + 1; next < groupCount_ && GroupRange(next) == range) {
+        claimHint_ = next;
+        return Grouped(next, range);
+    }
     const std::size_t g = FirstGroupNot(
         [this, &range](std::size_t group) {
             const TRGDByteRange own = GroupRange(group);
@@ -109,6 +114,11 @@ std::pair<std::size_t, std::size_t> TChangeIndex::RangeGroup(const TRGDByteRange
         },
         claimHint_);
     if (g >= groupCount_ || !(GroupRange(g) == range)) return {0, 0};
+    return Grouped(g, range);
+}
+
+std::pair<std::size_t, std::size_t> TChangeIndex::Grouped(std::size_t g, const TRGDByteRange& range) const
+{
     const std::size_t first = GroupFirst(g);
     std::size_t last = first + 1;
     while (last < changes_.size() && InRangeOrder(last).range == TChangeRange(range)) ++last;
@@ -153,10 +163,8 @@ bool TChangeIndex::GroupAgrees(const TRGDByteRange& range) const
     return g < groupCount_ && GroupRange(g) == range && (disagrees_.empty() || !disagrees_[g]);
 }
 
-std::size_t TAskedRanges::Find(const TChanges& changes, const TRGDByteRange& range)
+std::size_t TAskedRanges::FindMarked(const TChanges& changes, const TRGDByteRange& range)
 {
-    const auto at = static_cast<std::uint64_t>(range.offset);
-    if (at / 64 >= starts_.size() || (starts_[at / 64] >> (at % 64) & 1) == 0) return kNone;
     if (!mapped_) {
         // A second path to a marked byte: the table of ranges made now, and kept from here on.
         for (std::size_t i = 0; i < changes.size(); ++i) byRange_.emplace(Key(changes[i].range), i);

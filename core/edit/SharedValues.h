@@ -27,12 +27,19 @@ public:
     explicit TAskedRanges(std::int64_t fileSize) : fileSize_(fileSize) {}
     static constexpr std::size_t kNone = SIZE_MAX;
 
-    // The place of the first change of exactly this range, or kNone.
-    std::size_t Find(const TChanges& changes, const TRGDByteRange& range);
+    // The place of the first change of exactly this range, or kNone: at once for a range
+    // where no change begins, as for nearly every range of most edits.
+    std::size_t Find(const TChanges& changes, const TRGDByteRange& range)
+    {
+        const auto at = static_cast<std::uint64_t>(range.offset);
+        if (at / 64 >= starts_.size() || (starts_[at / 64] >> (at % 64) & 1) == 0) return kNone;
+        return FindMarked(changes, range);
+    }
     // The change at this place, about to be added to the changes, has this range.
     void Add(const TChanges& changes, const TRGDByteRange& range, std::size_t at);
 
 private:
+    std::size_t FindMarked(const TChanges& changes, const TRGDByteRange& range);
     static std::uint64_t Key(const TRGDByteRange& range)
     {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(range.offset)) << 32 |
@@ -128,6 +135,8 @@ private:
         return block / 64 < touched_.size() && (touched_[block / 64] >> (block % 64) & 1) != 0;
     }
 
+    // RangeGroup's answer for group g, of this range.
+    std::pair<std::size_t, std::size_t> Grouped(std::size_t g, const TRGDByteRange& range) const;
     // The change at place k in the order of ranges.
     const TChange& InRangeOrder(std::size_t k) const { return changes_[byRange_.empty() ? k : byRange_[k]]; }
     // The place of a group's first change in the order of ranges.
