@@ -164,6 +164,14 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
         // The paths to one value that typed it alike keep the first path's change: each
         // change of the range is checked with the claim of its own path, and the first with
         // every claim that asked it.
+        if (index.RangesOwn()) {
+            TChange shown = *change;
+            shown.claim = static_cast<std::uint32_t>(claimA->index);
+            shown.reference = claimA->reference;
+            if (!Checked(original, format, *claimA, *claimB, shown, change->claim == claimA->index, fail, internal))
+                return false;
+            continue;
+        }
         const auto [first, last] = index.RangeGroup(claimA->range);
         for (std::size_t k = first; k < last; ++k) {
             const TChange& own = index.At(index.InRangeOrderPlace(k));

@@ -94,8 +94,12 @@ const TChange* TChangeIndex::OfClaim(std::size_t claim, const TRGDByteRange& ran
 std::size_t TChangeIndex::PlaceOfClaim(std::size_t claim, const TRGDByteRange& range) const
 {
     if (!changes_.Asked(claim)) return kNone;
+    // The walk asks in turn: nearly always the change after the last answer is the claim's own.
+    if (const std::size_t next = editHint_ + 1; next < changes_.size() && changes_[next].claim == claim)
+        return editHint_ = next;
     const auto [first, last] = RangeGroup(range);
-    return first < last ? InRangeOrderPlace(first) : kNone;
+    if (first >= last) return kNone;
+    return editHint_ = InRangeOrderPlace(first);
 }
 
 std::pair<std::size_t, std::size_t> TChangeIndex::RangeGroup(const TRGDByteRange& range) const

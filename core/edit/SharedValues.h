@@ -97,6 +97,8 @@ public:
     // one value differently), by their place in the edit: first, and the one past the last.
     std::pair<std::size_t, std::size_t> RangeGroup(const TRGDByteRange& range) const;
     std::size_t InRangeOrderPlace(std::size_t k) const { return byRange_.empty() ? k : byRange_[k]; }
+    // Whether every change has a range of its own (no two paths typed one value two ways).
+    bool RangesOwn() const { return groupCount_ == changes_.size(); }
     const TChange& At(std::size_t place) const { return changes_[place]; }
     // True when the change at this place is the only one with bytes in its range (one group
     // of one change, which agrees with itself), told by its neighbours alone: when every
@@ -178,7 +180,8 @@ private:
     // The last answers of OfClaim and of the searches of GroupsOverlapping and GroupAgrees:
     // where the next ask most likely finds its answer (see FirstGroupNot). An index serves
     // one thread.
-    mutable std::size_t claimHint_ = 0; // of OfClaim's search by range
+    mutable std::size_t claimHint_ = 0;       // of OfClaim's search by range
+    mutable std::size_t editHint_ = SIZE_MAX; // OfClaim's last answer, in the edit's order
     // RangeGroup's last range and answer: the paths to one value ask it one after the other.
     mutable TChangeRange lastRange_{TRGDByteRange{-1, -1}};
     mutable std::pair<std::size_t, std::size_t> lastGroup_;
