@@ -95,7 +95,7 @@ bool TPlannedPatch::Check()
     TState& state = *state_;
     if (!state.patched || state.checked) return state.patch.ok;
     state.checked = true;
-    // The final check looks changes up by claim only. It lends the copy to the decoded file
+    // The final check looks changes up by claim and range only. It lends the copy to the decoded file
     // and takes it back, where it stays, unchanged, for whatever works beside the check.
     state.patch.ok = CheckPatched(state.original, state.patch.format, state.patch.changes, *state.index, state.patched,
                                   state.original.Size(), state.patch.refusal);

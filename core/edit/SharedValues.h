@@ -64,8 +64,9 @@ inline std::string SharedRefusal(const TRGDFile& original, TEditFormat format, c
     return SharedRefusal(original, format, change, own->claim, own);
 }
 
-// The changes by the claim that asks each and by where their bytes lie. The changes that
-// ask for one stretch of bytes (the paths of one shared value) form a group; how many
+// The changes by where their bytes lie: a claim's change is found by its range, once the
+// claim's bit says it asked one (TChanges::Ask). The changes that ask for one stretch of
+// bytes (paths of one shared value typing it two ways) form a group; how many
 // groups overlap a stretch is counted with two binary searches, so checking every claim of
 // a walk costs n log n in the changes however many paths share a value or however long a
 // change is beside many short ones.
