@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::memcpy(copy.get(), data, size);
     const std::string_view edited(copy.get(), size);
     for (const Original& original : Originals()) {
-        const patch::TPatch result = patch::PlanPatch(*original.file, edited);
+        const rgdedit::TPatch result = rgdedit::PlanPatch(*original.file, edited);
         if (result.ok == !result.refusal.empty()) std::abort();
         if (!result.ok) {
             if (result.refusal.find('\n') != std::string::npos) std::abort(); // one line

@@ -54,7 +54,7 @@ bool LoadOriginal(TRGDFile& original, const TPatchJob& job, cli::TOutcome& outco
 // when the edit cannot be read. It is read a block at a time: it may be many times the size
 // of the file, and the plan stops reading at the most an edit of the file may hold. Its
 // name is path text, as the command line and the folder walk give it.
-std::optional<TPlannedPatch> PlanEdit(const TRGDFile& original, const TPatchJob& job, cli::TOutcome& outcome)
+std::optional<rgdedit::TPlannedPatch> PlanEdit(const TRGDFile& original, const TPatchJob& job, cli::TOutcome& outcome)
 {
     std::ifstream edited;
     if (job.editedFromStdin) {
@@ -66,12 +66,12 @@ std::optional<TPlannedPatch> PlanEdit(const TRGDFile& original, const TPatchJob&
             return std::nullopt;
         }
     }
-    TTextStream stream([&edited, &job](char* to, std::size_t size) {
+    rgdedit::TTextStream stream([&edited, &job](char* to, std::size_t size) {
         if (job.editedFromStdin) return std::fread(to, 1, size, stdin);
         edited.read(to, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(edited.gcount());
     });
-    TPlannedPatch planned = PlanPatch(original, stream);
+    rgdedit::TPlannedPatch planned = rgdedit::PlanPatch(original, stream);
     if (job.editedFromStdin ? std::ferror(stdin) != 0 : edited.bad()) {
         Failed(outcome, job.edited, "cannot be read");
         return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<TPlannedPatch> PlanEdit(const TRGDFile& original, const TPatchJob&
 // a file (see TPatchJob::writeBesideCheck). A device or a pipe would take the bytes as they
 // are written, before the check: it is written after the check, as are unchanged files
 // that are not written.
-bool WritesBesideCheck(const TPatchJob& job, const TPlannedPatch& planned)
+bool WritesBesideCheck(const TPatchJob& job, const rgdedit::TPlannedPatch& planned)
 {
     return job.writeBesideCheck && job.target && !job.toStdout && job.folders == nullptr && !planned.Bytes().empty() &&
            (planned.Result().valuesChanged != 0 || job.writeUnchanged) && !TAtomicFile::WritesDirectly(*job.target);
@@ -93,7 +93,7 @@ bool WritesBesideCheck(const TPatchJob& job, const TPlannedPatch& planned)
 // flushing the file to disk take about as long as the check. What is written so stays a
 // temporary file in early, put in place only once the check has passed (CommitTarget) and
 // removed otherwise; a write that failed is left to WriteTarget, which then says why.
-bool CheckPlan(TPlannedPatch& planned, const TPatchJob& job, std::optional<TAtomicFile>& early)
+bool CheckPlan(rgdedit::TPlannedPatch& planned, const TPatchJob& job, std::optional<TAtomicFile>& early)
 {
     if (!WritesBesideCheck(job, planned)) return planned.Check();
     TAtomicFile& file = early.emplace(*job.target, job.sync);
@@ -109,9 +109,10 @@ bool CheckPlan(TPlannedPatch& planned, const TPatchJob& job, std::optional<TAtom
 }
 
 // With verbose, a line for each path that asked a change: its name, the value before and after.
-void ReportChanges(const TRGDFile& original, const TPatch& patch, const std::string& subject, cli::TOutcome& outcome)
+void ReportChanges(const TRGDFile& original, const rgdedit::TPatch& patch, const std::string& subject,
+                   cli::TOutcome& outcome)
 {
-    for (std::string& line : ChangeLines(original, patch.format, patch.changes))
+    for (std::string& line : rgdedit::ChangeLines(original, patch.format, patch.changes))
         outcome.messages.push_back({subject, std::move(line)});
 }
 
@@ -152,13 +153,13 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     // to it, and comes in its place among the files' lines.
     const cli::TMessageCapture capture(outcome, job.original);
     if (!LoadOriginal(original, job, outcome)) return outcome;
-    std::optional<TPlannedPatch> planned = PlanEdit(original, job, outcome);
+    std::optional<rgdedit::TPlannedPatch> planned = PlanEdit(original, job, outcome);
     if (!planned) return outcome;
     std::optional<TAtomicFile> early;
     if (!CheckPlan(*planned, job, early))
         return Failed(outcome, job.edited, planned->Result().refusal + "; nothing written");
 
-    const TPatch& patch = planned->Result();
+    const rgdedit::TPatch& patch = planned->Result();
     const std::string subject = job.target || job.toStdout ? job.targetText : job.original;
     if (job.verbose) ReportChanges(original, patch, subject, outcome);
     const std::string count = std::to_string(patch.valuesChanged) + " values changed";

@@ -6,7 +6,7 @@
 #include "gamedata/RgdFile.h"
 #include "output/RgdTextParts.h"
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string ChangeBytes(const TChange& change)
     return bytes;
 }
 
-} // namespace patch
+} // namespace rgdedit

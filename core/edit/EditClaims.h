@@ -39,7 +39,7 @@
 
 class TRGDFile;
 
-namespace patch {
+namespace rgdedit {
 
 // A change's text, kept in the store of texts of the changes it belongs to (TChanges):
 // a string's new bytes, and the value as the edit typed it. One pointer, to the text's
@@ -306,4 +306,4 @@ std::string ClaimName(const TRGDRefTable& root, std::int64_t fileSize, TEditForm
 // The same without " (its ref)" or " (its reference)": the name of the step that makes it.
 std::string ClaimStepName(const TRGDRefTable& root, std::int64_t fileSize, TEditFormat format, std::size_t index);
 
-} // namespace patch
+} // namespace rgdedit

@@ -16,7 +16,7 @@
 #include "SharedValues.h"
 #include "gamedata/RgdFile.h"
 
-namespace patch {
+namespace rgdedit {
 
 class TReader {
 public:
@@ -163,4 +163,4 @@ private:
     TAskedRanges asked_;
 };
 
-} // namespace patch
+} // namespace rgdedit

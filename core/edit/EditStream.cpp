@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool TTextStream::NextLine(std::string& line, std::size_t limit, bool& tooLong)
     }
 }
 
-} // namespace patch
+} // namespace rgdedit

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace patch {
+namespace rgdedit {
 
 // The edited text, read a block at a time from a file (or taken from memory), so that an
 // edit of any size costs a block of memory and the line or token being read. With a limit
@@ -70,4 +70,4 @@ private:
     bool finalLineFeed_ = false;
 };
 
-} // namespace patch
+} // namespace rgdedit

@@ -8,7 +8,7 @@
 #include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
-namespace patch {
+namespace rgdedit {
 
 std::string ListingValue(const TRGDRecord& record)
 {
@@ -99,4 +99,4 @@ std::string DecodedValue(const TRGDRecord& record)
     }
 }
 
-} // namespace patch
+} // namespace rgdedit

@@ -10,7 +10,7 @@
 
 class TRGDRecord;
 
-namespace patch {
+namespace rgdedit {
 
 // A value as the listing writes it after "NAME = ".
 std::string ListingValue(const TRGDRecord& record);
@@ -34,4 +34,4 @@ std::string LineWhere(std::size_t line);
 // without its terminator.
 std::string DecodedValue(const TRGDRecord& record);
 
-} // namespace patch
+} // namespace rgdedit

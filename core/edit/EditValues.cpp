@@ -12,7 +12,7 @@
 #include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::u16string AsJsonShowsIt(std::u16string_view units)
     return out;
 }
 
-} // namespace patch
+} // namespace rgdedit

@@ -12,7 +12,7 @@
 #include "EditStream.h"
 #include "platform/Encodings.h"
 
-namespace patch {
+namespace rgdedit {
 
 enum class TEditFormat { Listing, Json };
 
@@ -57,4 +57,4 @@ bool IsNan(std::uint32_t bits);
 // A string that the file shows as JSON does: unpaired surrogates become U+FFFD.
 std::u16string AsJsonShowsIt(std::u16string_view units);
 
-} // namespace patch
+} // namespace rgdedit

@@ -11,7 +11,7 @@
 #include "output/RgdTextParts.h"
 #include "platform/MessageBox.h"
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -188,4 +188,4 @@ bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& 
     return true;
 }
 
-} // namespace patch
+} // namespace rgdedit

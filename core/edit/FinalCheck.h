@@ -14,7 +14,7 @@
 
 class TRGDFile;
 
-namespace patch {
+namespace rgdedit {
 
 // True when the patched bytes (size bytes and one more) hold what the changes ask;
 // otherwise false with why. The bytes are decoded where they are, not copied, and are
@@ -22,4 +22,4 @@ namespace patch {
 bool CheckPatched(const TRGDFile& original, TEditFormat format, const TChanges& changes, const TChangeIndex& index,
                   std::unique_ptr<char[]>& patched, std::int32_t size, std::string& refusal);
 
-} // namespace patch
+} // namespace rgdedit

@@ -18,7 +18,7 @@
 #include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -498,4 +498,4 @@ bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& chang
     return ok;
 }
 
-} // namespace patch
+} // namespace rgdedit

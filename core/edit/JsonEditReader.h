@@ -13,7 +13,7 @@
 
 class TRGDFile;
 
-namespace patch {
+namespace rgdedit {
 
 // The changes the document asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's document with values changed.
@@ -21,4 +21,4 @@ namespace patch {
 bool ReadJsonEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
                   std::uint64_t& ownAtLeast);
 
-} // namespace patch
+} // namespace rgdedit

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -797,4 +797,4 @@ bool TJsonReader::Read(TSink& sink)
     return false;
 }
 
-} // namespace patch
+} // namespace rgdedit

@@ -21,7 +21,7 @@
 
 #include "EditStream.h"
 
-namespace patch {
+namespace rgdedit {
 
 class TJsonReader {
 public:
@@ -90,4 +90,4 @@ private:
     bool membersTaken_ = false; // by the sink, at the ObjectStart being handed on
 };
 
-} // namespace patch
+} // namespace rgdedit

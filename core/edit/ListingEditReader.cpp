@@ -14,7 +14,7 @@
 #include "output/RgdTextParts.h"
 #include "platform/CodePage.h"
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -531,4 +531,4 @@ bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& ch
     return ok;
 }
 
-} // namespace patch
+} // namespace rgdedit

@@ -13,7 +13,7 @@
 
 class TRGDFile;
 
-namespace patch {
+namespace rgdedit {
 
 // The changes the listing asks, in its order; false with the first refusal ("line 17:
 // ...") when it is not the original's listing with values changed.
@@ -24,4 +24,4 @@ namespace patch {
 bool ReadListingEdit(const TRGDFile& original, TTextStream& edited, TChanges& changes, std::string& refusal,
                      std::uint64_t& ownAtLeast, bool& apart);
 
-} // namespace patch
+} // namespace rgdedit

@@ -19,7 +19,7 @@
 
 // The claims of the walk beside the edit are explained in EditClaims.h.
 
-namespace patch {
+namespace rgdedit {
 
 namespace {
 
@@ -180,4 +180,4 @@ TPlannedPatch PlanPatch(const TRGDFile& original, TTextStream& edited)
     return planned;
 }
 
-} // namespace patch
+} // namespace rgdedit

@@ -22,7 +22,7 @@
 
 class TRGDFile;
 
-namespace patch {
+namespace rgdedit {
 
 struct TPatch {
     bool ok = false;
@@ -65,4 +65,4 @@ TPatch PlanPatch(const TRGDFile& original, std::string_view edited);
 // Plans and applies the edit read from a stream, leaving the final check to the caller.
 TPlannedPatch PlanPatch(const TRGDFile& original, TTextStream& edited);
 
-} // namespace patch
+} // namespace rgdedit

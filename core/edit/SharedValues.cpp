@@ -9,7 +9,7 @@
 #include "gamedata/RgdFile.h"
 #include "output/RgdTextParts.h"
 
-namespace patch {
+namespace rgdedit {
 
 TChangeIndex::TChangeIndex(const TChanges& changes) : changes_(changes)
 {
@@ -253,4 +253,4 @@ bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeInd
     return true;
 }
 
-} // namespace patch
+} // namespace rgdedit

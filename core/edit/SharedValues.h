@@ -16,7 +16,7 @@
 
 class TRGDFile;
 
-namespace patch {
+namespace rgdedit {
 
 // The ranges of the changes read so far, for a later path to the same bytes to find the
 // change an earlier path made. Most edits reach each value by one path: a bit for every
@@ -199,4 +199,4 @@ private:
 // the change's line and the other path that holds its bytes.
 bool CheckSharing(const TRGDFile& original, TEditFormat format, const TChangeIndex& index, std::string& refusal);
 
-} // namespace patch
+} // namespace rgdedit

@@ -4,7 +4,7 @@
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
 
-namespace patch {
+namespace rgdedit {
 
 TRGDByteRange ValueRange(const TRGDRecord& record)
 {
@@ -28,4 +28,4 @@ const TRGDRecord* RefRecord(const TRGDRefTable& table)
     return found;
 }
 
-} // namespace patch
+} // namespace rgdedit

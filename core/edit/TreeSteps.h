@@ -15,7 +15,7 @@
 class TRGDRecord;
 class TRGDRefTable;
 
-namespace patch {
+namespace rgdedit {
 
 // A stretch of the file's bytes (a value with its terminator, or a table's count and
 // entries), and where it ends.
@@ -77,4 +77,4 @@ TRGDByteRange EntriesRange(const TRGDRefTable& table);
 // or none.
 const TRGDRecord* RefRecord(const TRGDRefTable& table);
 
-} // namespace patch
+} // namespace rgdedit

@@ -83,9 +83,9 @@ TEST_F(PatchBeside, TheBytesAreMadeBeforeTheCheckTheCallerRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch plain = patch::PlanPatch(loaded_.File(), c.edit);
-        patch::TTextStream stream(c.edit);
-        patch::TPlannedPatch planned = patch::PlanPatch(loaded_.File(), stream);
+        const rgdedit::TPatch plain = rgdedit::PlanPatch(loaded_.File(), c.edit);
+        rgdedit::TTextStream stream(c.edit);
+        rgdedit::TPlannedPatch planned = rgdedit::PlanPatch(loaded_.File(), stream);
         EXPECT_EQ(plain.ok, c.ok);
         EXPECT_FALSE(planned.Result().ok); // not before the check
         if (!c.ok) {                       // refused before any bytes are made
@@ -101,7 +101,7 @@ TEST_F(PatchBeside, TheBytesAreMadeBeforeTheCheckTheCallerRuns)
         EXPECT_TRUE(planned.Check());                    // once only: the same answer again
         EXPECT_EQ(planned.Bytes().data(), bytes.data()); // where they were, as they were
         EXPECT_EQ(planned.Bytes(), plain.bytes);
-        const patch::TPatch taken = planned.Take();
+        const rgdedit::TPatch taken = planned.Take();
         EXPECT_TRUE(taken.ok);
         EXPECT_EQ(taken.bytes, plain.bytes);
         EXPECT_EQ(taken.valuesChanged, c.changed);

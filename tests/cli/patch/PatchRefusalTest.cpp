@@ -336,7 +336,7 @@ TEST(PatchAtTheEnd, StringWithoutTerminator)
         SCOPED_TRACE(c.text);
         std::string edited = listing;
         Replace(edited, "\"abc\"", c.text);
-        const patch::TPatch result = patch::PlanPatch(loaded.File(), edited);
+        const rgdedit::TPatch result = rgdedit::PlanPatch(loaded.File(), edited);
         ASSERT_EQ(result.ok, c.ok) << result.refusal;
         if (!c.ok) {
             EXPECT_NE(result.refusal.find("the file holds room for 3"), std::string::npos) << result.refusal;

@@ -51,9 +51,9 @@ struct TEndless {
     char filler;
     std::uint64_t given = 0;
 
-    patch::TTextStream Stream()
+    rgdedit::TTextStream Stream()
     {
-        return patch::TTextStream([this](char* to, std::size_t size) {
+        return rgdedit::TTextStream([this](char* to, std::size_t size) {
             for (std::size_t i = 0; i < size; ++i, ++given)
                 to[i] = given < prefix.size() ? prefix[static_cast<std::size_t>(given)] : filler;
             return size;
@@ -82,22 +82,22 @@ TEST_F(PatchBounds, EndlessEditsStopAtTheirCap)
          "line 17: the line is far longer", 2 * block + listing_.size()},
         {"white space before anything", "", ' ', "larger than any edit of this file can be", whole + block},
         {"a JSON string that never ends", "{\"header\":[\"", 'a', "runs on far longer",
-         patch::TJsonReader::kTokenSlack + 2 * block},
+         rgdedit::TJsonReader::kTokenSlack + 2 * block},
         {"a JSON number that never ends", json_.substr(0, json_.find("\"value\":") + 8) + "4", '5',
-         "runs on far longer", json_.size() + patch::TJsonReader::kTokenSlack + 2 * block},
+         "runs on far longer", json_.size() + rgdedit::TJsonReader::kTokenSlack + 2 * block},
         {"a JSON fraction that never ends", json_.substr(0, json_.find("\"value\":") + 8) + "0.", '0',
-         "runs on far longer", json_.size() + patch::TJsonReader::kTokenSlack + 2 * block},
+         "runs on far longer", json_.size() + rgdedit::TJsonReader::kTokenSlack + 2 * block},
         {"JSON white space that never ends", "{", '\n', "runs on far longer",
-         patch::TJsonReader::kTokenSlack + 2 * block},
+         rgdedit::TJsonReader::kTokenSlack + 2 * block},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TEndless endless{c.prefix, c.filler};
-        patch::TTextStream stream = endless.Stream();
-        patch::TPlannedPatch planned = patch::PlanPatch(loaded_.File(), stream);
+        rgdedit::TTextStream stream = endless.Stream();
+        rgdedit::TPlannedPatch planned = rgdedit::PlanPatch(loaded_.File(), stream);
         EXPECT_TRUE(planned.Bytes().empty()); // refused before any bytes are made
         EXPECT_FALSE(planned.Check());
-        const patch::TPatch result = planned.Take();
+        const rgdedit::TPatch result = planned.Take();
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.refusal.find(c.said), std::string::npos) << result.refusal;
         EXPECT_LE(endless.given, c.most);
@@ -131,7 +131,7 @@ TEST_F(PatchBounds, RefusalsQuoteLongTextShortened)
         const std::size_t at = edit.find(c.from);
         ASSERT_NE(at, std::string::npos);
         edit.replace(at, c.from.size(), c.to);
-        const patch::TPatch result = patch::PlanPatch(loaded_.File(), edit);
+        const rgdedit::TPatch result = rgdedit::PlanPatch(loaded_.File(), edit);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.refusal.empty());
         EXPECT_LT(result.refusal.size(), 600u) << result.refusal.substr(0, 600);

@@ -20,7 +20,7 @@ protected:
         json_ = gdtest::JsonText(original_.File());
     }
 
-    patch::TPatch Plan(const std::string& edit) { return patch::PlanPatch(original_.File(), edit); }
+    rgdedit::TPatch Plan(const std::string& edit) { return rgdedit::PlanPatch(original_.File(), edit); }
 
     gdtest::Loaded original_;
     std::string listing_; // Windows-1252, as velkor-dump writes it

@@ -83,7 +83,7 @@ TEST_F(EditNumbers, AnyLengthIsTheNearestFloat)
         for (const Case& c : cases) {
             if (!(json ? c.json : c.listing)) continue;
             SCOPED_TRACE((json ? "JSON " : "listing ") + c.text.substr(0, 40));
-            const patch::TPatch patch = Plan(Typed(json, c.text));
+            const rgdedit::TPatch patch = Plan(Typed(json, c.text));
             if (!c.bits) {
                 EXPECT_FALSE(patch.ok);
                 EXPECT_NE(patch.refusal.find("beyond a float's range"), std::string::npos) << patch.refusal;
@@ -118,7 +118,7 @@ TEST_F(EditNumbers, JsonEndsOnlyAtItsEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(c.edit);
+        const rgdedit::TPatch patch = Plan(c.edit);
         if (c.said == nullptr) {
             EXPECT_TRUE(patch.ok) << patch.refusal;
         } else {

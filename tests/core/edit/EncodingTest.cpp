@@ -79,8 +79,8 @@ TEST_F(PatchEncoding, Utf8WithMarkReadsAsTheListing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string edited = c.from.empty() ? listing_ : Replaced(listing_, c.from, c.to);
-        const patch::TPatch plain = Plan(edited);
-        const patch::TPatch marked = Plan(kMark + Utf8(edited));
+        const rgdedit::TPatch plain = Plan(edited);
+        const rgdedit::TPatch marked = Plan(kMark + Utf8(edited));
         ASSERT_TRUE(plain.ok) << plain.refusal;
         ASSERT_TRUE(marked.ok) << marked.refusal;
         EXPECT_EQ(marked.bytes, plain.bytes);
@@ -88,8 +88,8 @@ TEST_F(PatchEncoding, Utf8WithMarkReadsAsTheListing)
     }
     // The JSON document's mark is skipped alike.
     const std::string json = Replaced(json_, "\"value\":450", "\"value\":1e-50");
-    const patch::TPatch plain = Plan(json);
-    const patch::TPatch marked = Plan(kMark + json);
+    const rgdedit::TPatch plain = Plan(json);
+    const rgdedit::TPatch marked = Plan(kMark + json);
     ASSERT_TRUE(plain.ok) << plain.refusal;
     ASSERT_TRUE(marked.ok) << marked.refusal;
     EXPECT_EQ(marked.bytes, plain.bytes);
@@ -119,7 +119,7 @@ TEST_F(PatchEncoding, Utf8WithMarkRefusesWhatTheCodePageLacks)
     const std::string utf8 = kMark + Utf8(listing_);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(Replaced(utf8, "Caf\xC3\xA9 cr\xC3\xA8me", c.to));
+        const rgdedit::TPatch patch = Plan(Replaced(utf8, "Caf\xC3\xA9 cr\xC3\xA8me", c.to));
         EXPECT_FALSE(patch.ok);
         EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
         EXPECT_NE(patch.refusal.find("byte order mark"), std::string::npos) << patch.refusal;
@@ -158,7 +158,7 @@ TEST_F(PatchEncoding, OtherEncodingsAreNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(c.edited);
+        const rgdedit::TPatch patch = Plan(c.edited);
         EXPECT_FALSE(patch.ok);
         EXPECT_EQ(patch.refusal, c.refusal);
         EXPECT_TRUE(patch.changes.empty());
@@ -185,7 +185,7 @@ TEST_F(PatchEncoding, NamedFloatsInJson)
         SCOPED_TRACE(std::string(c.value) + " " + c.nanValue);
         std::string json = Replaced(json_, "\"value\":\"nan\"", std::string("\"value\":") + c.nanValue);
         json = Replaced(json, "\"value\":450", std::string("\"value\":") + c.value);
-        const patch::TPatch patch = Plan(json);
+        const rgdedit::TPatch patch = Plan(json);
         ASSERT_TRUE(patch.ok) << patch.refusal;
         Loaded patched(patch.bytes, kEncodingNames);
         ASSERT_EQ(patched.status, rcOk);
@@ -193,8 +193,8 @@ TEST_F(PatchEncoding, NamedFloatsInJson)
         EXPECT_EQ(*patched.Root().Records()[6].WordValue(), c.nan);
     }
     // The listing's NAN lines do as JSON's NaN: the original's NaN kept, a quiet NaN asked.
-    const patch::TPatch listing = Plan(Replaced(listing_, "= 450.000000", "= +NAN"));
-    const patch::TPatch json = Plan(Replaced(json_, "\"value\":450", "\"value\":NaN"));
+    const rgdedit::TPatch listing = Plan(Replaced(listing_, "= 450.000000", "= +NAN"));
+    const rgdedit::TPatch json = Plan(Replaced(json_, "\"value\":450", "\"value\":NaN"));
     ASSERT_TRUE(listing.ok && json.ok);
     EXPECT_EQ(listing.bytes, json.bytes);
 
@@ -212,7 +212,7 @@ TEST_F(PatchEncoding, NamedFloatsInJson)
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.value);
-        const patch::TPatch patch = Plan(Replaced(json_, "\"value\":450", std::string("\"value\":") + r.value));
+        const rgdedit::TPatch patch = Plan(Replaced(json_, "\"value\":450", std::string("\"value\":") + r.value));
         EXPECT_FALSE(patch.ok);
         EXPECT_EQ(patch.refusal.rfind(r.said, 0), 0u) << patch.refusal;
     }

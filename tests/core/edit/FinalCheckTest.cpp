@@ -32,33 +32,33 @@ std::string CheckFile()
 }
 
 // The changes an edit asks, read by the form's reader.
-patch::TChanges Read(const TRGDFile& original, bool json, const std::string& edit)
+rgdedit::TChanges Read(const TRGDFile& original, bool json, const std::string& edit)
 {
-    patch::TTextStream stream(edit);
-    patch::TChanges changes;
+    rgdedit::TTextStream stream(edit);
+    rgdedit::TChanges changes;
     std::string refusal;
     std::uint64_t ownAtLeast = 0;
     bool apart = false;
-    const bool read = json ? patch::ReadJsonEdit(original, stream, changes, refusal, ownAtLeast)
-                           : patch::ReadListingEdit(original, stream, changes, refusal, ownAtLeast, apart);
+    const bool read = json ? rgdedit::ReadJsonEdit(original, stream, changes, refusal, ownAtLeast)
+                           : rgdedit::ReadListingEdit(original, stream, changes, refusal, ownAtLeast, apart);
     EXPECT_TRUE(read) << refusal;
     return changes;
 }
 
 // The changes written into a copy of the original and checked.
-bool Check(const TRGDFile& original, bool json, const patch::TChanges& changes, std::string& refusal)
+bool Check(const TRGDFile& original, bool json, const rgdedit::TChanges& changes, std::string& refusal)
 {
     const auto size = static_cast<std::size_t>(original.Size());
     auto patched = std::make_unique<char[]>(size + 1);
     std::memcpy(patched.get(), original.Buffer(), size);
-    for (const patch::TChange& change : changes) {
-        const std::string bytes = patch::ChangeBytes(change);
+    for (const rgdedit::TChange& change : changes) {
+        const std::string bytes = rgdedit::ChangeBytes(change);
         std::memcpy(patched.get() + change.range.offset, bytes.data(), bytes.size());
     }
-    patch::TChangeIndex index(changes);
+    rgdedit::TChangeIndex index(changes);
     index.ReleaseGroups();
-    return patch::CheckPatched(original, json ? patch::TEditFormat::Json : patch::TEditFormat::Listing, changes, index,
-                               patched, original.Size(), refusal);
+    return rgdedit::CheckPatched(original, json ? rgdedit::TEditFormat::Json : rgdedit::TEditFormat::Listing, changes,
+                                 index, patched, original.Size(), refusal);
 }
 
 TEST(FinalCheck, ReadsEachWordAgainFromTheEdit)
@@ -81,7 +81,7 @@ TEST(FinalCheck, ReadsEachWordAgainFromTheEdit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        patch::TChanges changes = Read(original.File(), c.json, c.edit);
+        rgdedit::TChanges changes = Read(original.File(), c.json, c.edit);
         ASSERT_EQ(changes.size(), 1u);
         std::string refusal;
         EXPECT_TRUE(Check(original.File(), c.json, changes, refusal)) << refusal;

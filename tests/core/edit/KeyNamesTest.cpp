@@ -67,7 +67,7 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(c.edit);
+        const rgdedit::TPatch patch = Plan(c.edit);
         if (c.said == nullptr) {
             ASSERT_TRUE(patch.ok) << patch.refusal;
             EXPECT_EQ(patch.valuesChanged, c.changed);
@@ -81,14 +81,14 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
 TEST_F(KeyNamesUnnamedNow, NameListedBeforeItWasTakenOut)
 {
     const std::string before = ListingWith(kAllNamed);
-    const patch::TPatch same = Plan(before);
+    const rgdedit::TPatch same = Plan(before);
     ASSERT_TRUE(same.ok) << same.refusal;
     EXPECT_EQ(same.valuesChanged, 0u);
-    const patch::TPatch changed = Plan(Replaced(before, "[\"damage\"] = 80.000000", "[\"damage\"] = 95"));
+    const rgdedit::TPatch changed = Plan(Replaced(before, "[\"damage\"] = 80.000000", "[\"damage\"] = 95"));
     ASSERT_TRUE(changed.ok) << changed.refusal;
     EXPECT_EQ(changed.valuesChanged, 1u);
     // The named key stays named as the dictionary names it.
-    const patch::TPatch renamed = Plan(Replaced(before, "GameData[\"health\"]", "GameData[\"hp\"]"));
+    const rgdedit::TPatch renamed = Plan(Replaced(before, "GameData[\"health\"]", "GameData[\"hp\"]"));
     EXPECT_FALSE(renamed.ok);
 }
 
@@ -119,7 +119,7 @@ TEST_F(KeyNames, ListingOfAnotherFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(c.edit);
+        const rgdedit::TPatch patch = Plan(c.edit);
         EXPECT_FALSE(patch.ok);
         EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
     }

@@ -60,7 +60,7 @@ TEST_F(LineEnds, AsEditorsSaveThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(c.edit);
+        const rgdedit::TPatch patch = Plan(c.edit);
         if (c.said == nullptr) {
             ASSERT_TRUE(patch.ok) << patch.refusal;
             EXPECT_EQ(patch.valuesChanged, c.changed);

@@ -301,9 +301,9 @@ void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& name
         Loaded asked(expected, names);
         ASSERT_EQ(asked.status, rcOk);
         const std::string edit = listing ? Listing(asked.File()) : gdtest::JsonText(asked.File());
-        const patch::TPatch patch = patch::PlanPatch(original.File(), edit);
+        const rgdedit::TPatch patch = rgdedit::PlanPatch(original.File(), edit);
         ASSERT_TRUE(patch.ok) << patch.refusal;
-        EXPECT_EQ(patch.format, listing ? patch::TEditFormat::Listing : patch::TEditFormat::Json);
+        EXPECT_EQ(patch.format, listing ? rgdedit::TEditFormat::Listing : rgdedit::TEditFormat::Json);
         ASSERT_EQ(patch.bytes.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(patch.bytes[i], expected[i]) << "byte " << i << " of " << expected.size();
@@ -313,7 +313,7 @@ void ExpectRoundTrips(const std::string& bytes, const std::optional<Names>& name
         if (!listing && respaced) {
             // The reader takes an object written as the writer writes it at once, and any
             // other token by token: both ways read the same edit.
-            const patch::TPatch spaced = patch::PlanPatch(original.File(), Respaced(edit));
+            const rgdedit::TPatch spaced = rgdedit::PlanPatch(original.File(), Respaced(edit));
             ASSERT_TRUE(spaced.ok) << spaced.refusal;
             EXPECT_TRUE(spaced.bytes == patch.bytes);
             EXPECT_EQ(spaced.valuesChanged, patch.valuesChanged);
@@ -368,12 +368,12 @@ TEST(PatchProperty, ApartMeansNoByteIsHeldTwice)
             disjoint = disjoint && stretches[i].first >= stretches[i - 1].second;
 
         const std::string listing = Listing(original.File());
-        patch::TTextStream stream(listing);
-        patch::TChanges changes;
+        rgdedit::TTextStream stream(listing);
+        rgdedit::TChanges changes;
         std::string refusal;
         std::uint64_t ownAtLeast = 0;
         bool apart = false;
-        ASSERT_TRUE(patch::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
+        ASSERT_TRUE(rgdedit::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
         // An edit read to its end has met every line of the listing: its size is the listing's.
         EXPECT_EQ(ownAtLeast, listing.size());
         EXPECT_TRUE(!apart || disjoint);

@@ -15,11 +15,11 @@
 
 namespace {
 
-using patch::TJsonReader;
+using rgdedit::TJsonReader;
 using Token = TJsonReader::Token;
 
 // Keeps every token, and the line each began on.
-struct TTokens : patch::TJsonReader::TSink {
+struct TTokens : rgdedit::TJsonReader::TSink {
     explicit TTokens(const TJsonReader& reader) : reader(reader) {}
     bool Take(Token token) override
     {
@@ -148,7 +148,7 @@ TEST(PatchValues, FloatsAsTyped)
     for (const Case& c : listing) {
         SCOPED_TRACE(c.text);
         std::string why;
-        EXPECT_EQ(patch::ParseListingFloat(c.text, why), c.bits);
+        EXPECT_EQ(rgdedit::ParseListingFloat(c.text, why), c.bits);
         if (!c.bits) {
             EXPECT_FALSE(why.empty());
         }
@@ -159,7 +159,7 @@ TEST(PatchValues, FloatsAsTyped)
     for (const Case& c : json) {
         SCOPED_TRACE(c.text);
         std::string why;
-        EXPECT_EQ(patch::ParseJsonFloat(c.text, why), c.bits);
+        EXPECT_EQ(rgdedit::ParseJsonFloat(c.text, why), c.bits);
     }
 }
 
@@ -192,10 +192,10 @@ TEST(PatchValues, ShortFloatsAreTheNearest)
             const std::uint32_t bits = std::bit_cast<std::uint32_t>(nearest) | (negative ? 0x80000000u : 0u);
             const std::string typed = (negative ? "-" : "") + text;
             std::string why;
-            ASSERT_EQ(patch::ParseListingFloat(typed, why), bits) << typed;
+            ASSERT_EQ(rgdedit::ParseListingFloat(typed, why), bits) << typed;
             // JSON has no point without digits on both sides.
             if (!text.starts_with('.') && !text.ends_with('.')) {
-                ASSERT_EQ(patch::ParseJsonFloat(typed, why), bits) << typed;
+                ASSERT_EQ(rgdedit::ParseJsonFloat(typed, why), bits) << typed;
             }
         }
     }
@@ -236,31 +236,31 @@ TEST(PatchValues, FloatsAtTheEndsOfTheRange)
         SCOPED_TRACE(c.text);
         std::string listingWhy;
         std::string jsonWhy;
-        EXPECT_EQ(patch::ParseListingFloat(c.text, listingWhy), c.bits);
-        EXPECT_EQ(patch::ParseJsonFloat(c.text, jsonWhy), c.bits);
+        EXPECT_EQ(rgdedit::ParseListingFloat(c.text, listingWhy), c.bits);
+        EXPECT_EQ(rgdedit::ParseJsonFloat(c.text, jsonWhy), c.bits);
         if (!c.bits) {
-            EXPECT_EQ(listingWhy, patch::BeyondFloatRange(patch::TEditFormat::Listing));
-            EXPECT_EQ(jsonWhy, patch::BeyondFloatRange(patch::TEditFormat::Json));
+            EXPECT_EQ(listingWhy, rgdedit::BeyondFloatRange(rgdedit::TEditFormat::Listing));
+            EXPECT_EQ(jsonWhy, rgdedit::BeyondFloatRange(rgdedit::TEditFormat::Json));
         }
     }
-    EXPECT_NE(patch::BeyondFloatRange(patch::TEditFormat::Listing).find("+INF"), std::string_view::npos);
-    EXPECT_NE(patch::BeyondFloatRange(patch::TEditFormat::Json).find("Infinity"), std::string_view::npos);
+    EXPECT_NE(rgdedit::BeyondFloatRange(rgdedit::TEditFormat::Listing).find("+INF"), std::string_view::npos);
+    EXPECT_NE(rgdedit::BeyondFloatRange(rgdedit::TEditFormat::Json).find("Infinity"), std::string_view::npos);
 }
 
 TEST(PatchValues, LinesFormatAndText)
 {
     using V = std::vector<std::string_view>;
-    EXPECT_EQ(patch::SplitLines("a\r\nb"), (V{"a", "b"}));
-    EXPECT_EQ(patch::SplitLines("a\r\nb\r\n"), (V{"a", "b"}));         // one final line end is no line
-    EXPECT_EQ(patch::SplitLines("a\r\nb\r\n\r\n"), (V{"a", "b", ""})); // two are
-    EXPECT_EQ(patch::SplitLines("a\rb\nc"), (V{"a\rb\nc"}));           // CR or LF alone belong to the line
+    EXPECT_EQ(rgdedit::SplitLines("a\r\nb"), (V{"a", "b"}));
+    EXPECT_EQ(rgdedit::SplitLines("a\r\nb\r\n"), (V{"a", "b"}));         // one final line end is no line
+    EXPECT_EQ(rgdedit::SplitLines("a\r\nb\r\n\r\n"), (V{"a", "b", ""})); // two are
+    EXPECT_EQ(rgdedit::SplitLines("a\rb\nc"), (V{"a\rb\nc"}));           // CR or LF alone belong to the line
     for (const auto& [text, json] : std::vector<std::pair<std::string, bool>>{{"{}", true},
                                                                               {" \r\n\t{", true},
                                                                               {"\xEF\xBB\xBF{", true},
                                                                               {"-- ***Header start***", false},
                                                                               {"", false},
                                                                               {"x{", false}}) {
-        EXPECT_EQ(patch::DetectFormat(text) == patch::TEditFormat::Json, json) << text;
+        EXPECT_EQ(rgdedit::DetectFormat(text) == rgdedit::TEditFormat::Json, json) << text;
     }
     std::string why;
     EXPECT_EQ(ToCp1252(u"Caf\u00e9 \u20ac\u0081", why), std::optional<std::string>("Caf\xE9 \x80\x81"));
@@ -285,8 +285,8 @@ TEST(PatchValues, LinesFormatAndText)
             EXPECT_EQ(text, *cp1252) << utf8;
         }
     }
-    EXPECT_EQ(patch::AsJsonShowsIt(u"a\xD800"
-                                   u"b\xD83D\xDE00\xDC00"),
+    EXPECT_EQ(rgdedit::AsJsonShowsIt(u"a\xD800"
+                                     u"b\xD83D\xDE00\xDC00"),
               u"a\xFFFD"
               u"b\xD83D\xDE00\xFFFD");
 }

@@ -77,7 +77,7 @@ TEST(SharedValues, PathsAskingOneValue)
     };
     for (const Accepted& c : accepted) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = patch::PlanPatch(original.File(), c.edit);
+        const rgdedit::TPatch patch = rgdedit::PlanPatch(original.File(), c.edit);
         ASSERT_TRUE(patch.ok) << patch.refusal;
         EXPECT_EQ(patch.changes.size(), c.kept);
         EXPECT_EQ(patch.valuesChanged, 1u);
@@ -85,7 +85,7 @@ TEST(SharedValues, PathsAskingOneValue)
         std::memcpy(&value, patch.bytes.data() + patch.bytes.size() - 4, 4);
         EXPECT_EQ(value, 3.25f);
         // Every path that asked it is listed, in the order of the walk.
-        const std::vector<std::string> lines = patch::ChangeLines(original.File(), patch.format, patch.changes);
+        const std::vector<std::string> lines = rgdedit::ChangeLines(original.File(), patch.format, patch.changes);
         EXPECT_EQ(lines, (std::vector<std::string>{
                              "GameData[\"a\"]: 2.500000 -> 3.250000", "GameData[\"b\"]: 2.500000 -> 3.250000",
                              "GameData[\"c\"]: 2.500000 -> 3.250000", "GameData[\"d\"]: 2.500000 -> 3.250000"}));
@@ -118,7 +118,7 @@ TEST(SharedValues, PathsAskingOneValue)
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = patch::PlanPatch(original.File(), c.edit);
+        const rgdedit::TPatch patch = rgdedit::PlanPatch(original.File(), c.edit);
         EXPECT_FALSE(patch.ok);
         EXPECT_EQ(patch.refusal, c.refusal);
     }
@@ -133,12 +133,12 @@ TEST(SharedValues, FinalCheckReadsTheSharedChangeAgain)
     std::string edit = gdtest::ListingText(original.File());
     for (const char* key : {"a", "b", "c", "d"})
         edit = Replaced(edit, std::string("[\"") + key + "\"] = 2.500000", std::string("[\"") + key + "\"] = 3.25");
-    patch::TTextStream stream(edit);
-    patch::TChanges changes;
+    rgdedit::TTextStream stream(edit);
+    rgdedit::TChanges changes;
     std::string refusal;
     std::uint64_t ownAtLeast = 0;
     bool apart = false;
-    ASSERT_TRUE(patch::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
+    ASSERT_TRUE(rgdedit::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
     ASSERT_EQ(changes.size(), 1u);
     for (const bool wrong : {false, true}) {
         SCOPED_TRACE(wrong);
@@ -146,13 +146,13 @@ TEST(SharedValues, FinalCheckReadsTheSharedChangeAgain)
         const auto size = static_cast<std::size_t>(original.File().Size());
         auto patched = std::make_unique<char[]>(size + 1);
         std::memcpy(patched.get(), original.File().Buffer(), size);
-        const std::string bytes = patch::ChangeBytes(changes[0]);
+        const std::string bytes = rgdedit::ChangeBytes(changes[0]);
         std::memcpy(patched.get() + changes[0].range.offset, bytes.data(), bytes.size());
-        patch::TChangeIndex index(changes);
+        rgdedit::TChangeIndex index(changes);
         index.ReleaseGroups();
         refusal.clear();
-        EXPECT_EQ(patch::CheckPatched(original.File(), patch::TEditFormat::Listing, changes, index, patched,
-                                      original.File().Size(), refusal),
+        EXPECT_EQ(rgdedit::CheckPatched(original.File(), rgdedit::TEditFormat::Listing, changes, index, patched,
+                                        original.File().Size(), refusal),
                   !wrong)
             << refusal;
         if (wrong) {

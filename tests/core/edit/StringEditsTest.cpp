@@ -56,7 +56,7 @@ TEST_F(StringEdits, RefusedInWordsThatSayWhatToDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const patch::TPatch patch = Plan(c.edit);
+        const rgdedit::TPatch patch = Plan(c.edit);
         if (c.said == nullptr) {
             EXPECT_TRUE(patch.ok) << patch.refusal;
             continue;
@@ -74,7 +74,7 @@ TEST_F(StringEdits, JsonCarriesEveryCharacter)
     ASSERT_NE(at, std::string::npos);
     const std::size_t end = json.find('"', at + 9);
     json.replace(at + 9, end - at - 9, "\xD0\x9A\xD0\xB8\xD0\xB5\xD0\xB2 \xE2\x88\x9E"); // Киев ∞, as UTF-8
-    const patch::TPatch patch = Plan(json);
+    const rgdedit::TPatch patch = Plan(json);
     ASSERT_TRUE(patch.ok) << patch.refusal;
     Loaded patched(patch.bytes, kStringNames);
     ASSERT_EQ(patched.status, rcOk);
