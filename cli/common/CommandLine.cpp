@@ -184,7 +184,7 @@ bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error
         errno = 0;
         const std::size_t got = std::fread(block, 1, sizeof block, stdin);
         if (got > limit - bytes.size()) {
-            error = "more than " + std::to_string(limit) + " bytes";
+            error = "more than " + CountText(limit, "byte", "bytes");
             return false;
         }
         bytes.append(block, got);
