@@ -3,11 +3,15 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
 
 #ifdef _WIN32
@@ -18,6 +22,7 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 #else
+#include <pthread.h>
 #include <signal.h>
 #endif
 
@@ -80,7 +85,9 @@ void AddJobsOption(CLI::App& app, std::optional<unsigned>& jobs)
 
 void AddQuietOption(CLI::App& app, bool& quiet)
 {
-    app.add_flag("-q,--quiet", quiet, "with --out-dir: no progress bar");
+    app.add_flag("-q,--quiet", quiet,
+                 "with --out-dir: no progress bar; velkor-patch says only\n"
+                 "what was refused or failed");
 }
 
 void AddDictionaryOption(CLI::App& app, std::optional<std::string>& dictionary)
@@ -177,7 +184,7 @@ bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error
         errno = 0;
         const std::size_t got = std::fread(block, 1, sizeof block, stdin);
         if (got > limit - bytes.size()) {
-            error = "more than " + std::to_string(limit) + " bytes";
+            error = "more than " + CountText(limit, "byte", "bytes");
             return false;
         }
         bytes.append(block, got);
@@ -193,13 +200,32 @@ bool ReadStandardInput(std::string& bytes, std::size_t limit, std::string& error
 #ifndef _WIN32
 namespace {
 
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> gWatching{false}; // a TInterruptWatch lives
+std::atomic<int> gNoted{0};         // the signal it noted, or 0
+
+// Puts the default action back and raises the signal: once the handler returns (or at
+// once, outside one), it ends the program with the status a shell reports for it.
+void EndBySignal(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
 extern "C" void RemoveTemporaryFilesAndStop(int signal)
 {
     const int saved = errno;
+    // Only a flag here: the main thread says what the run leaves behind, and stops.
+    int none = 0;
+    if (gWatching.load() && gNoted.compare_exchange_strong(none, signal)) {
+        errno = saved;
+        return;
+    }
     RemoveTemporaryFiles();
-    // SA_RESETHAND has put the default action back: raised again, the signal ends the
-    // program once the handler returns, with the status a shell reports for it.
-    raise(signal);
+    EndBySignal(signal);
     errno = saved;
 }
 
@@ -215,9 +241,73 @@ void RemoveTemporaryFilesOnSignals()
         struct sigaction action {};
         action.sa_handler = RemoveTemporaryFilesAndStop;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
         sigaction(signal, &action, nullptr);
     }
+#endif
+}
+
+namespace {
+
+std::shared_mutex gCommitGate;          // held whole by Halt, for good
+std::atomic<std::size_t> gCommitted{0}; // files committed through TInterruptWatch::Commit
+
+} // namespace
+
+bool TInterruptWatch::Commit(TAtomicFile& file)
+{
+    const std::shared_lock gate(gCommitGate);
+    if (!file.Commit()) return false;
+    ++gCommitted;
+    return true;
+}
+
+std::size_t TInterruptWatch::Halt()
+{
+    gCommitGate.lock(); // never unlocked: the program ends by Stop
+    RemoveTemporaryFiles();
+    return gCommitted.load();
+}
+
+TInterruptWatch::TInterruptWatch()
+{
+    gCommitted.store(0);
+#ifndef _WIN32
+    gNoted.store(0);
+    gWatching.store(true);
+#endif
+}
+
+TInterruptWatch::~TInterruptWatch()
+{
+#ifndef _WIN32
+    gWatching.store(false);
+    // A signal noted after the run's last look: it acts now, as it would have outside.
+    if (gNoted.load() != 0) Stop();
+#endif
+}
+
+bool TInterruptWatch::Interrupted()
+{
+#ifndef _WIN32
+    return gNoted.load() != 0;
+#else
+    return false;
+#endif
+}
+
+void TInterruptWatch::Stop()
+{
+#ifndef _WIN32
+    RemoveTemporaryFiles();
+    const int signal = gNoted.load();
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    EndBySignal(signal);
+    std::_Exit(128 + signal); // not reached: the signal has ended the program
+#else
+    std::_Exit(kExitFailed);
 #endif
 }
 

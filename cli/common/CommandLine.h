@@ -15,6 +15,8 @@
 
 #include "platform/Heap.h"
 
+class TAtomicFile;
+
 // CLI11 is large: only the files that declare options include it (CLI/CLI.hpp).
 namespace CLI {
 class App;
@@ -38,7 +40,9 @@ Every message is one line: control characters in names and values (CR, LF, tab a
 the like) are shown escaped, as \r, \n, \t and \xNN.
 
 SIGINT, SIGTERM or SIGHUP while an output file is written (under a temporary name
-beside its target) removes the temporary file before the program ends.)HELP";
+beside its target) removes the temporary file before the program ends. With --out-dir
+the run then begins no other file and says in one line how many files it wrote, all of
+them whole; a second signal ends it at once.)HELP";
 
 // The flags every program has besides its own options.
 struct TCommonFlags {
@@ -114,6 +118,31 @@ void PrintError(std::string_view program, std::string_view text);
 // the program was started with ignored (nohup, "&" in a script) stays ignored. Nothing
 // on Windows.
 void RemoveTemporaryFilesOnSignals();
+
+// While an object lives (the jobs of a folder run), SIGINT, SIGTERM and SIGHUP are noted
+// rather than acted on, so that the run can say on its main thread what it leaves behind
+// and then Stop; a second signal meanwhile acts at once, as outside. One at a time; on
+// Windows nothing is noted.
+class TInterruptWatch {
+public:
+    TInterruptWatch();
+    ~TInterruptWatch();
+    TInterruptWatch(const TInterruptWatch&) = delete;
+    TInterruptWatch& operator=(const TInterruptWatch&) = delete;
+
+    // Whether a signal has been noted.
+    static bool Interrupted();
+    // Commits a file of the run (TAtomicFile::Commit) and counts it; once Halt is called
+    // it waits for the program to end instead.
+    static bool Commit(TAtomicFile& file);
+    // Holds back every later Commit, waits for those under way, and removes the temporary
+    // files being written: what the run has written stays as it is from now on. The number
+    // of files committed since the object was made.
+    static std::size_t Halt();
+    // Removes the temporary files being written (RemoveTemporaryFiles) and ends the program
+    // by the signal noted, as the signal would have ended it.
+    [[noreturn]] static void Stop();
+};
 
 // The whole of a program's main. parse(args, error) reads the arguments into options that
 // have help and version flags, or gives none with error set; --help prints help(), --version

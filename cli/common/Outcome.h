@@ -20,6 +20,8 @@ struct TNotice {
 struct TOutcome {
     bool ok = false;
     std::vector<TNotice> messages;
+    bool written = false; // an output file was written (in a dry run: would have been)
+    bool refused = false; // not ok because the input asks for what cannot be done, not a failure
 };
 
 // The text for a game-data file that could not be loaded: the system's own words for a

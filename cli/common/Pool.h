@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Outcome.h"
@@ -24,12 +25,32 @@ using TWorkerFactory = std::function<TWorker()>;
 // core, and never more than there are files.
 unsigned ThreadsFor(std::optional<unsigned> asked, std::size_t files);
 
+// What came of a run's jobs: each done job is written (or would have been, in a dry run),
+// unchanged (it went well and nothing was to be written), refused or failed.
+struct TTally {
+    std::size_t total = 0;
+    std::size_t done = 0;
+    std::size_t written = 0;
+    std::size_t unchanged = 0;
+    std::size_t refused = 0;
+    std::size_t failed = 0;
+};
+
+// The line said when a run is interrupted, from what was done by then.
+using TInterruptedText = std::function<std::string(const TTally& tally)>;
+
 // Works on every job on that many threads. A job with a refusal fails with it as its one
 // message, without a worker. Each job's messages go to the reporter whole once it and
 // every job before it are done, so they come in input order; the progress bar is redrawn
 // meanwhile and always shown at the end. True when every job succeeded. Nothing a worker
-// throws leaves its thread: such a job fails with "could not be ..." plus what.
+// throws leaves its thread: such a job fails with "could not be ..." plus what. tally, when
+// given, is set to what came of the jobs.
+// A signal that would end the program (SIGINT, SIGTERM, SIGHUP) is noted, and within a
+// fifth of a second no job is begun any more, the temporary files being written are
+// removed, the messages of the jobs done go out, the bar is wiped, and the run says
+// interrupted(tally) ("interrupted: D of N files done" without one) and ends by the
+// signal (see TInterruptWatch).
 bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const TWorkerFactory& makeWorker, TReporter& reporter,
-             const char* what = "processed");
+             const char* what = "processed", const TInterruptedText& interrupted = {}, TTally* tally = nullptr);
 
 } // namespace cli

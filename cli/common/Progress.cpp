@@ -1,6 +1,7 @@
 #include "Progress.h"
 
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -71,6 +72,25 @@ std::string OneLine(std::string_view text)
         }
     }
     return line;
+}
+
+std::string CountText(std::uint64_t count, std::string_view one, std::string_view many, bool grouped)
+{
+    std::string text = grouped ? GroupedNumber(count) : std::to_string(count);
+    text += ' ';
+    text += count == 1 ? one : many;
+    return text;
+}
+
+std::string GroupedNumber(std::uint64_t number)
+{
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 void TReporter::EnableProgress(std::size_t totalFiles, std::uint64_t totalBytes)

@@ -51,6 +51,14 @@ bool StderrIsTerminal();
 // \xNN for each byte; everything else, UTF-8 names included, is left as it is.
 std::string OneLine(std::string_view text);
 
+// A count and the noun that agrees with it: "1 value", "2 values", "0 values"; with
+// grouped, the count as GroupedNumber writes it.
+std::string CountText(std::uint64_t count, std::string_view one, std::string_view many, bool grouped = false);
+
+// A number with its digits in threes ("12,345"), the same whatever the locale: for the
+// counts of a folder run, which run to thousands.
+std::string GroupedNumber(std::uint64_t number);
+
 // Writes text to standard error and flushes it. On a Windows console the text, UTF-8 as
 // every message of a run is, is handed to the console as such, so names outside the
 // code page show as they are; files and pipes get the UTF-8 bytes.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "CommandLine.h"
+#include "Progress.h"
 #include "WriteBehind.h"
 #include "dictionary/RgdDic.h"
 #include "gamedata/RgdCommon.h"
@@ -40,9 +41,11 @@ std::string WhyText(TStatus status, const TRGDFile& document)
 
 std::string OverLimitText(TFormat format, const TListingSize& size, std::uint64_t limit)
 {
-    std::string text = std::string(format == TFormat::Json ? "JSON" : "listing") + " of " + std::to_string(size.lines) +
-                       " lines (" + std::to_string(size.bytes) + " bytes)";
-    return text + " is over the limit of " + std::to_string(limit) + " bytes (--max-output); nothing written";
+    std::string text = std::string(format == TFormat::Json ? "JSON" : "listing") + " of " +
+                       cli::CountText(size.lines, "line", "lines") + " (" +
+                       cli::CountText(size.bytes, "byte", "bytes") + ")";
+    return text + " is over the limit of " + cli::CountText(limit, "byte", "bytes") +
+           " (--max-output); nothing written";
 }
 
 cli::TOutcome& Failed(cli::TOutcome& outcome, const std::string& subject, std::string text)
@@ -156,7 +159,7 @@ bool CommitOutput(TOutput& output, bool written, const cli::TJob& job, TRunShare
         return false;
     }
     TAtomicFile& file = *output.file;
-    if (!written || !file.Commit()) {
+    if (!written || !cli::TInterruptWatch::Commit(file)) {
         Failed(outcome, job.targetText, file.Error()); // says "cannot write" or "cannot replace"
         return false;
     }
@@ -170,7 +173,10 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
 {
     cli::TOutcome outcome;
     const cli::TMessageCapture capture(outcome, job.input);
-    if (job.refusal) return Failed(outcome, job.input, *job.refusal);
+    if (job.refusal) {
+        outcome.refused = true;
+        return Failed(outcome, job.input, *job.refusal);
+    }
     try {
         struct TClear {
             TRGDFile& document;
@@ -183,6 +189,7 @@ cli::TOutcome ListJob(TRGDFile& document, const cli::TJob& job, TRunShared& shar
         const bool written = WriteOutput(document, shared.format, output);
         if (!CommitOutput(output, written, job, shared, outcome)) return outcome;
         outcome.ok = true;
+        outcome.written = true;
         return outcome;
     } catch (const EListError& error) {
         return Failed(outcome, job.input, error.what() + WhyText(rcBadFormat, document));

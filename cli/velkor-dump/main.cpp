@@ -91,7 +91,12 @@ int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& repor
         auto document = std::make_shared<TRGDFile>(shared.dictionary);
         return [document, &shared](const cli::TJob& job) { return ListJob(*document, job, shared); };
     };
-    bool ok = cli::RunJobs(plan.jobs, cli::ThreadsFor(options.jobs, plan.jobs.size()), makeWorker, reporter, "listed");
+    auto interrupted = [&options](const cli::TTally& tally) {
+        return "interrupted: " + cli::GroupedNumber(tally.written) + " of " +
+               cli::CountText(tally.total, "file", "files", true) + " written to " + *options.outDir;
+    };
+    bool ok = cli::RunJobs(plan.jobs, cli::ThreadsFor(options.jobs, plan.jobs.size()), makeWorker, reporter, "listed",
+                           interrupted);
     ok = SyncWritten(shared, reporter) && ok && !plan.failed;
     reporter.WipeProgress();
     return ok ? cli::kExitOk : cli::kExitFailed;

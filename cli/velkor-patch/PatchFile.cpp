@@ -14,6 +14,7 @@
 #include "Beside.h"
 #include "CommandLine.h"
 #include "Patch.h"
+#include "Progress.h"
 #include "Walk.h"
 #include "common/Common.h"
 #include "gamedata/RgdCommon.h"
@@ -85,8 +86,9 @@ std::optional<rgdedit::TPlannedPatch> PlanEdit(const TRGDFile& original, const T
 // that are not written.
 bool WritesBesideCheck(const TPatchJob& job, const rgdedit::TPlannedPatch& planned)
 {
-    return job.writeBesideCheck && job.target && !job.toStdout && job.folders == nullptr && !planned.Bytes().empty() &&
-           (planned.Result().valuesChanged != 0 || job.writeUnchanged) && !TAtomicFile::WritesDirectly(*job.target);
+    return job.writeBesideCheck && job.target && !job.targetRefusal && !job.toStdout && job.folders == nullptr &&
+           !planned.Bytes().empty() && (planned.Result().valuesChanged != 0 || job.writeUnchanged) &&
+           !TAtomicFile::WritesDirectly(*job.target);
 }
 
 // The final check, with the target written meanwhile when the job asks for it: writing and
@@ -136,7 +138,7 @@ bool WriteTarget(const TPatchJob& job, std::string_view bytes, std::optional<TAt
 // The written target put in place, and kept for the run's deferred sync. False with the failure.
 bool CommitTarget(const TPatchJob& job, TAtomicFile& file, TDiskSync* deferred, cli::TOutcome& outcome)
 {
-    if (!file.Commit()) {
+    if (!cli::TInterruptWatch::Commit(file)) {
         Failed(outcome, job.targetText, file.Error()); // says "cannot write" or "cannot replace"
         return false;
     }
@@ -156,28 +158,41 @@ cli::TOutcome Apply(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& 
     std::optional<rgdedit::TPlannedPatch> planned = PlanEdit(original, job, outcome);
     if (!planned) return outcome;
     std::optional<TAtomicFile> early;
-    if (!CheckPlan(*planned, job, early))
+    if (!CheckPlan(*planned, job, early)) {
+        outcome.refused = true;
         return Failed(outcome, job.edited, planned->Result().refusal + "; nothing written");
+    }
 
     const rgdedit::TPatch& patch = planned->Result();
+    const bool unchanged = patch.valuesChanged == 0 && !job.writeUnchanged;
+    if (job.targetRefusal && !unchanged) {
+        outcome.refused = true;
+        return Failed(outcome, job.targetText, *job.targetRefusal);
+    }
     const std::string subject = job.target || job.toStdout ? job.targetText : job.original;
     if (job.verbose) ReportChanges(original, patch, subject, outcome);
-    const std::string count = std::to_string(patch.valuesChanged) + " values changed";
+    const std::string count = cli::CountText(patch.valuesChanged, "value changed", "values changed");
+    auto say = [&outcome, &job, unchanged](const std::string& about, std::string text) {
+        if (unchanged ? job.reportUnchanged : job.reportWritten) outcome.messages.push_back({about, std::move(text)});
+    };
     if (job.toStdout) {
         cli::SetStdoutBinary();
         int error = 0;
         if (!cli::WriteStdout(planned->Bytes(), error) || !cli::FlushStdout(error))
             return Failed(outcome, subject, cli::CannotWriteText(error));
-        outcome.messages.push_back({subject, count});
+        outcome.written = true;
+        say(subject, count);
     } else if (!job.target) {
-        outcome.messages.push_back({subject, count + " (dry run: nothing written)"});
-    } else if (patch.valuesChanged == 0 && !job.writeUnchanged) {
-        outcome.messages.push_back({job.original, count + ": nothing written"});
+        outcome.written = !unchanged;
+        say(subject, count + " (dry run: nothing written)");
+    } else if (unchanged) {
+        say(job.original, count + ": nothing written");
     } else {
         if (!WriteTarget(job, planned->Bytes(), early, outcome) || !CommitTarget(job, *early, deferred, outcome))
             return outcome;
         written = true;
-        outcome.messages.push_back({subject, count});
+        outcome.written = true;
+        say(subject, count);
     }
     outcome.ok = true;
     return outcome;

@@ -26,6 +26,13 @@ struct TPatchJob {
     std::string targetText;
     bool verbose = false;
     bool writeUnchanged = true; // write the target even when nothing changed
+    // Why the target may not be written (see InPlaceRefusal), or none: said, as a refusal,
+    // only when the edit changes a value; an edit that changes nothing writes nothing.
+    std::optional<std::string> targetRefusal;
+    // Whether a file the edit leaves as it was, and one written, get their line ("N values
+    // changed"): a folder run has a line only for what the user must see.
+    bool reportUnchanged = true;
+    bool reportWritten = true;
     // Makes the target's folder as needed: the run's one maker, or none when it is not to be made.
     cli::TFolderMaker* folders = nullptr;
     TAtomicSync sync = TAtomicSync::PerFile;
@@ -44,8 +51,10 @@ struct TPatchJob {
 std::optional<std::string> InPlaceRefusal(const std::filesystem::path& file);
 
 // The outcome's messages: a refusal or failure as one line about the file concerned;
-// with verbose, one line per change; then "N values changed". written tells whether the
-// target was written. Never throws.
+// with verbose, one line per change; then "N values changed" ("1 value changed"), as the
+// job asks. The outcome tells whether the target was written (in a dry run: would have
+// been), and a refusal from a failure. written tells whether the target was written.
+// Never throws.
 cli::TOutcome PatchOneFile(const TPatchJob& job, const std::shared_ptr<const TRGDDic>& dictionary,
                            bool* written = nullptr, TDiskSync* deferred = nullptr);
 

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "PatchFile.h"
 #include "Pool.h"
+#include "Progress.h"
 #include "Walk.h"
 
 namespace patch {
@@ -36,6 +37,20 @@ std::set<fs::path> EditsIn(const fs::path& folder, std::vector<cli::TNotice>& no
         },
         notices, failed);
     return edits;
+}
+
+// The run's last line: "2 files written to OUT, 9,997 unchanged, 1 refused", what failed
+// and the edits without a game file added when there are any.
+std::string SummaryText(const cli::TTally& tally, std::size_t orphans, const TPatchOptions& options)
+{
+    std::string text = cli::CountText(tally.written, "file", "files", true);
+    text += options.dryRun ? " would be written to " : " written to ";
+    text += *options.outDir;
+    text +=
+        ", " + cli::GroupedNumber(tally.unchanged) + " unchanged, " + cli::GroupedNumber(tally.refused) + " refused";
+    if (tally.failed != 0) text += ", " + cli::GroupedNumber(tally.failed) + " failed";
+    if (orphans != 0) text += ", " + cli::CountText(orphans, "edit", "edits", true) + " without a game file";
+    return text;
 }
 
 } // namespace
@@ -100,6 +115,8 @@ int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic
         }
         patch.verbose = options.verbose;
         patch.writeUnchanged = false;
+        patch.reportUnchanged = false;
+        patch.reportWritten = !options.quiet;
         patch.folders = &folders;
         patch.sync = TAtomicSync::Deferred;
         if (options.dryRun) patch.target.reset();
@@ -107,6 +124,7 @@ int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic
         patches.push_back(std::move(patch));
     }
     // Edits without a game file: a name mistyped or a file moved.
+    const std::size_t orphans = edits.size();
     for (const fs::path& stem : edits) {
         notices.push_back(
             {cli::PathText(editsDir / stem) + ".*",
@@ -127,13 +145,22 @@ int RunFolders(const TPatchOptions& options, const std::shared_ptr<const TRGDDic
             return PatchOneFile(patches[index], dictionary, nullptr, &written);
         };
     };
-    bool ok = cli::RunJobs(jobs, cli::ThreadsFor(options.jobs, jobs.size()), makeWorker, reporter, "patched");
+    auto interrupted = [&options](const cli::TTally& tally) {
+        const std::string done = "interrupted after " + cli::GroupedNumber(tally.done) + " of " +
+                                 cli::CountText(tally.total, "file", "files", true);
+        return options.dryRun ? done + " (dry run: nothing written)"
+                              : done + ": " + cli::GroupedNumber(tally.written) + " written to " + *options.outDir;
+    };
+    cli::TTally tally;
+    bool ok = cli::RunJobs(jobs, cli::ThreadsFor(options.jobs, jobs.size()), makeWorker, reporter, "patched",
+                           interrupted, &tally);
     std::string error;
     if (!written.SyncAll(error)) {
         reporter.Message("output", error);
         ok = false;
     }
     reporter.WipeProgress();
+    if (!options.quiet) reporter.Message({}, SummaryText(tally, orphans, options));
     return ok && !failed ? cli::kExitOk : cli::kExitFailed;
 }
 

@@ -41,11 +41,15 @@ and the exit status are the same whatever -j is.
 --in-place replaces the file under its name, keeping its permissions, and its owner
 and group where the user may. It leaves alone a file marked read-only or one the user
 may not write, and a file of several names (hard links): replacing one name would
-leave the old bytes under the others; write such a file with -o instead.
+leave the old bytes under the others; write such a file with -o instead. An edit that
+changes nothing writes nothing, and succeeds on such a file too.
 
-Messages go to standard error, one line each: "N values changed" for each file, and
-with --verbose one line per change, as
+Messages go to standard error, one line each: "N values changed" ("1 value changed")
+for the file, and with --verbose one line per change, as
   velkor-patch: OUT.rgd: GameData["health"]: 450.000000 -> 500.000000
+With --out-dir, a line for each file written, refused or failed, none for a file its
+edit leaves as it was, and a last line that sums the run up, as
+  velkor-patch: 2 files written to OUT, 9,997 unchanged, 1 refused
 )HELP";
 
 constexpr const char* kExitStatus =

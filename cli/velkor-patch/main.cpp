@@ -44,11 +44,7 @@ int RunOne(const TPatchOptions& options, cli::TDictionaryLoad& dictionary, cli::
         job.targetText = options.original;
         job.target = cli::PathFromText(options.original);
         job.writeUnchanged = false;
-        if (const auto refusal = InPlaceRefusal(*job.target)) {
-            dictionary.Get();
-            reporter.Message(job.targetText, *refusal);
-            return cli::kExitFailed;
-        }
+        job.targetRefusal = InPlaceRefusal(*job.target);
     } else if (!options.dryRun) {
         job.targetText = *options.output;
         job.target = cli::PathFromText(*options.output);

@@ -1,6 +1,9 @@
-// The progress bar's text: files, megabytes, and once there is a rate, the time left.
+// The progress bar's text: files, megabytes, and once there is a rate, the time left; the
+// counts of the lines of a run.
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "Progress.h"
 
@@ -24,3 +27,29 @@ TEST(DumpProgress, ShowsFilesMegabytesRateAndTimeLeft)
 }
 
 } // namespace
+
+// The counts of a run's lines: the noun agrees with the number, and a folder run's
+// numbers go in threes, whatever the locale.
+TEST(DumpProgress, CountsAgreeAndGroup)
+{
+    struct TCase {
+        std::uint64_t count;
+        bool grouped;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {0, false, "0 values changed"},
+        {1, false, "1 value changed"},
+        {2, false, "2 values changed"},
+        {1234, false, "1234 values changed"},
+        {1, true, "1 value changed"},
+        {999, true, "999 values changed"},
+        {1000, true, "1,000 values changed"},
+        {1234567, true, "1,234,567 values changed"},
+        {18446744073709551615u, true, "18,446,744,073,709,551,615 values changed"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(cli::CountText(c.count, "value changed", "values changed", c.grouped), c.text);
+    EXPECT_EQ(cli::GroupedNumber(100000), "100,000");
+    EXPECT_EQ(cli::GroupedNumber(0), "0");
+}

@@ -807,7 +807,35 @@ signals)
     check "$signal during a folder run: ended by the signal: $rc" test "$rc" -eq $((128 + number))
     check "$signal during a folder run: no temporary file: $(find "many-$signal" -name '.velkor*')" \
       test -z "$(find "many-$signal" -name '.velkor*')"
+    # The run says in one line that it was interrupted, and how many files it wrote: the
+    # three written before the endless one, one at a time.
+    stop_while_writing "$signal" "some-$signal" -j 1 --out-dir "some-$signal" "$examples/nested.rgd" \
+      "$examples/values.rgd" "$examples/plain.rgd" fixtures/lines-2p40.rgd
+    check "$signal after three files: ended by the signal: $rc" test "$rc" -eq $((128 + number))
+    check "$signal after three files: $(cat err.txt)" test "$(cat err.txt)" = \
+      "velkor-dump: interrupted: 3 of 4 files written to some-$signal"
+    check "$signal after three files: $(entries "some-$signal" | tr '\n' ' ')" \
+      test "$(entries "some-$signal" | tr '\n' ' ')" = "nested.txt plain.txt values.txt "
   done
+  # On a terminal the progress bar is wiped before that line (script gives the run one).
+  if command -v script >/dev/null; then
+    mkdir tty
+    script -qec "exec '$dump_exe' ${dic[*]} --max-output 1000T -j 1 --out-dir tty '$examples/nested.rgd' \
+      fixtures/lines-2p40.rgd" /dev/null >tty.log 2>&1 </dev/null &
+    pid=$!
+    for i in $(seq 200); do
+      [ -n "$(find tty -name '.velkor-*.tmp' 2>/dev/null)" ] && break
+      sleep 0.05
+    done
+    sleep 0.3 # the bar is drawn
+    kill -s INT "$(ps -o pid= --ppid "$pid")"
+    wait "$pid"
+    # The bar, then what wipes it (spaces over it, back to its start), then the line.
+    tail="$(tr -d '\n' <tty.log | sed 's/.*velkor-dump: [0-9]*\/2 files[^\r]*\r *\r//')"
+    check "the bar wiped before the line: $(cat -A tty.log | tail -c 300)" \
+      test "$tail" = "velkor-dump: interrupted: 1 of 2 files written to tty"$'\r'
+    check "on a terminal, no temporary file: $(entries tty | tr '\n' ' ')" test "$(entries tty)" = "nested.txt"
+  fi
   # A signal the program was started with ignored stays ignored (nohup); the others
   # still remove the temporary file.
   mkdir kept

@@ -83,7 +83,7 @@ json.dump(doc, open(sys.argv[2], "w", encoding="utf-8"), indent=2)
 PY
   run "${dic[@]}" game.rgd edited.json -o fromjson.rgd
   expect_rc "JSON" 0
-  expect_stderr "JSON" "velkor-patch: fromjson.rgd: 1 values changed"
+  expect_stderr "JSON" "velkor-patch: fromjson.rgd: 1 value changed"
   dump fromjson.rgd | grep -qF 'GameData["health"] = 777.250000' || fail "JSON: the value was not written"
 
   # An unchanged listing gives the same bytes.
@@ -159,7 +159,7 @@ inplace)
   run "${dic[@]}" --dry-run --verbose game.rgd shorter.txt
   expect_rc "dry run" 0
   expect_stderr "dry run" 'GameData["display_name"]: "Heavy walker" -> "Tank"'
-  expect_stderr "dry run" "1 values changed (dry run: nothing written)"
+  expect_stderr "dry run" "1 value changed (dry run: nothing written)"
   expect_same "dry run" game.rgd "$examples/nested.rgd"
   run "${dic[@]}" --dry-run game.rgd shorter.txt -o dry.rgd
   check "dry run with -o writes nothing" test ! -e dry.rgd
@@ -170,22 +170,25 @@ inplace)
   dump game.rgd | grep -qF 'GameData["display_name"] = "Tank"' || fail "in place: not written"
   check "in place: no temporary file left" test "$(entries .)" = "$before"
   # --in-place leaves alone a file marked read-only and a file of several names (the
-  # other names would keep the old bytes), with one line each; nothing is written.
+  # other names would keep the old bytes), with one line each; nothing is written. An edit
+  # that changes nothing has nothing to write: it says so and succeeds, as with -o.
   cp "$examples/nested.rgd" readonly.rgd
   chmod 444 readonly.rgd
   cp "$examples/nested.rgd" linked.rgd
   ln linked.rgd other-name.rgd
-  while IFS='|' read -r file message; do
+  while IFS='|' read -r file edit status message; do
     before="$(entries .)"
-    run "${dic[@]}" --in-place "$file" shorter.txt
-    expect_rc "in place: $file" 1
-    check "in place: $file: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: $file: not replaced (--in-place): $message"
-    expect_same "in place: $file untouched" "$file" "$examples/nested.rgd"
-    check "in place: $file: nothing else written" test "$(entries .)" = "$before"
-  done <<'EOF'
-readonly.rgd|the file is read-only for you; nothing written
-linked.rgd|the file has 2 names (hard links), and the others would keep the old bytes; write the patched file with -o and put it in place yourself; nothing written
-EOF
+    run "${dic[@]}" --in-place "$file" "$edit"
+    expect_rc "in place: $file, $edit" "$status"
+    check "in place: $file, $edit: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: $file: $message"
+    expect_same "in place: $file, $edit: untouched" "$file" "$examples/nested.rgd"
+    check "in place: $file, $edit: nothing else written" test "$(entries .)" = "$before"
+  done <<'EOF2'
+readonly.rgd|shorter.txt|1|not replaced (--in-place): the file is read-only for you; nothing written
+linked.rgd|shorter.txt|1|not replaced (--in-place): the file has 2 names (hard links), and the others would keep the old bytes; write the patched file with -o and put it in place yourself; nothing written
+readonly.rgd|game.txt|0|0 values changed: nothing written
+linked.rgd|game.txt|0|0 values changed: nothing written
+EOF2
   run "${dic[@]}" --dry-run --in-place readonly.rgd shorter.txt
   expect_rc "in place, dry run of a read-only file" 0
   # A file the user may not write, though marked writable for its owner: root runs the
@@ -249,13 +252,18 @@ folders)
   done
   sed 's/ship4/ship1/' err4.txt >err4as1.txt
   expect_same "messages whatever -j is" err1.txt err4as1.txt
-  cp err1.txt err.txt
-  expect_stderr "folders" "velkor-patch: ship1/units/sub/walker.rgd: 1 values changed"
-  expect_stderr "folders" "velkor-patch: ship1/units/values.rgd: 1 values changed"
-  expect_stderr "folders" "velkor-patch: game/plain.rgd: 0 values changed: nothing written"
-  expect_stderr "folders" "velkor-patch: edits/refused.txt: line 17: GameData[\"display_name\"]: the new text has 13"
-  check "messages in input order: $(cat err.txt)" test "$(cut -d: -f2 err.txt | tr -d '\n')" = \
-    " game/plain.rgd edits/refused.txt ship1/units/sub/walker.rgd ship1/units/values.rgd"
+  refused_line="velkor-patch: edits/refused.txt: line 17: GameData[\"display_name\"]: the new text has 13 characters, and the file holds room for 12 there (a string may become shorter or stay as long, never longer); nothing written"
+  # A line for each file written or refused, in input order, none for the file left as it
+  # was (plain.rgd, first in order), and the summary last.
+  check "folders: the lines: $(cat err1.txt)" test "$(cat err1.txt)" = "$refused_line
+velkor-patch: ship1/units/sub/walker.rgd: 1 value changed
+velkor-patch: ship1/units/values.rgd: 1 value changed
+velkor-patch: 2 files written to ship1, 1 unchanged, 1 refused"
+  # -q keeps the refusals and failures only.
+  mkdir shipq
+  run "${dic[@]}" -q --edits edits --out-dir shipq game
+  expect_rc "folders -q" 1
+  check "folders -q: $(cat err.txt)" test "$(cat err.txt)" = "$refused_line"
   check "only what changed is shipped: $(cd ship1 && find . -type f | sort | tr '\n' ' ')" \
     test "$(cd ship1 && find . -type f | sort | tr '\n' ' ')" = "./units/sub/walker.rgd ./units/values.rgd "
   dump ship1/units/sub/walker.rgd | grep -qF 'GameData["display_name"] = "Tank"' || fail "folders: walker not patched"
@@ -270,6 +278,16 @@ folders)
   run "${dic[@]}" --dry-run --edits edits --out-dir ship game
   expect_rc "edit without a game file" 1
   expect_stderr "edit without a game file" "edits/units/missing.*: no game file game/units/missing.rgd for this edit"
+  expect_stderr "edit without a game file" "velkor-patch: 2 files would be written to ship, 1 unchanged, 0 refused, 1 edit without a game file"
+  # A game file that cannot be read is a failure, counted as such.
+  chmod 000 game/plain.rgd
+  if [ ! -r game/plain.rgd ]; then
+    run "${dic[@]}" --dry-run --edits edits --out-dir ship game
+    expect_rc "a game file that cannot be read" 1
+    expect_stderr "a game file that cannot be read" "velkor-patch: game/plain.rgd: cannot be read"
+    expect_stderr "a game file that cannot be read" "2 files would be written to ship, 0 unchanged, 0 refused, 1 failed, 1 edit without a game file"
+  fi
+  chmod 644 game/plain.rgd
   # Both a listing and a JSON document for one file: which one is meant is not known.
   rm edits/units/missing.txt
   dump --format json game/plain.rgd >edits/plain.json
@@ -291,7 +309,7 @@ folders)
   check "into a new folder, names kept: $(cd new/ship && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
     test "$(cd new/ship && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = \
     "./UI/UPPER.RGD ./units/sub/walker.rgd ./units/values.rgd "
-  expect_stderr "into a new folder" "velkor-patch: new/ship/UI/UPPER.RGD: 1 values changed"
+  expect_stderr "into a new folder" "velkor-patch: new/ship/UI/UPPER.RGD: 1 value changed"
 
   # An output folder that is the game folder, or lies in it (however spelt): one line of
   # its own, exit 2, nothing written, and no false line about edits without a game file.
@@ -334,10 +352,8 @@ EOF
   for jobs in 1 3; do
     run "${dic[@]}" -j "$jobs" --dry-run --edits warn/edits --out-dir warn/ship warn/game
     expect_rc "unknown type, -j $jobs" 0
-    check "unknown type, -j $jobs: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: warn/game/a.rgd: 0 values changed (dry run: nothing written)
-velkor-patch: warn/game/b.rgd: Encountered an unknown ID while reading tree!
-velkor-patch: warn/game/b.rgd: 0 values changed (dry run: nothing written)
-velkor-patch: warn/game/c.rgd: 0 values changed (dry run: nothing written)"
+    check "unknown type, -j $jobs: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: warn/game/b.rgd: Encountered an unknown ID while reading tree!
+velkor-patch: 0 files would be written to warn/ship, 3 unchanged, 0 refused"
   done
   run "${dic[@]}" --dry-run warn/game/b.rgd warn/edits/b.txt
   check "unknown type, one file: $(cat err.txt)" test "$(cat err.txt)" = "velkor-patch: warn/game/b.rgd: Encountered an unknown ID while reading tree!
@@ -352,7 +368,7 @@ messages)
   expect_rc "CR LF" 0
   check "CR LF: two lines: $(cat -A err.txt)" test "$(cat err.txt)" = \
     'velkor-patch: odd\r\nname.rgd: GameData["display_name"]: "Heavy walker" -> "Heavy\r\nwalk"
-velkor-patch: odd\r\nname.rgd: 1 values changed'
+velkor-patch: odd\r\nname.rgd: 1 value changed'
   sed 's/"Heavy walker"/"Heavy\\u001b[2Jwal"/' game.json >esc.json
   run "${dic[@]}" --verbose --dry-run game.rgd esc.json
   expect_stderr "ESC" '"Heavy walker" -> "Heavy\x1B[2Jwal"'
@@ -377,6 +393,44 @@ signals)
   exec 3>&-
   wait "$pid"
   check "velkor-patch after the pipe: $?" test -s out.rgd
+
+  # A folder run stopped once it has begun to write: the files written stay, whole, no
+  # temporary file is left, and one line says how far it got; the signal ends it as it
+  # would have. Many files, so that it is stopped halfway whatever the machine.
+  mkdir -p many/game many/edits
+  sed 's/"Heavy walker"/"Tank"/' game.txt >many/edit.txt
+  python3 - many 20000 <<'PY'
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    os.link("game.rgd", "%s/game/f%05d.rgd" % (folder, i))
+    os.link(folder + "/edit.txt", "%s/edits/f%05d.txt" % (folder, i))
+PY
+  "$patch_exe" "${dic[@]}" game.rgd many/edit.txt -o tank.rgd 2>/dev/null
+  grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+  for signal in INT TERM HUP; do
+    out="many/mod-$signal"
+    "$patch_exe" "${dic[@]}" -j 1 -q --edits many/edits --out-dir "$out" many/game 2>err.txt &
+    pid=$!
+    for i in $(seq 500); do
+      [ -e "$out/f00000.rgd" ] && break
+      sleep 0.01
+    done
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    rc=$?
+    check "$signal, folders: ended by the signal: $rc" test "$rc" -eq $((128 + $(kill -l "$signal")))
+    check "$signal, folders: no temporary file: $(find "$out" -name '.velkor*')" test -z "$(find "$out" -name '.velkor*')"
+    written="$(find "$out" -type f | wc -l)"
+    check "$signal, folders: stopped halfway: $written written" test "$written" -gt 0 -a "$written" -lt 20000
+    done="$(sed -n 's/^velkor-patch: interrupted after \([0-9,]*\) of 20,000 files: .*/\1/p' err.txt | tr -d ,)"
+    check "$signal, folders: the one line: $(head -c 300 err.txt)" test "$(cat err.txt)" = \
+      "velkor-patch: interrupted after $(grouped "${done:-0}") of 20,000 files: $(grouped "$written") written to $out"
+    check "$signal, folders: as many files done as written or more: $done" test "${done:-0}" -ge "$written"
+    # shellcheck disable=SC2012
+    last="$(ls "$out" | tail -n 1)"
+    expect_same "$signal, folders: the last file written is whole" "$out/$last" tank.rgd
+  done
   ;;
 
 readme)

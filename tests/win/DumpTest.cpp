@@ -396,7 +396,7 @@ TEST_F(WinDump, PatchWritesAnEditedListingBack)
     const fs::path patched = dir.Path() / (kName + L" mod.rgd");
     const TRun run = RunProgram(PatchExe(), {L"--dictionary", dictionary, original, edit, L"-o", patched}, dir.Path());
     EXPECT_EQ(run.exitCode, 0u) << run.err;
-    EXPECT_NE(run.err.find("1 values changed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 value changed"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(original), before);
     const TRun listed = Dump({L"--dictionary", dictionary, patched}, dir.Path());
     EXPECT_EQ(listed.out, edited);
@@ -456,8 +456,8 @@ TEST_F(WinDump, ReadmeRoundTripAsTyped)
     ASSERT_TRUE(edit(root / "edits" / "units" / "walker.txt"));
     const TRun shipped = RunProgram(PatchExe(), {L"--edits", L"edits", L"--out-dir", L"mod", L"game/data"}, root);
     EXPECT_EQ(shipped.exitCode, 0u) << shipped.err;
-    EXPECT_EQ(lines(shipped.err), "velkor-patch: game/data\\ui\\PLAIN.RGD: 0 values changed: nothing written\n"
-                                  "velkor-patch: mod\\units\\walker.rgd: 1 values changed\n");
+    EXPECT_EQ(lines(shipped.err), "velkor-patch: mod\\units\\walker.rgd: 1 value changed\n"
+                                  "velkor-patch: 1 file written to mod, 1 unchanged, 0 refused\n");
     std::vector<std::string> mod;
     for (const auto& entry : fs::recursive_directory_iterator(root / "mod"))
         if (entry.is_regular_file()) mod.push_back(entry.path().lexically_relative(root / "mod").generic_string());
@@ -472,11 +472,11 @@ TEST_F(WinDump, ReadmeRoundTripAsTyped)
         RunProgram(PatchExe(), {L"--verbose", L"walker.rgd", L"walker.txt", L"-o", L"patched.rgd"}, root);
     EXPECT_EQ(verbose.exitCode, 0u) << verbose.err;
     EXPECT_EQ(lines(verbose.err), "velkor-patch: patched.rgd: GameData[\"health\"]: 1200.000000 -> 1500.000000\n"
-                                  "velkor-patch: patched.rgd: 1 values changed\n");
+                                  "velkor-patch: patched.rgd: 1 value changed\n");
 
     const TRun piped = RunProgram(PatchExe(), {L"walker.rgd", L"-", L"-o", L"-"}, root, root / "walker.txt");
     EXPECT_EQ(piped.exitCode, 0u) << piped.err;
-    EXPECT_EQ(lines(piped.err), "velkor-patch: standard output: 1 values changed\n");
+    EXPECT_EQ(lines(piped.err), "velkor-patch: standard output: 1 value changed\n");
     EXPECT_EQ(piped.out, ReadFile(root / "patched.rgd"));
     const TRun fromStdin = RunProgram(DumpExe(), {L"-"}, root, root / "patched.rgd");
     EXPECT_EQ(fromStdin.exitCode, 0u) << fromStdin.err;

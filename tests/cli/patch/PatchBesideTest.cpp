@@ -121,7 +121,7 @@ TEST_F(PatchBeside, ARunOfOneFileWritesTheSameFileAndLeavesNothingElse)
         const char* said;
     };
     const std::vector<Case> cases{
-        {"a float changed", Replaced(listing_, "= 450.000000", "= 2.5"), true, true, true, "1 values changed"},
+        {"a float changed", Replaced(listing_, "= 450.000000", "= 2.5"), true, true, true, "1 value changed"},
         {"nothing changed, written all the same", listing_, true, true, true, "0 values changed"},
         {"nothing changed, nothing written", listing_, false, true, false, "0 values changed: nothing written"},
         {"a refused value", Replaced(listing_, "= 450.000000", "= four"), true, false, false, "nothing written"},
@@ -160,7 +160,7 @@ TEST_F(PatchBeside, ADeviceIsWrittenAfterTheCheck)
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(written);
     ASSERT_FALSE(outcome.messages.empty());
-    EXPECT_EQ(outcome.messages.back().text, "1 values changed");
+    EXPECT_EQ(outcome.messages.back().text, "1 value changed");
 }
 #endif
 

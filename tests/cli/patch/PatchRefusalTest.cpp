@@ -282,7 +282,7 @@ TEST_F(PatchRefusal, AcceptedEditsOfTheSameFile)
         const cli::TOutcome outcome = patch::PatchOneFile(job, dictionary_);
         ASSERT_TRUE(outcome.ok) << (outcome.messages.empty() ? "" : outcome.messages.back().text);
         std::vector<std::string> expected = c.lines;
-        expected.push_back(std::to_string(c.values) + " values changed");
+        expected.push_back(c.values == 1 ? "1 value changed" : std::to_string(c.values) + " values changed");
         std::vector<std::string> said;
         for (const cli::TNotice& notice : outcome.messages) {
             EXPECT_EQ(notice.subject, "out.rgd");
