@@ -52,6 +52,14 @@ protected:
             return text;
     }
 
+    // Why a string's new text does not fit: the rest of a sentence after its name.
+    static std::string Longer(std::size_t size, std::size_t room)
+    {
+        return ": the new text has " + std::to_string(size) + (size == 1 ? " character" : " characters") +
+               ", and the file holds room for " + std::to_string(room) +
+               " there (a string may become shorter or stay as long, never longer)";
+    }
+
     // An 8-bit string (a value or a reference text) asked to become text.
     template <class Where, class Name>
     bool StringChange(const TClaim& claim, std::string_view text, const Where& where, const Name& name)
@@ -62,10 +70,7 @@ protected:
         if (text == old) return true;
         if (text.find('\0') != std::string_view::npos)
             return Refuse(Said(where), Said(name) + ": a string cannot hold a NUL character");
-        if (text.size() > old.size())
-            return Refuse(Said(where), Said(name) + ": the new text has " + std::to_string(text.size()) +
-                                           " characters, and the file holds room for " + std::to_string(old.size()) +
-                                           " there (a string may become shorter or stay as long, never longer)");
+        if (text.size() > old.size()) return Refuse(Said(where), Said(name) + Longer(text.size(), old.size()));
         TChange change;
         change.word = static_cast<std::uint32_t>(text.size());
         return Add(claim, std::move(change), text);
@@ -80,10 +85,7 @@ protected:
         if (units == old) return true;
         if (units.find(u'\0') != std::u16string_view::npos)
             return Refuse(Said(where), Said(name) + ": a string cannot hold a NUL character");
-        if (units.size() > old.size())
-            return Refuse(Said(where), Said(name) + ": the new text has " + std::to_string(units.size()) +
-                                           " characters, and the file holds room for " + std::to_string(old.size()) +
-                                           " there (a string may become shorter or stay as long, never longer)");
+        if (units.size() > old.size()) return Refuse(Said(where), Said(name) + Longer(units.size(), old.size()));
         TChange change;
         const std::string bytes = UnitBytes(units);
         change.word = static_cast<std::uint32_t>(bytes.size());
