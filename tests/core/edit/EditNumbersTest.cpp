@@ -118,14 +118,7 @@ TEST_F(EditNumbers, JsonEndsOnlyAtItsEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const rgdedit::TPatch patch = Plan(c.edit);
-        if (c.said == nullptr) {
-            EXPECT_TRUE(patch.ok) << patch.refusal;
-        } else {
-            EXPECT_FALSE(patch.ok);
-            EXPECT_NE(patch.refusal.find(c.said), std::string::npos) << patch.refusal;
-            EXPECT_TRUE(patch.bytes.empty());
-        }
+        ExpectPlanned(Plan(c.edit), c.said, std::nullopt, true);
     }
 }
 

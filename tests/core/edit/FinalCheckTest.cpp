@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../gamedata/GameDataFixture.h"
+#include "EditFixture.h"
 #include "FinalCheck.h"
 #include "JsonEditReader.h"
 #include "ListingEditReader.h"
@@ -31,36 +31,6 @@ std::string CheckFile()
     return rgdwriter::File(root);
 }
 
-// The changes an edit asks, read by the form's reader.
-rgdedit::TChanges Read(const TRGDFile& original, bool json, const std::string& edit)
-{
-    rgdedit::TTextStream stream(edit);
-    rgdedit::TChanges changes;
-    std::string refusal;
-    std::uint64_t ownAtLeast = 0;
-    bool apart = false;
-    const bool read = json ? rgdedit::ReadJsonEdit(original, stream, changes, refusal, ownAtLeast)
-                           : rgdedit::ReadListingEdit(original, stream, changes, refusal, ownAtLeast, apart);
-    EXPECT_TRUE(read) << refusal;
-    return changes;
-}
-
-// The changes written into a copy of the original and checked.
-bool Check(const TRGDFile& original, bool json, const rgdedit::TChanges& changes, std::string& refusal)
-{
-    const auto size = static_cast<std::size_t>(original.Size());
-    auto patched = std::make_unique<char[]>(size + 1);
-    std::memcpy(patched.get(), original.Buffer(), size);
-    for (const rgdedit::TChange& change : changes) {
-        const std::string bytes = rgdedit::ChangeBytes(change);
-        std::memcpy(patched.get() + change.range.offset, bytes.data(), bytes.size());
-    }
-    rgdedit::TChangeIndex index(changes);
-    index.ReleaseGroups();
-    return rgdedit::CheckPatched(original, json ? rgdedit::TEditFormat::Json : rgdedit::TEditFormat::Listing, changes,
-                                 index, patched, original.Size(), refusal);
-}
-
 TEST(FinalCheck, ReadsEachWordAgainFromTheEdit)
 {
     Loaded original(CheckFile(), kCheckNames);
@@ -81,15 +51,15 @@ TEST(FinalCheck, ReadsEachWordAgainFromTheEdit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rgdedit::TChanges changes = Read(original.File(), c.json, c.edit);
+        rgdedit::TChanges changes = ReadChanges(original.File(), c.json, c.edit);
         ASSERT_EQ(changes.size(), 1u);
         std::string refusal;
-        EXPECT_TRUE(Check(original.File(), c.json, changes, refusal)) << refusal;
+        EXPECT_TRUE(CheckChanges(original.File(), c.json, changes, refusal)) << refusal;
         // A reader that made another word of the same text: the bytes hold that word, and
         // the check, reading the text again, refuses them.
         changes[0].word ^= 1;
         refusal.clear();
-        EXPECT_FALSE(Check(original.File(), c.json, changes, refusal));
+        EXPECT_FALSE(CheckChanges(original.File(), c.json, changes, refusal));
         EXPECT_EQ(refusal.rfind("an internal check failed, and nothing was written: line ", 0), 0u) << refusal;
         EXPECT_NE(refusal.find("and the edit asks"), std::string::npos) << refusal;
     }

@@ -67,14 +67,7 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const rgdedit::TPatch patch = Plan(c.edit);
-        if (c.said == nullptr) {
-            ASSERT_TRUE(patch.ok) << patch.refusal;
-            EXPECT_EQ(patch.valuesChanged, c.changed);
-        } else {
-            EXPECT_FALSE(patch.ok);
-            EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
-        }
+        ExpectPlanned(Plan(c.edit), c.said, c.changed);
     }
 }
 
@@ -119,9 +112,7 @@ TEST_F(KeyNames, ListingOfAnotherFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const rgdedit::TPatch patch = Plan(c.edit);
-        EXPECT_FALSE(patch.ok);
-        EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
+        ExpectPlanned(Plan(c.edit), c.said);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../gamedata/GameDataFixture.h"
+#include "EditFixture.h"
 #include "FinalCheck.h"
 #include "ListingEditReader.h"
 #include "Patch.h"
@@ -133,28 +133,13 @@ TEST(SharedValues, FinalCheckReadsTheSharedChangeAgain)
     std::string edit = gdtest::ListingText(original.File());
     for (const char* key : {"a", "b", "c", "d"})
         edit = Replaced(edit, std::string("[\"") + key + "\"] = 2.500000", std::string("[\"") + key + "\"] = 3.25");
-    rgdedit::TTextStream stream(edit);
-    rgdedit::TChanges changes;
-    std::string refusal;
-    std::uint64_t ownAtLeast = 0;
-    bool apart = false;
-    ASSERT_TRUE(rgdedit::ReadListingEdit(original.File(), stream, changes, refusal, ownAtLeast, apart)) << refusal;
+    rgdedit::TChanges changes = ReadChanges(original.File(), false, edit);
     ASSERT_EQ(changes.size(), 1u);
     for (const bool wrong : {false, true}) {
         SCOPED_TRACE(wrong);
         if (wrong) changes[0].word ^= 1;
-        const auto size = static_cast<std::size_t>(original.File().Size());
-        auto patched = std::make_unique<char[]>(size + 1);
-        std::memcpy(patched.get(), original.File().Buffer(), size);
-        const std::string bytes = rgdedit::ChangeBytes(changes[0]);
-        std::memcpy(patched.get() + changes[0].range.offset, bytes.data(), bytes.size());
-        rgdedit::TChangeIndex index(changes);
-        index.ReleaseGroups();
-        refusal.clear();
-        EXPECT_EQ(rgdedit::CheckPatched(original.File(), rgdedit::TEditFormat::Listing, changes, index, patched,
-                                        original.File().Size(), refusal),
-                  !wrong)
-            << refusal;
+        std::string refusal;
+        EXPECT_EQ(CheckChanges(original.File(), false, changes, refusal), !wrong) << refusal;
         if (wrong) {
             EXPECT_EQ(refusal.rfind("an internal check failed, and nothing was written: line ", 0), 0u) << refusal;
         }

@@ -56,13 +56,7 @@ TEST_F(StringEdits, RefusedInWordsThatSayWhatToDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const rgdedit::TPatch patch = Plan(c.edit);
-        if (c.said == nullptr) {
-            EXPECT_TRUE(patch.ok) << patch.refusal;
-            continue;
-        }
-        EXPECT_FALSE(patch.ok);
-        EXPECT_EQ(patch.refusal.rfind(c.said, 0), 0u) << patch.refusal;
+        ExpectPlanned(Plan(c.edit), c.said);
     }
 }
 
