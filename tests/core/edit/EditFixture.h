@@ -34,6 +34,15 @@ protected:
     std::string json_;
 };
 
+// An edit of a table of cases: taken, changing as many values as changed says, or refused
+// with a line that begins with said.
+struct TEditCase {
+    const char* what;
+    std::string edit;
+    std::size_t changed;
+    const char* said; // nullptr: taken
+};
+
 // A planned edit taken (and changing as many values as changed says, when it says), or
 // refused with a line that begins with said (holds it, with anywhere) and no bytes.
 inline void ExpectPlanned(const rgdedit::TPatch& patch, const char* said, std::optional<std::size_t> changed = {},

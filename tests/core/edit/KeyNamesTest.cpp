@@ -49,13 +49,7 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
 {
     const std::string before = ListingWith(kSomeNamed);
     ASSERT_NE(before.find("GameData[\"0x00000077\"][\"0x00000078\"] = 80.000000"), std::string::npos) << before;
-    struct Case {
-        const char* what;
-        std::string edit;
-        std::size_t changed;
-        const char* said; // nullptr: taken
-    };
-    const std::vector<Case> cases{
+    const std::vector<TEditCase> cases{
         {"as listed then", before, 0, nullptr},
         {"a value changed", Replaced(before, "= 80.000000", "= 95"), 1, nullptr},
         {"the table's line changed", Replaced(before, "\"] = Reference([[]])", "\"] = Reference([[x]])"), 0,
@@ -65,7 +59,7 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
         {"another name", Replaced(before, "[\"0x00000078\"] = 80", "[\"speed\"] = 80"), 0,
          "line 19: 'GameData[\"0x00000077\"][\"speed\"] = 80.000000' where the listing has"},
     };
-    for (const Case& c : cases) {
+    for (const TEditCase& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectPlanned(Plan(c.edit), c.said, c.changed);
     }
