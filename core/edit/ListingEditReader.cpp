@@ -48,11 +48,11 @@ public:
             if (!claim) continue;
             if (claim->range.length > 0) FollowApart(claim->range);
             if (claim->reference) {
-                if (!Reference(step, *claim)) return false;
+                if (!Reference(step, *claim)) return Unmatching();
             } else if (claim->record->TypeCode() == rdtString && claim->record->KeyHash() == RefKeyHash) {
                 continue; // no line of its own: the file keeps it
             } else if (!Value(step, *claim)) {
-                return false;
+                return Unmatching();
             }
         }
         bool tooLong = false;
@@ -66,6 +66,59 @@ public:
     bool apart = true;
 
 private:
+    // After a line refused for its value: the rest of the edit read beside the rest of the
+    // walk for where the listing stops matching the file (a name or key, a kind of value, a
+    // line too many or too few), which then is the refusal, as the edit is most likely the
+    // listing of another file. False either way.
+    bool Unmatching()
+    {
+        if (!valueRefused_) return false;
+        TStep step;
+        while (steps_.Next(step)) {
+            const auto claim = claims_.Of(step);
+            if (!claim) continue;
+            std::string_view original;
+            std::string reference;
+            if (claim->reference) {
+                reference = std::string(*step.name) + std::string(kValueMark) +
+                            ReferenceText(step.table->RefText().value_or(std::string_view()));
+                original = reference;
+            } else if (claim->record->TypeCode() == rdtString && claim->record->KeyHash() == RefKeyHash) {
+                continue;
+            } else {
+                original = Listed(step, *claim);
+            }
+            const std::size_t line = lines_ + 1;
+            const auto edited = Take(original);
+            if (!edited) {
+                if (physicalRefused_) return false; // refused as it was read: that refusal stays
+                return Unmatched(line, "the listing ends where the file goes on with " + Shown(original));
+            }
+            if (*edited == original) continue;
+            std::optional<std::size_t> nameLength;
+            if (edited->starts_with(*step.name) && edited->substr(step.name->size()).starts_with(kValueMark))
+                nameLength = step.name->size();
+            else
+                nameLength = SameKeys(*edited, step);
+            if (!nameLength)
+                return Unmatched(lineNumber_, Quoted(*edited) + " where the file lists " + Quoted(original));
+            const std::string_view value = edited->substr(*nameLength + kValueMark.size());
+            if (!claim->reference && OtherKind(value, claim->record->TypeCode()))
+                return Unmatched(lineNumber_, Quoted(*edited) + " where the file lists " + Quoted(original));
+        }
+        bool tooLong = false;
+        if (input_.NextLine(physical_, kHeaderLineLimit, tooLong))
+            return Unmatched(lines_ + 1, Quoted(physical_) + " after the file's last line");
+        return false;
+    }
+
+    bool Unmatched(std::size_t line, const std::string& where)
+    {
+        refusal = LineWhere(line) + ": the listing does not match this file from here: " + where +
+                  " (is it the listing of another file, or made with another dictionary?)";
+        return false;
+    }
+
     std::size_t Line() const override { return lineNumber_; }
 
     void FollowApart(const TRGDByteRange& range)
@@ -125,6 +178,7 @@ private:
         const std::size_t count = 1 + Breaks(original);
         line_.clear();
         lineNumber_ = lines_ + 1;
+        valueRefused_ = false;
         ownAtLeast += original.size() + 2; // and its CR LF
         if (count == 1) {                  // the line itself, without a copy
             if (NextPhysical(original.size()) != TRead::Line) return std::nullopt;
@@ -150,6 +204,7 @@ private:
         ++lines_;
         if (tooLong) {
             Refuse(LineWhere(lines_), "the line is far longer than any the file has room for");
+            physicalRefused_ = true;
             return TRead::Refused;
         }
         std::string why;
@@ -157,6 +212,7 @@ private:
             Refuse(LineWhere(lines_), "the line " + why +
                                           " (the edit is UTF-8 by its byte order mark, and is read as the Windows-1252 "
                                           "text a listing is)");
+            physicalRefused_ = true;
             return TRead::Refused;
         }
         return TRead::Line;
@@ -177,6 +233,7 @@ private:
         const std::size_t kept = changes.size();
         const bool taken = decoded == original || check(std::string_view(decoded));
         while (changes.size() > kept) changes.pop_back();
+        if (taken) valueRefused_ = false;
         refusal = taken ? LineWhere(lineNumber_) +
                               ": the edit is UTF-8 text without a byte order mark, and a listing is Windows-1252 "
                               "text: " +
@@ -276,6 +333,7 @@ private:
     {
         const auto nameLength = SameName(edited, step, original);
         if (!nameLength) return false;
+        valueRefused_ = true; // whatever refuses the line from here is about its value
         std::string_view value = edited.substr(*nameLength + kValueMark.size());
         if (!value.starts_with(kReferenceOpen) || !value.ends_with(kReferenceClose) ||
             value.size() < kReferenceOpen.size() + kReferenceClose.size())
@@ -323,10 +381,12 @@ private:
         const auto check = [&](std::string_view line) { return ValueLine(step, claim, line, original); };
         const bool first = refusal.empty();
         if (check(edited) || Refused(edited, original, check)) return true;
-        if (first && LostLineBreak(step, edited, original))
+        if (first && LostLineBreak(step, edited, original)) {
+            valueRefused_ = false;
             refusal = LineWhere(lineNumber_) + ": " + std::string(*step.name) + " holds " + LineBreaks(original) +
                       ", and the edit has fewer: each stays a line break (CR LF) where the listing has one, or the "
                       "line after it is read as part of the value (change it in the JSON form to remove one)";
+        }
         return false;
     }
 
@@ -366,6 +426,7 @@ private:
 
     bool Unmatched(std::string_view edited, std::string_view value, std::int32_t type)
     {
+        valueRefused_ = false; // where the listing stops matching: nothing later is looked for
         return Refuse(LineWhere(lineNumber_),
                       Quoted(edited) + ": the listing does not match this file from here: it has " +
                           std::string(KindName(*KindOf(value))) + " where the file holds " +
@@ -430,6 +491,7 @@ private:
         const std::string_view name = *step.name;
         const std::size_t size = name.size() + kValueMark.size() + rgdtext::FixedFloatSize(fixed);
         lineNumber_ = lines_ + 1;
+        valueRefused_ = false;
         ownAtLeast += size + 2; // and its CR LF
         switch (NextPhysical(size)) {
         case TRead::Line:
@@ -461,6 +523,7 @@ private:
                           Quoted(edited) + ": a line ends in LF alone, and a listing's lines end in CR LF");
         const auto nameLength = SameName(edited, step, original);
         if (!nameLength) return false;
+        valueRefused_ = true; // whatever refuses the line from here is about its value
         const std::string_view value = edited.substr(*nameLength + kValueMark.size());
         // The line's place and the entry's name are texts for a message or a string's
         // change: a changed number or boolean never needs them.
@@ -506,14 +569,16 @@ private:
     }
 
     TTextStream& input_;
-    TTreeSteps steps_;                                   // the original's walk, in listing order
-    std::string physical_;                               // the last physical line read
-    std::string line_;                                   // the logical line being read, when it spans several
-    std::string listed_;                                 // the line as the listing has it
-    std::size_t lines_ = 0;                              // physical lines read
-    std::size_t lineNumber_ = 0;                         // where the logical line begins, from 1
-    bool utf8_ = false;                                  // the edit began with a UTF-8 byte order mark
-    std::string referenceLine_;                          // see ListedReference
+    TTreeSteps steps_;             // the original's walk, in listing order
+    std::string physical_;         // the last physical line read
+    std::string line_;             // the logical line being read, when it spans several
+    std::string listed_;           // the line as the listing has it
+    std::size_t lines_ = 0;        // physical lines read
+    std::size_t lineNumber_ = 0;   // where the logical line begins, from 1
+    bool utf8_ = false;            // the edit began with a UTF-8 byte order mark
+    bool valueRefused_ = false;    // the line being read was refused for its value, its name as listed
+    bool physicalRefused_ = false; // a line was refused as it was read (too long, not the text it should be)
+    std::string referenceLine_;    // see ListedReference
     std::int64_t apartFrom_ = TRGDFile::RootTableOffset; // where the next stretch may begin, for apart
 };
 

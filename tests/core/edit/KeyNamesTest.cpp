@@ -89,6 +89,7 @@ TEST_F(KeyNames, ListingOfAnotherFile)
     root.String(0x11, "tank").Nested(0x77, weapon);
     gdtest::Loaded other(rgdwriter::File(root), kAllNamed);
     const std::string otherListing = gdtest::ListingText(other.File());
+    const std::string four = Replaced(listing_, "= 450.000000", "= four");
     struct Case {
         const char* what;
         std::string edit;
@@ -103,6 +104,15 @@ TEST_F(KeyNames, ListingOfAnotherFile)
          "has a boolean where the file holds a float"},
         {"a value of no kind stays a value's refusal", Replaced(listing_, "= 450.000000", "= four"),
          "line 17: GameData[\"health\"] = four: not a float"},
+        {"a value refused, then names of another file", Replaced(four, "[\"weapon\"] = Ref", "[\"armor\"] = Ref"),
+         "line 18: the listing does not match this file from here: 'GameData[\"armor\"] = Reference([[]])' where the "
+         "file lists 'GameData[\"weapon\"] = Reference([[]])' (is it the listing of another file"},
+        {"a value refused, then the listing ends early", four.substr(0, four.rfind("\r\n")),
+         "line 19: the listing does not match this file from here: the listing ends where the file goes on with "
+         "GameData[\"weapon\"][\"damage\"] = 80.000000"},
+        {"a value refused, then a line after the last", four + "\r\nGameData[\"speed\"] = 1.000000",
+         "line 20: the listing does not match this file from here: 'GameData[\"speed\"] = 1.000000' after the file's "
+         "last line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
