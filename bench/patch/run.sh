@@ -94,7 +94,7 @@ for run in "nested spread" "nested all" "flat all" "shared-600 alike" "long-stri
     printf '%-36s %8s %10s\n' "velkor-dump $file ($form)" "$dump_s" "$dump_m"
     printf '%-36s %8s %10s   %.2fx time, %.2fx memory\n' "velkor-patch $file, $mode ($form)" "$s" "$m" \
       "$(echo "$s / $dump_s" | bc -l)" "$(echo "$m / $dump_m" | bc -l)"
-    grep -q " values changed" "$work/err.txt" || { echo "  refused: $(cat "$work/err.txt")"; status=1; }
+    grep -Eq " values? changed" "$work/err.txt" || { echo "  refused: $(cat "$work/err.txt")"; status=1; }
     if [ "$(echo "$s > 2 * $dump_s || $m > 2 * $dump_m" | bc -l)" -eq 1 ]; then
       echo "  goal missed: at most 2x velkor-dump's time and peak memory"
       status=1
