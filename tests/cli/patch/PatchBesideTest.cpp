@@ -13,6 +13,7 @@
 #include "../../core/gamedata/GameDataFixture.h"
 #include "Patch.h"
 #include "PatchFile.h"
+#include "PatchOutcome.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
 #include "TextEdits.h"
@@ -173,11 +174,7 @@ TEST_F(PatchBeside, AFolderThatCannotBeWrittenSaysSoAsBefore)
             Job(dir, Replaced(listing_, "= 450.000000", "= 2.5"), dir.Path() / "missing" / "out.rgd", beside);
         bool written = true;
         const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_FALSE(written);
-        ASSERT_EQ(outcome.messages.size(), 1u);
-        EXPECT_EQ(outcome.messages[0].subject, job.targetText);
-        said.push_back(outcome.messages[0].text);
+        said.push_back(RefusedOnce(outcome, written, job.targetText));
     }
     EXPECT_EQ(said[0], said[1]);
     EXPECT_NE(said[0].find("cannot"), std::string::npos) << said[0];

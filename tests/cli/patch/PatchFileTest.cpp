@@ -10,6 +10,7 @@
 
 #include "../../core/gamedata/GameDataFixture.h"
 #include "PatchFile.h"
+#include "PatchOutcome.h"
 #include "RgdWriter.h"
 #include "TempDir.h"
 #include "TextEdits.h"
@@ -48,11 +49,8 @@ TEST(PatchFile, OneLineNamesTheEdit)
         job.edited = dir.Write("edit.txt", edit);
         bool written = true;
         const cli::TOutcome outcome = patch::PatchOneFile(job, dictionary, &written);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_FALSE(written);
-        ASSERT_EQ(outcome.messages.size(), 1u);
-        EXPECT_EQ(outcome.messages[0].subject, job.edited);
-        EXPECT_EQ(outcome.messages[0].text.rfind(said, 0), 0u) << outcome.messages[0].text;
+        const std::string text = RefusedOnce(outcome, written, job.edited);
+        EXPECT_EQ(text.rfind(said, 0), 0u) << text;
     }
     job.edited = dir.Write("edit.txt", "\xEF\xBB\xBF" + Utf8(Replaced(listing, "= 450.000000", "= 1e-50")));
     bool written = false;
@@ -71,10 +69,7 @@ TEST(PatchFile, DevZeroIsRefused)
     job.edited = "/dev/zero";
     bool written = true;
     const cli::TOutcome outcome = patch::PatchOneFile(job, nullptr, &written);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_FALSE(written);
-    ASSERT_EQ(outcome.messages.size(), 1u);
-    EXPECT_EQ(outcome.messages[0].subject, "/dev/zero");
+    RefusedOnce(outcome, written, "/dev/zero");
 }
 #endif
 

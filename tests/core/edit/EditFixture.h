@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../gamedata/GameDataFixture.h"
 #include "FinalCheck.h"
@@ -17,6 +18,15 @@
 #include "Patch.h"
 #include "SharedValues.h"
 #include "common/Status.h"
+
+// An edit of a table of cases: taken, changing as many values as changed says, or refused
+// with a line that begins with said.
+struct TEditCase {
+    const char* what;
+    std::string edit;
+    std::size_t changed;
+    const char* said; // nullptr: taken
+};
 
 class TEditFixture : public ::testing::Test {
 protected:
@@ -29,18 +39,12 @@ protected:
 
     rgdedit::TPatch Plan(const std::string& edit) { return rgdedit::PlanPatch(original_.File(), edit); }
 
+    // Each edit of a table of cases planned and held to what the case says (ExpectPlanned).
+    void ExpectEdits(const std::vector<TEditCase>& cases);
+
     gdtest::Loaded original_;
     std::string listing_; // Windows-1252, as velkor-dump writes it
     std::string json_;
-};
-
-// An edit of a table of cases: taken, changing as many values as changed says, or refused
-// with a line that begins with said.
-struct TEditCase {
-    const char* what;
-    std::string edit;
-    std::size_t changed;
-    const char* said; // nullptr: taken
 };
 
 // A planned edit taken (and changing as many values as changed says, when it says), or
@@ -91,4 +95,12 @@ inline bool CheckChanges(const TRGDFile& original, bool json, const rgdedit::TCh
     index.ReleaseGroups();
     return rgdedit::CheckPatched(original, json ? rgdedit::TEditFormat::Json : rgdedit::TEditFormat::Listing, changes,
                                  index, patched, original.Size(), refusal);
+}
+
+inline void TEditFixture::ExpectEdits(const std::vector<TEditCase>& cases)
+{
+    for (const TEditCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectPlanned(Plan(c.edit), c.said, c.changed);
+    }
 }

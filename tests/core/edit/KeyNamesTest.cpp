@@ -49,7 +49,7 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
 {
     const std::string before = ListingWith(kSomeNamed);
     ASSERT_NE(before.find("GameData[\"0x00000077\"][\"0x00000078\"] = 80.000000"), std::string::npos) << before;
-    const std::vector<TEditCase> cases{
+    ExpectEdits({
         {"as listed then", before, 0, nullptr},
         {"a value changed", Replaced(before, "= 80.000000", "= 95"), 1, nullptr},
         {"the table's line changed", Replaced(before, "\"] = Reference([[]])", "\"] = Reference([[x]])"), 0,
@@ -58,11 +58,7 @@ TEST_F(KeyNames, HashListedBeforeTheNameWasAdded)
          "line 19: 'GameData[\"0x00000077\"][\"0x00000079\"] = 80.000000' where the listing has"},
         {"another name", Replaced(before, "[\"0x00000078\"] = 80", "[\"speed\"] = 80"), 0,
          "line 19: 'GameData[\"0x00000077\"][\"speed\"] = 80.000000' where the listing has"},
-    };
-    for (const TEditCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ExpectPlanned(Plan(c.edit), c.said, c.changed);
-    }
+    });
 }
 
 TEST_F(KeyNamesUnnamedNow, NameListedBeforeItWasTakenOut)

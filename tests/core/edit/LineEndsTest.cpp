@@ -35,7 +35,7 @@ TEST_F(LineEnds, AsEditorsSaveThem)
 {
     ASSERT_TRUE(listing_.ends_with("GameData[\"last\"] = end\n")) << listing_;
     const std::string changed = Replaced(listing_, "= 450.000000", "= 1300");
-    const std::vector<TEditCase> cases{
+    ExpectEdits({
         {"nothing after the last line", listing_, 0, nullptr},
         {"CR LF after the last line", listing_ + "\r\n", 0, nullptr},
         {"LF after the last line", listing_ + "\n", 0, nullptr},
@@ -51,11 +51,7 @@ TEST_F(LineEnds, AsEditorsSaveThem)
          "line 17: GameData[\"health\"] = 4\\t50: not a float"},
         {"an LF alone inside the listing", Replaced(listing_, "450.000000\r\n", "1300\n"), 0,
          "line 17: 'GameData[\"health\"] = 1300\\nGameData[\"armed\"] = true': a line ends in LF alone"},
-    };
-    for (const TEditCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ExpectPlanned(Plan(c.edit), c.said, c.changed);
-    }
+    });
 }
 
 } // namespace
