@@ -47,13 +47,8 @@ public:
             if (step.kind == TStep::Open) FollowApart(EntriesRange(*step.table));
             if (!claim) continue;
             if (claim->range.length > 0) FollowApart(claim->range);
-            if (claim->reference) {
-                if (!Reference(step, *claim)) return Unmatching();
-            } else if (claim->record->TypeCode() == rdtString && claim->record->KeyHash() == RefKeyHash) {
-                continue; // no line of its own: the file keeps it
-            } else if (!Value(step, *claim)) {
-                return Unmatching();
-            }
+            if (!HasLine(*claim)) continue;
+            if (!(claim->reference ? Reference(step, *claim) : Value(step, *claim))) return Unmatching();
         }
         bool tooLong = false;
         if (input_.NextLine(physical_, kHeaderLineLimit, tooLong))
@@ -77,17 +72,8 @@ private:
         while (steps_.Next(step)) {
             const auto claim = claims_.Of(step);
             if (!claim) continue;
-            std::string_view original;
-            std::string reference;
-            if (claim->reference) {
-                reference = std::string(*step.name) + std::string(kValueMark) +
-                            ReferenceText(step.table->RefText().value_or(std::string_view()));
-                original = reference;
-            } else if (claim->record->TypeCode() == rdtString && claim->record->KeyHash() == RefKeyHash) {
-                continue;
-            } else {
-                original = Listed(step, *claim);
-            }
+            if (!HasLine(*claim)) continue;
+            const std::string_view original = claim->reference ? ListedReference(step) : Listed(step, *claim);
             const std::size_t line = lines_ + 1;
             const auto edited = Take(original);
             if (!edited) {
@@ -95,11 +81,7 @@ private:
                 return Unmatched(line, "the listing ends where the file goes on with " + Shown(original));
             }
             if (*edited == original) continue;
-            std::optional<std::size_t> nameLength;
-            if (edited->starts_with(*step.name) && edited->substr(step.name->size()).starts_with(kValueMark))
-                nameLength = step.name->size();
-            else
-                nameLength = SameKeys(*edited, step);
+            const std::optional<std::size_t> nameLength = NameLength(*edited, step);
             if (!nameLength)
                 return Unmatched(lineNumber_, Quoted(*edited) + " where the file lists " + Quoted(original));
             const std::string_view value = edited->substr(*nameLength + kValueMark.size());
@@ -112,10 +94,24 @@ private:
         return false;
     }
 
+    // Whether a claim has a line: a table's reference string (but for its opening line's)
+    // has none, the file keeps it.
+    static bool HasLine(const TClaim& claim)
+    {
+        return claim.reference || !(claim.record->TypeCode() == rdtString && claim.record->KeyHash() == RefKeyHash);
+    }
+
+    // Where the listing stops matching the file, said so: the rest of the refusal after its
+    // line.
+    static std::string NotMatching(const std::string& where)
+    {
+        return "the listing does not match this file from here: " + where +
+               " (is it the listing of another file, or made with another dictionary?)";
+    }
+
     bool Unmatched(std::size_t line, const std::string& where)
     {
-        refusal = LineWhere(line) + ": the listing does not match this file from here: " + where +
-                  " (is it the listing of another file, or made with another dictionary?)";
+        refusal = LineWhere(line) + ": " + NotMatching(where);
         return false;
     }
 
@@ -252,9 +248,7 @@ private:
     // with the same name but for keys named otherwise (see SameKeys); refuses otherwise.
     std::optional<std::size_t> SameName(std::string_view edited, const TStep& step, std::string_view original)
     {
-        const std::string_view name = *step.name;
-        if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) return name.size();
-        if (const auto length = SameKeys(edited, step)) return length;
+        if (const auto length = NameLength(edited, step)) return length;
         std::string why = "'";
         why += Shown(edited);
         why += "' where the listing has '";
@@ -263,6 +257,15 @@ private:
                "with)";
         Refuse(LineWhere(lineNumber_), why);
         return std::nullopt;
+    }
+
+    // How long the edited line's name is, when it begins with the original's "NAME = " or
+    // names the same keys otherwise (see SameKeys); none otherwise.
+    std::optional<std::size_t> NameLength(std::string_view edited, const TStep& step) const
+    {
+        const std::string_view name = *step.name;
+        if (edited.starts_with(name) && edited.substr(name.size()).starts_with(kValueMark)) return name.size();
+        return SameKeys(edited, step);
     }
 
     // The length of the edited line's name when it names the step's keys, each part as the
@@ -427,11 +430,9 @@ private:
     bool Unmatched(std::string_view edited, std::string_view value, std::int32_t type)
     {
         valueRefused_ = false; // where the listing stops matching: nothing later is looked for
-        return Refuse(LineWhere(lineNumber_),
-                      Quoted(edited) + ": the listing does not match this file from here: it has " +
-                          std::string(KindName(*KindOf(value))) + " where the file holds " +
-                          std::string(KindName(type)) +
-                          " (is it the listing of another file, or made with another dictionary?)");
+        return Refuse(LineWhere(lineNumber_), Quoted(edited) + ": " +
+                                                  NotMatching("it has " + std::string(KindName(*KindOf(value))) +
+                                                              " where the file holds " + std::string(KindName(type))));
     }
 
     static std::string_view WithoutTrailingSpace(std::string_view text)
