@@ -185,9 +185,9 @@ std::optional<std::uint32_t> ParseJsonFloat(std::string_view number, std::string
 
 std::optional<std::uint32_t> JsonFloatString(std::string_view text)
 {
-    if (text == "inf") return 0x7F800000u;
-    if (text == "-inf") return 0xFF800000u;
-    if (text == "nan") return QuietNan(false);
+    if (text == rgdjson::kInfinityString) return 0x7F800000u;
+    if (text == rgdjson::kMinusInfinityString) return 0xFF800000u;
+    if (text == rgdjson::kNanString) return QuietNan(false);
     return std::nullopt;
 }
 

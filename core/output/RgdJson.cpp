@@ -406,10 +406,12 @@ TListingSize JsonSizeForAnyNames(const TRGDFile& file, std::size_t longestName)
 void AppendJsonFloat(std::string& out, std::uint32_t bits)
 {
     if (((bits >> 23) & 0xFF) == 0xFF) {
+        out += '"';
         if ((bits & 0x7FFFFF) != 0)
-            out += "\"nan\"";
+            out += kNanString;
         else
-            out += (bits >> 31) != 0 ? "\"-inf\"" : "\"inf\"";
+            out += (bits >> 31) != 0 ? kMinusInfinityString : kInfinityString;
+        out += '"';
         return;
     }
     // Negative zero as "-0.0": many readers take "-0" for the integer 0 and lose its sign.

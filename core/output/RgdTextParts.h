@@ -61,6 +61,10 @@ inline constexpr std::string_view kEntryName = ",\"name\":";
 inline constexpr std::string_view kEntryType = ",\"type\":";
 inline constexpr std::string_view kEntryValue = ",\"value\":";
 inline constexpr std::string_view kNull = "null";
+// The strings a float's value is where it is no number, between quotes: NaN and the infinities.
+inline constexpr std::string_view kNanString = "nan";
+inline constexpr std::string_view kInfinityString = "inf";
+inline constexpr std::string_view kMinusInfinityString = "-inf";
 
 // The name the document gives a value type, quoted in its "type" member; empty for a type
 // the document writes as its number.
