@@ -28,12 +28,7 @@ void TBeside::Run(std::function<void()> work)
     }
     if (noThread_) {
         lock.unlock();
-        try {
-            work();
-        } catch (...) {
-            const std::lock_guard relock(mutex_);
-            if (!thrown_) thrown_ = std::current_exception();
-        }
+        Do(work);
         return;
     }
     work_ = std::move(work);
@@ -48,6 +43,16 @@ void TBeside::Wait()
     if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }
 
+void TBeside::Do(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) { // nothing may leave the thread: the next Wait throws it
+        const std::lock_guard lock(mutex_);
+        if (!thrown_) thrown_ = std::current_exception();
+    }
+}
+
 void TBeside::WaitIdle(std::unique_lock<std::mutex>& lock)
 {
     changed_.wait(lock, [this] { return !work_; });
@@ -60,12 +65,7 @@ void TBeside::Loop()
         changed_.wait(lock, [this] { return stop_ || work_; });
         if (!work_) return;
         lock.unlock();
-        try {
-            work_();
-        } catch (...) { // nothing may leave the thread
-            const std::lock_guard relock(mutex_);
-            if (!thrown_) thrown_ = std::current_exception();
-        }
+        Do(work_);
         lock.lock();
         work_ = nullptr;
         changed_.notify_all();

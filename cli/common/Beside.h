@@ -30,6 +30,8 @@ public:
     void Wait();
 
 private:
+    // Does one piece, keeping what it throws for the next Wait (called without the lock).
+    void Do(const std::function<void()>& work);
     void WaitIdle(std::unique_lock<std::mutex>& lock);
     void Loop();
 
