@@ -43,3 +43,5 @@ std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash = kHashSeed);
 // Appends the UTF-8 bytes of the code point c (up to U+10FFFF; a surrogate's three bytes
 // as they come).
 void AppendUtf8(std::string& out, char32_t c);
+// The same bytes written at `at`, which has room for four; returns the end.
+char* WriteUtf8(char* at, char32_t c);

@@ -83,29 +83,27 @@ void TRGDRecord::AppendNamePart(std::string& out) const
 
 void TRGDRecord::AppendNamePart(std::string& out, std::optional<std::string_view> name) const
 {
-    // The part is put together here and appended at once; a name longer than the
-    // dictionary keeps goes piece by piece.
-    char part[TRGDDicEntry::MaxTextLength + 4];
-    std::size_t length = 2;
-    std::memcpy(part, "[\"", 2);
+    const std::size_t start = out.size();
+    out.resize(start + NamePartSize(name));
+    WriteNamePart(out.data() + start, name);
+}
+
+char* TRGDRecord::WriteNamePart(char* at, std::optional<std::string_view> name) const
+{
+    *at++ = '[';
+    *at++ = '"';
     if (name) {
-        if (name->size() > TRGDDicEntry::MaxTextLength) {
-            out.append(part, 2);
-            out += *name;
-            out += "\"]";
-            return;
-        }
-        std::memcpy(part + length, name->data(), name->size());
-        length += name->size();
+        std::memcpy(at, name->data(), name->size());
+        at += name->size();
     } else {
-        part[length++] = '0';
-        part[length++] = 'x';
-        rgdtext::WriteHex8(part + length, keyHash_);
-        length += 8;
+        *at++ = '0';
+        *at++ = 'x';
+        rgdtext::WriteHex8(at, keyHash_);
+        at += 8;
     }
-    part[length++] = '"';
-    part[length++] = ']';
-    out.append(part, length);
+    *at++ = '"';
+    *at++ = ']';
+    return at;
 }
 
 std::optional<float> TRGDRecord::FloatValue() const

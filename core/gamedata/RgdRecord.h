@@ -59,6 +59,13 @@ public:
     // The same, with the dictionary's answer for the record's key (TRGDDic::NameOf) given
     // by a caller that looked it up already.
     void AppendNamePart(std::string& out, std::optional<std::string_view> dictionaryName) const;
+    // The same part written at `at`, which has room for NamePartSize(dictionaryName) bytes;
+    // returns the end.
+    char* WriteNamePart(char* at, std::optional<std::string_view> dictionaryName) const;
+    static std::size_t NamePartSize(std::optional<std::string_view> dictionaryName)
+    {
+        return dictionaryName ? dictionaryName->size() + 4 : 14;
+    }
 
     // Whether the record holds a value (scalar types, once resolved).
     bool HasValue() const

@@ -14,6 +14,23 @@
 
 class TRGDDic;
 
+// What a table's own records hold, counted by building as it makes and resolves them, so
+// that an output's size can be bounded from the tables alone, without a pass over every
+// record. Values are those building reached (HasValue); the rest of the records, but for
+// the ones that lead to a nested table, hold none.
+struct TRGDTableContents {
+    std::int32_t tableEntries = 0;  // records of type table, whether building made their table or not
+    std::int32_t refKeyStrings = 0; // 8-bit string records under RefKeyHash, with a value or not
+    std::int32_t floats = 0;        // with a value, as the rest below
+    std::int32_t bools = 0;
+    std::int32_t strings = 0;  // 8-bit strings, but for reference texts
+    std::int32_t refTexts = 0; // 8-bit strings under RefKeyHash
+    std::int32_t wideStrings = 0;
+    std::uint64_t stringBytes = 0;  // of the 8-bit strings, reference texts apart
+    std::uint64_t refTextBytes = 0; // of the reference texts
+    std::uint64_t wideUnits = 0;    // of the 16-bit strings
+};
+
 // One data table of the value tree: its records in entry order, its name and its reference
 // text. The root table is named "GameData" and is its own parent; a nested table belongs to
 // the record whose value it is and takes that record's name.
@@ -93,6 +110,8 @@ public:
     // The nested tables this table owns: every distinct table of its tree when Build was
     // called on it, in the order they were first reached; none for a nested table.
     std::size_t OwnedTableCount() const { return ownedCount_; }
+    // What the table's own records hold, as building counted it.
+    const TRGDTableContents& Contents() const { return contents_; }
 
 private:
     // Building fills a table and releasing empties it; nothing else changes one.
@@ -113,4 +132,5 @@ private:
     // tables and every table's records. Nested tables hold none.
     std::unique_ptr<TRGDArena> arena_;
     std::size_t ownedCount_ = 0;
+    TRGDTableContents contents_;
 };

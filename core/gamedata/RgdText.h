@@ -3,6 +3,7 @@
 // Byte reading, text formatting and counting shared by the file object, the tree and the
 // outputs. Internal to the core.
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -23,12 +24,22 @@ inline void DecodeUnits(std::string_view bytes, std::u16string& out)
 // The upper-case hexadecimal digits.
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Eight upper-case hexadecimal digits ("%08X") at text.
+// "00" to "FF", each byte's two upper-case hexadecimal digits at twice its value.
+inline constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        pairs[2 * i] = kHexDigits[i >> 4];
+        pairs[2 * i + 1] = kHexDigits[i & 0xF];
+    }
+    return pairs;
+}();
+
+// Eight upper-case hexadecimal digits ("%08X") at text, a byte at a time.
 inline void WriteHex8(char* text, std::uint32_t value)
 {
-    for (int i = 7; i >= 0; --i) {
-        text[i] = kHexDigits[value & 0xF];
-        value >>= 4;
+    for (int i = 6; i >= 0; i -= 2) {
+        std::memcpy(text + i, kHexPairs.data() + 2 * (value & 0xFF), 2);
+        value >>= 8;
     }
 }
 
@@ -118,12 +129,23 @@ inline bool FixedFloat(std::uint32_t bits, TFixedFloat& fixed)
     return true;
 }
 
+// How many decimal digits a number has: a test for each, four digits a division, as the
+// whole parts of most values are short.
+inline std::size_t DecimalDigits(std::uint64_t value)
+{
+    for (std::size_t digits = 1;; digits += 4) {
+        if (value < 10) return digits;
+        if (value < 100) return digits + 1;
+        if (value < 1000) return digits + 2;
+        if (value < 10000) return digits + 3;
+        value /= 10000;
+    }
+}
+
 // How many characters AppendFloat writes for it.
 inline std::size_t FixedFloatSize(const TFixedFloat& fixed)
 {
-    std::size_t digits = 1;
-    for (std::uint64_t whole = fixed.whole; whole >= 10; whole /= 10) ++digits;
-    return (fixed.negative ? 1 : 0) + digits + 7;
+    return (fixed.negative ? 1 : 0) + DecimalDigits(fixed.whole) + 7;
 }
 
 // Whether text is exactly what AppendFloat writes for it: an edited value is compared with
@@ -153,58 +175,65 @@ inline bool ListsAs(std::string_view text, const TFixedFloat& fixed)
     return whole == fixed.whole && micros == fixed.micros;
 }
 
+// The most characters WriteFloat writes: the largest float has 39 integer digits; with
+// sign, point and six decimals, 47.
+inline constexpr std::size_t kLongestFloatText = 47;
+
 // A single-precision float, given by its bits, widened to double and written as "%f" does
 // in the C locale: optional '-', every integer digit, '.', six digits, correctly rounded
 // (an exact tie to even). Infinities and NaNs are written "+INF", "-INF", "+NAN", "-NAN"
-// by their sign bit. Values from 2^63 up go to std::to_chars.
-inline void AppendFloat(std::string& out, std::uint32_t bits)
+// by their sign bit. Values from 2^63 up go to std::to_chars. Written at `at`, which has
+// room for kLongestFloatText characters; returns the end of the text.
+inline char* WriteFloat(char* at, std::uint32_t bits)
 {
     TFixedFloat fixed;
     if (!FixedFloat(bits, fixed)) {
         const bool negative = (bits >> 31) != 0;
         if ((bits & 0x7F800000u) == 0x7F800000u) {
-            if ((bits & 0x7FFFFFu) == 0)
-                out += negative ? "-INF" : "+INF";
-            else
-                out += negative ? "-NAN" : "+NAN";
-            return;
+            const bool nan = (bits & 0x7FFFFFu) != 0;
+            std::memcpy(at, nan ? (negative ? "-NAN" : "+NAN") : (negative ? "-INF" : "+INF"), 4);
+            return at + 4;
         }
-        // At least 2^63. The largest float has 39 integer digits; with sign, point and six
-        // decimals, 47 characters.
         float value;
         std::memcpy(&value, &bits, sizeof value);
-        char text[64];
-        const auto result =
-            std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
-        out.append(text, result.ptr);
-        return;
+        return std::to_chars(at, at + kLongestFloatText, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
     }
-    std::uint64_t whole = fixed.whole;
-    const std::uint64_t micros = fixed.micros;
-    // Written backwards from the end of the buffer, two digits at a time.
-    char text[32];
-    char* const end = text + sizeof text;
-    char* at = end;
-    auto pair = [&at](std::uint32_t twoDigits) {
-        at -= 2;
-        std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
+    if (fixed.negative) *at++ = '-';
+    // Written backwards from the end of the text, two digits at a time.
+    char* const end = at + DecimalDigits(fixed.whole) + 7;
+    char* back = end;
+    auto pair = [&back](std::uint32_t twoDigits) {
+        back -= 2;
+        std::memcpy(back, kDigitPairs + 2 * twoDigits, 2);
     };
-    auto small = static_cast<std::uint32_t>(micros);
+    std::uint32_t small = fixed.micros;
     pair(small % 100);
     small /= 100;
     pair(small % 100);
     pair(small / 100);
-    *--at = '.';
-    while (whole >= 100) {
+    *--back = '.';
+    std::uint64_t whole = fixed.whole;
+    while (whole > UINT32_MAX) {
         pair(static_cast<std::uint32_t>(whole % 100));
         whole /= 100;
     }
-    if (whole >= 10)
-        pair(static_cast<std::uint32_t>(whole));
+    // The rest in 32 bits, whose divisions cost less.
+    auto rest = static_cast<std::uint32_t>(whole);
+    while (rest >= 100) {
+        pair(rest % 100);
+        rest /= 100;
+    }
+    if (rest >= 10)
+        pair(rest);
     else
-        *--at = static_cast<char>('0' + whole);
-    if (fixed.negative) *--at = '-';
-    out.append(at, end);
+        *--back = static_cast<char>('0' + rest);
+    return end;
+}
+
+inline void AppendFloat(std::string& out, std::uint32_t bits)
+{
+    char text[kLongestFloatText];
+    out.append(text, WriteFloat(text, bits));
 }
 
 } // namespace rgdtext

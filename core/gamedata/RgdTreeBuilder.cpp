@@ -67,6 +67,7 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
     if (count > 0 && records == nullptr) return rcNoMemory;
     table.records_ = records;
     table.entryCount_ = 0;
+    table.contents_ = {};
     // Three words an entry: key hash, type code, data offset. The array was found whole
     // above, so none of these reads fails.
     TByteReader entries(entryBytes);
@@ -79,6 +80,8 @@ TStatus TRGDTreeBuilder::Open(TRGDRefTable& table, std::int64_t start, std::int6
         entries.ReadU32(dataOffset);
         new (records + i) TRGDRecord(keyHash, typeCode, dataOffset, &table);
         ++table.entryCount_;
+        if (typeCode == rdtTable) ++table.contents_.tableEntries;
+        if (typeCode == rdtString && keyHash == RefKeyHash) ++table.contents_.refKeyStrings;
     }
     dataArea = reader_.Offset();
     return rcOk;
@@ -89,6 +92,32 @@ void TRGDTreeBuilder::TakeRefText(TRGDRefTable& table, const TRGDRecord& record)
 {
     if (record.keyHash_ != RefKeyHash) return;
     if (const auto source = record.RefText()) table.refText_ = *source;
+}
+
+void TRGDTreeBuilder::Count(TRGDTableContents& contents, const TRGDRecord& record)
+{
+    if (!record.HasValue()) return;
+    switch (record.typeCode_) {
+    case rdtFloat:
+        ++contents.floats;
+        return;
+    case rdtBool:
+        ++contents.bools;
+        return;
+    case rdtString:
+        if (record.keyHash_ == RefKeyHash) {
+            ++contents.refTexts;
+            contents.refTextBytes += record.value_.span.length;
+        } else {
+            ++contents.strings;
+            contents.stringBytes += record.value_.span.length;
+        }
+        return;
+    default: // rdtWString
+        ++contents.wideStrings;
+        contents.wideUnits += record.value_.span.length;
+        return;
+    }
 }
 
 TStatus TRGDTreeBuilder::Run(std::int64_t start)
@@ -123,6 +152,7 @@ TStatus TRGDTreeBuilder::Run(std::int64_t start)
         if (record.typeCode_ != rdtTable) {
             status = record.CopyValue(reader_, position);
             if (status != rcOk) PastEnd(place, reader_.Fault().offset);
+            Count(table.contents_, record);
             TakeRefText(table, record);
             ++frame.next;
             continue;
@@ -226,5 +256,6 @@ void TRGDTreeBuilder::Release(TRGDRefTable& table)
     table.records_ = nullptr;
     table.entryCount_ = 0;
     table.ownedCount_ = 0;
+    table.contents_ = {};
     if (table.arena_) table.arena_->Release();
 }

@@ -116,6 +116,8 @@ private:
 
     TStatus Open(TRGDRefTable& table, std::int64_t start, std::int64_t& dataArea, const Place* from);
     static void TakeRefText(TRGDRefTable& table, const TRGDRecord& record);
+    // Counts a record building has just resolved in its table's contents.
+    static void Count(TRGDTableContents& contents, const TRGDRecord& record);
 
     // Describes a failure in result_, if there is one; the reason is put together only then.
     template <class Reason> TStatus Fail(TStatus status, TLoadFault fault, std::int64_t offset, Reason&& reason)

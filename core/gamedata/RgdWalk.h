@@ -201,12 +201,15 @@ public:
         ++frame.next;
         bool recordNamed = false;
         if (names_) {
-            path_.resize(frame.nameLength);
             recordNamed = frame.named && record.HasName();
-            if (recordNamed && kept.record == &record)
-                record.AppendNamePart(path_, kept.name);
-            else if (recordNamed)
-                record.AppendNamePart(path_);
+            if (recordNamed && kept.record == &record) {
+                // Written in place: the path's room is reused from record to record.
+                path_.resize(frame.nameLength + TRGDRecord::NamePartSize(kept.name));
+                record.WriteNamePart(path_.data() + frame.nameLength, kept.name);
+            } else {
+                path_.resize(frame.nameLength);
+                if (recordNamed) record.AppendNamePart(path_);
+            }
         }
         if (const TRGDRefTable* child = record.Child()) {
             stack_.push_back({child, &record, path_.size(), recordNamed, 0}); // frame is no longer valid

@@ -6,12 +6,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 class TStrings;
+
+// Copies a short piece with fixed-size moves that the compiler makes inline, two of them
+// overlapping where the length falls between two sizes; a longer piece goes to memcpy.
+// Returns the end of the copy. A listing is mostly short pieces, and a call of the C
+// library for each cost more than the copy (bench/README.md).
+inline char* PutBytes(char* to, std::string_view piece)
+{
+    const char* from = piece.data();
+    const std::size_t n = piece.size();
+    if (n > 32) {
+        std::memcpy(to, from, n);
+    } else if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+    return to + n;
+}
 
 class TByteSink {
 public:
@@ -27,6 +53,18 @@ public:
     {
         return (lineBreak.empty() || Break(lineBreak)) && Write(head) && (tail.empty() || Write(tail));
     }
+    // Room for up to `size` bytes of output written in place, which count once Commit says
+    // how many were written; or null when the sink lends none (it keeps lines apart, or
+    // refused a piece before, or the size is over what it can lend), and the writer gives
+    // the same bytes to Write and Break instead. A writer that formats straight into the
+    // output spares a copy of every line.
+    virtual char* Reserve(std::size_t size)
+    {
+        static_cast<void>(size);
+        return nullptr;
+    }
+    // The first `used` bytes of the room Reserve lent are output.
+    virtual void Commit(std::size_t used) { static_cast<void>(used); }
 };
 
 // The output in a string.
@@ -102,6 +140,10 @@ public:
 
     bool Write(std::string_view bytes) final;
     bool Line(std::string_view lineBreak, std::string_view head, std::string_view tail) final;
+    // Room in the block being filled, the full block handed on first when there is too
+    // little; none for more than a block.
+    char* Reserve(std::size_t size) final;
+    void Commit(std::size_t used) final { used_ += used; }
     // Hands on what is gathered: true when every block so far was taken.
     bool Flush();
     bool Failed() const { return failed_; }

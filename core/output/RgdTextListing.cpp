@@ -43,7 +43,7 @@ public:
     }
 
     // A record's value: " = VALUE", or the unresolved or unknown marks.
-    void Value(const TRGDRecord& record, std::string& out)
+    static void Value(const TRGDRecord& record, std::string& out)
     {
         switch (record.TypeCode()) {
         case rdtFloat:
@@ -65,23 +65,28 @@ public:
             Unresolved(out);
             return;
         }
-        out += rgdtextlisting::kValueMark;
+        const std::size_t start = out.size();
+        out.resize(start + LongestValue(record));
+        out.resize(static_cast<std::size_t>(WriteScalar(record, out.data() + start) - out.data()));
+    }
+
+    // " = VALUE" of a record that holds a value (HasValue) at `at`, which has room for
+    // LongestValue(record) bytes; returns the end.
+    static char* WriteScalar(const TRGDRecord& record, char* at)
+    {
+        at = PutBytes(at, rgdtextlisting::kValueMark);
         switch (record.TypeCode()) {
         case rdtFloat:
-            rgdtext::AppendFloat(out, *record.WordValue());
-            break;
+            return rgdtext::WriteFloat(at, *record.WordValue());
         case rdtBool:
-            out += *record.WordValue() != 0 ? rgdtextlisting::kTrue : rgdtextlisting::kFalse;
-            break;
+            return PutBytes(at, *record.WordValue() != 0 ? rgdtextlisting::kTrue : rgdtextlisting::kFalse);
         case rdtString:
-            out += rgdtextlisting::kQuote;
-            out += *record.StringValue();
-            out += rgdtextlisting::kQuote;
-            break;
+            *at++ = rgdtextlisting::kQuote;
+            at = PutBytes(at, *record.StringValue());
+            *at++ = rgdtextlisting::kQuote;
+            return at;
         default: // rdtWString
-            rgdtext::DecodeUnits(*record.WStringBytes(), units_);
-            out += WideToCp1252(units_.data(), units_.size());
-            break;
+            return WriteCp1252(at, *record.WStringBytes());
         }
     }
 
@@ -92,21 +97,28 @@ public:
         return !(record.TypeCode() == rdtString && record.KeyHash() == RefKeyHash);
     }
 
+    // The most bytes Value gives for each kind of value, from its type and length alone.
+    // " = 0xHASH (type -2147483648) !!!UNKNOWN!!!" and " = (unresolved)", for a record
+    // without a value.
+    static constexpr std::uint64_t kLongestMark = 3 + 10 + 7 + 11 + 15;
+    static constexpr std::uint64_t kLongestFloat = 3 + rgdtext::kLongestFloatText;
+    static constexpr std::uint64_t kLongestBool = 3 + 5;
+    static constexpr std::uint64_t StringLength(std::uint64_t bytes) { return 3 + 2 + bytes; }
+    static constexpr std::uint64_t WideStringLength(std::uint64_t units) { return 3 + units; } // a byte a unit
+
     // The most bytes Value can give, from the value's type and length alone.
     static std::uint64_t LongestValue(const TRGDRecord& record)
     {
-        // " = 0xHASH (type -2147483648) !!!UNKNOWN!!!" and " = (unresolved)".
-        constexpr std::uint64_t kLongestMark = 3 + 10 + 7 + 11 + 15;
         if (!record.HasValue()) return kLongestMark;
         switch (record.TypeCode()) {
         case rdtFloat:
-            return 3 + 47; // "-", 39 integer digits, ".", six decimals
+            return kLongestFloat;
         case rdtBool:
-            return 3 + 5;
+            return kLongestBool;
         case rdtString:
-            return 3 + 2 + record.StringValue()->size();
-        default: // rdtWString: no code page gives more than three bytes for a unit
-            return 3 + 3 * (record.WStringBytes()->size() / 2);
+            return StringLength(record.StringValue()->size());
+        default: // rdtWString
+            return WideStringLength(record.WStringBytes()->size() / 2);
         }
     }
 
@@ -123,8 +135,6 @@ private:
 
     // A record that building did not reach (it stopped at a failure before it).
     static void Unresolved(std::string& out) { out += " = (unresolved)"; }
-
-    std::u16string units_;
 };
 
 // Writes lines to the sink, a break before each but the first; a walk visitor.
@@ -152,8 +162,20 @@ public:
 
     bool ValueLine(const TRGDRecord& record, std::optional<std::string_view> name)
     {
+        // Most lines are formatted straight into the sink's block.
+        if (record.HasValue()) {
+            const std::string_view head = name.value_or(kNoName);
+            const std::string_view lineBreak = first_ ? std::string_view() : kLineBreak;
+            char* const start = sink_.Reserve(lineBreak.size() + head.size() + TLineTail::LongestValue(record));
+            if (start != nullptr) {
+                first_ = false;
+                char* at = PutBytes(PutBytes(start, lineBreak), head);
+                sink_.Commit(static_cast<std::size_t>(TLineTail::WriteScalar(record, at) - start));
+                return true;
+            }
+        }
         tail_.clear();
-        pieces_.Value(record, tail_);
+        TLineTail::Value(record, tail_);
         return Line(name.value_or(kNoName), tail_);
     }
 
@@ -177,7 +199,6 @@ private:
     }
 
     TByteSink& sink_;
-    TLineTail pieces_;
     std::string tail_;
     bool first_ = true;
 };
@@ -199,6 +220,39 @@ std::optional<TRGDFile::THeaderWords> ListableHeader(const TRGDFile& file)
 // name, and the bytes of its lines when it is listed without a name ("(null)" on every
 // line). A parent adds a child's figures with its own record's name part in front.
 
+// Works out figures for the table and every table below it, each table once and after
+// all its children (a table never leads back to one that encloses it), depth first on a
+// stack of our own: own(table) gives a table's figures, which may use its children's in
+// figures.
+template <class Figures, class Own>
+void ForEachTableBelow(const TRGDRefTable& top, std::unordered_map<const TRGDRefTable*, Figures>& figures, Own own)
+{
+    struct Frame {
+        const TRGDRefTable* table;
+        std::int32_t next;
+    };
+    std::vector<Frame> stack;
+    if (!figures.contains(&top)) stack.push_back({&top, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.table->EntryCount()) {
+            const TRGDRefTable* child = frame.table->Record(frame.next++).Child();
+            if (child != nullptr && !figures.contains(child)) stack.push_back({child, 0});
+            continue;
+        }
+        figures.emplace(frame.table, own(*frame.table));
+        stack.pop_back();
+    }
+}
+
+// The bytes of a table's opening line after its name.
+std::uint64_t ReferenceBytes(const TRGDRefTable& table)
+{
+    std::string text;
+    TLineTail::Reference(table, text);
+    return text.size();
+}
+
 struct TTableSize {
     std::uint64_t lines = 0;        // lines of its records, its own opening line not counted
     std::uint64_t namedLines = 0;   // listed under a name: the lines that begin with that name
@@ -208,57 +262,11 @@ struct TTableSize {
 
 class TSizer {
 public:
-    TSizer() = default;
-    // Figures no smaller than the exact ones, with every record's name part counted as the
-    // longest the dictionary gives.
-    explicit TSizer(const TRGDDic* dictionary)
-        : atMost_(true),
-          longestPart_(std::max<std::uint64_t>(kHexPart, dictionary != nullptr ? dictionary->LongestName() + 4 : 0))
-    {
-    }
-    // Figures no smaller than the above give with any dictionary whose names are at most
-    // longestName characters, whether one is attached yet or not: every record counted as
-    // named (with a dictionary every record below a named table is; a "(null)" line is
-    // shorter than any named one), its name part as the longest such a dictionary gives.
-    static TSizer ForAnyNames(std::size_t longestName)
-    {
-        TSizer sizer;
-        sizer.atMost_ = true;
-        sizer.allNamed_ = true;
-        sizer.longestPart_ = std::max<std::uint64_t>(kHexPart, longestName + 4);
-        return sizer;
-    }
-
     // The figures of the table and of every table below it, each once.
     const TTableSize& Of(const TRGDRefTable& top)
     {
-        // Depth first on a stack of our own; a table is sized once all its children are
-        // (a table never leads back to one that encloses it).
-        struct Frame {
-            const TRGDRefTable* table;
-            std::int32_t next;
-        };
-        std::vector<Frame> stack;
-        if (!sizes_.contains(&top)) stack.push_back({&top, 0});
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next < frame.table->EntryCount()) {
-                const TRGDRefTable* child = frame.table->Record(frame.next++).Child();
-                if (child != nullptr && !sizes_.contains(child)) stack.push_back({child, 0});
-                continue;
-            }
-            sizes_.emplace(frame.table, Own(*frame.table));
-            stack.pop_back();
-        }
+        ForEachTableBelow(top, sizes_, [this](const TRGDRefTable& table) { return Own(table); });
         return sizes_.at(&top);
-    }
-
-    // The bytes of a table's opening line after its name.
-    std::uint64_t ReferenceBytes(const TRGDRefTable& table)
-    {
-        text_.clear();
-        TLineTail::Reference(table, text_);
-        return text_.size();
     }
 
 private:
@@ -268,13 +276,11 @@ private:
         TTableSize size;
         std::int32_t next = 0;
         for (const TRGDRecord& record : table.Records()) {
-            if (!atMost_) rgdwalk::LookAheadNames(table, next++);
+            rgdwalk::LookAheadNames(table, next++);
             // Listed without a name, or a record without one: "(null)" begins its lines.
             std::uint64_t partBytes = 0;
-            const bool named = allNamed_ || record.HasName();
-            if (named && atMost_) {
-                partBytes = longestPart_;
-            } else if (named) {
+            const bool named = record.HasName();
+            if (named) {
                 text_.clear();
                 record.AppendNamePart(text_);
                 partBytes = text_.size();
@@ -297,14 +303,9 @@ private:
                 continue;
             }
             if (!TLineTail::HasLine(record)) continue;
-            std::uint64_t tail = 0;
-            if (atMost_) {
-                tail = TLineTail::LongestValue(record);
-            } else {
-                text_.clear();
-                pieces_.Value(record, text_);
-                tail = text_.size();
-            }
+            text_.clear();
+            TLineTail::Value(record, text_);
+            const std::uint64_t tail = text_.size();
             size.lines = SatAdd(size.lines, 1);
             size.unnamedBytes = SatAdd(size.unnamedBytes, kNoName.size() + tail);
             if (named) {
@@ -317,15 +318,76 @@ private:
         return size;
     }
 
-    // ["0x0000ABCD"], the name part of a key the dictionary does not name.
-    static constexpr std::uint64_t kHexPart = 14;
-
-    bool atMost_ = false;
-    bool allNamed_ = false;
-    std::uint64_t longestPart_ = 0;
     std::unordered_map<const TRGDRefTable*, TTableSize> sizes_;
-    TLineTail pieces_;
     std::string text_;
+};
+
+// ---------------------------------------------------------------------------------------
+// A bound on the size of a listing, from the tables' contents
+//
+// Counted as though every line were named, with every record's part of the name as long
+// as the longest a dictionary gives and every value as long as its type and length allow,
+// a table's lines take three figures: how many there are, how many name parts stand on
+// them together (a line k levels below the table has k), and their bytes after the names.
+// Those follow from the counts building kept of each table's values and from the figures
+// of its nested tables: no record is looked at but the ones that lead to a table, so the
+// bound costs next to nothing beside writing the listing.
+
+struct TBoundFigures {
+    std::uint64_t lines = 0;
+    std::uint64_t parts = 0;
+    std::uint64_t tails = 0;
+};
+
+class TContentsBound {
+public:
+    // The figures of the table and of every table below it, each once.
+    const TBoundFigures& Of(const TRGDRefTable& top)
+    {
+        ForEachTableBelow(top, figures_, [this](const TRGDRefTable& table) { return Own(table); });
+        return figures_.at(&top);
+    }
+
+private:
+    TBoundFigures Own(const TRGDRefTable& table)
+    {
+        const TRGDTableContents& contents = table.Contents();
+        TBoundFigures figures;
+        std::uint64_t children = 0;
+        if (contents.tableEntries > 0) {
+            for (const TRGDRecord& record : table.Records()) {
+                const TRGDRefTable* child = record.Child();
+                if (child == nullptr) continue;
+                // The opening line, with its part, and every line below with this part too.
+                const TBoundFigures& below = figures_.at(child);
+                ++children;
+                figures.lines = SatAdd(figures.lines, SatAdd(1, below.lines));
+                figures.parts = SatAdd(figures.parts, SatAdd(SatAdd(1, below.lines), below.parts));
+                figures.tails = SatAdd(figures.tails, SatAdd(ReferenceBytes(*child), below.tails));
+            }
+        }
+        // Every other record has a line but a reference text; those with a value are
+        // counted by kind, the rest show a mark.
+        const auto own = static_cast<std::uint64_t>(table.EntryCount()) - children -
+                         static_cast<std::uint64_t>(contents.refKeyStrings);
+        const auto valued = static_cast<std::uint64_t>(contents.floats) + static_cast<std::uint64_t>(contents.bools) +
+                            static_cast<std::uint64_t>(contents.strings) +
+                            static_cast<std::uint64_t>(contents.wideStrings);
+        std::uint64_t tails = SatMul(static_cast<std::uint64_t>(contents.floats), TLineTail::kLongestFloat);
+        tails = SatAdd(tails, SatMul(static_cast<std::uint64_t>(contents.bools), TLineTail::kLongestBool));
+        tails = SatAdd(tails, SatAdd(SatMul(static_cast<std::uint64_t>(contents.strings), TLineTail::StringLength(0)),
+                                     contents.stringBytes));
+        tails = SatAdd(tails,
+                       SatAdd(SatMul(static_cast<std::uint64_t>(contents.wideStrings), TLineTail::WideStringLength(0)),
+                              contents.wideUnits));
+        tails = SatAdd(tails, SatMul(own - valued, TLineTail::kLongestMark));
+        figures.lines = SatAdd(figures.lines, own);
+        figures.parts = SatAdd(figures.parts, own);
+        figures.tails = SatAdd(figures.tails, tails);
+        return figures;
+    }
+
+    std::unordered_map<const TRGDRefTable*, TBoundFigures> figures_;
 };
 
 // Lines and their bytes, and the size of the output with a break between lines.
@@ -374,7 +436,7 @@ bool WriteRecord(const TRGDRecord& record, TByteSink& sink)
 
 void AppendValue(std::string& out, const TRGDRecord& record)
 {
-    TLineTail().Value(record, out);
+    TLineTail::Value(record, out);
 }
 
 void AppendReference(std::string& out, const TRGDRefTable& table)
@@ -391,45 +453,63 @@ bool WriteValueLine(const TRGDRecord& record, TByteSink& sink)
 
 namespace {
 
-TListingSize TableSize(const TRGDRefTable& table, TSizer sizer)
+// The size of a table's listing: its opening line when it has one, then its records'
+// lines, each beginning with the table's name (or "(null)").
+TListingSize TableSize(const TRGDRefTable& table, bool atMost, std::size_t longestName)
 {
-    const TTableSize& size = sizer.Of(table);
     std::string name;
     const bool named = table.AppendName(name);
     const bool opening = HasOpeningLine(table);
-    const std::uint64_t openingBytes =
-        opening ? (named ? name.size() : kNoName.size()) + sizer.ReferenceBytes(table) : 0;
+    const std::uint64_t lead = named ? name.size() : kNoName.size();
+    const std::uint64_t openingBytes = opening ? lead + ReferenceBytes(table) : 0;
+    if (atMost) {
+        // ["0x0000ABCD"] is the part of a key the dictionary does not name.
+        const std::uint64_t longestPart = std::max<std::uint64_t>(14, SatAdd(longestName, 4));
+        const TBoundFigures& figures = TContentsBound().Of(table);
+        // A line without a name is "(null)" and its value, which no lead is shorter than.
+        const std::uint64_t recordBytes =
+            SatAdd(SatAdd(SatMul(figures.lines, std::max<std::uint64_t>(lead, kNoName.size())),
+                          SatMul(figures.parts, longestPart)),
+                   figures.tails);
+        return WithLineBreaks(SatAdd(opening ? 1 : 0, figures.lines), SatAdd(openingBytes, recordBytes));
+    }
+    const TTableSize& size = TSizer().Of(table);
     const std::uint64_t recordBytes =
         named ? SatAdd(SatMul(size.namedLines, name.size()), size.namedBytes) : size.unnamedBytes;
     return WithLineBreaks(SatAdd(opening ? 1 : 0, size.lines), SatAdd(openingBytes, recordBytes));
 }
 
-TListingSize DocumentSize(const TRGDFile& file, TSizer sizer)
+TListingSize DocumentSize(const TRGDFile& file, bool atMost, std::size_t longestName)
 {
     if (!ListableHeader(file)) return {};
     // The header's lines do not depend on the file's words but for their digits, which
     // are always eight: counted by writing them.
     TCountingSink header;
     WriteHeader(file, header);
-    return Joined({header.breaks + 1, header.bytes}, TableSize(*file.RootTable(), std::move(sizer)));
+    return Joined({header.breaks + 1, header.bytes}, TableSize(*file.RootTable(), atMost, longestName));
+}
+
+// The longest name a table's dictionary gives, or none.
+std::size_t LongestName(const TRGDDic* dictionary)
+{
+    return dictionary != nullptr ? dictionary->LongestName() : 0;
 }
 
 } // namespace
 
 TListingSize ListingSize(const TRGDFile& file, bool atMost)
 {
-    return DocumentSize(file,
-                        atMost && file.RootTable() != nullptr ? TSizer(file.RootTable()->Dictionary()) : TSizer());
+    return DocumentSize(file, atMost, file.RootTable() != nullptr ? LongestName(file.RootTable()->Dictionary()) : 0);
 }
 
 TListingSize ListingSizeForAnyNames(const TRGDFile& file, std::size_t longestName)
 {
-    return DocumentSize(file, TSizer::ForAnyNames(longestName));
+    return DocumentSize(file, true, longestName);
 }
 
 TListingSize TableSize(const TRGDRefTable& table, bool atMost)
 {
-    return TableSize(table, atMost ? TSizer(table.Dictionary()) : TSizer());
+    return TableSize(table, atMost, LongestName(table.Dictionary()));
 }
 
 } // namespace rgdtextlisting

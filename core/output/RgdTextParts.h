@@ -61,6 +61,8 @@ inline constexpr std::string_view kEntryName = ",\"name\":";
 inline constexpr std::string_view kEntryType = ",\"type\":";
 inline constexpr std::string_view kEntryValue = ",\"value\":";
 inline constexpr std::string_view kNull = "null";
+inline constexpr std::string_view kTrue = "true";
+inline constexpr std::string_view kFalse = "false";
 // The strings a float's value is where it is no number, between quotes: NaN and the infinities.
 inline constexpr std::string_view kNanString = "nan";
 inline constexpr std::string_view kInfinityString = "inf";

@@ -45,6 +45,16 @@ std::string WideToCp1252(const char16_t* units, std::size_t count)
     return out;
 }
 
+char* WriteCp1252(char* at, std::string_view unitBytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(unitBytes.data());
+    for (std::size_t i = 0; i + 1 < unitBytes.size(); i += 2) {
+        const int byte = UnicodeToCp1252(static_cast<char16_t>(b[i] | b[i + 1] << 8));
+        *at++ = byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return at;
+}
+
 #ifdef _WIN32
 
 namespace {

@@ -21,6 +21,9 @@ int UnicodeToCp1252(char16_t unit);
 // look-alike. The same on every system, whatever its own code page: a listing made on one
 // machine is read back on another.
 std::string WideToCp1252(const char16_t* units, std::size_t count);
+// The same for units stored as little-endian byte pairs, written at `at`, one byte a unit;
+// returns the end.
+char* WriteCp1252(char* at, std::string_view unitBytes);
 
 // A file name held as 8-bit text, as a path for std::filesystem. Elsewhere the bytes are
 // the name. On Windows the text is UTF-8, so that every name Windows allows can be held;

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -600,6 +601,29 @@ TEST(DumpJson, FloatsAreTheShortestTextThatReadsBack)
         }
         EXPECT_LE(out.size(), std::strlen(fewest)) << out << " vs " << fewest;
     }
+}
+
+// The shortest text of a float is the library's std::to_chars, byte for byte: over a
+// spread of every sign, exponent and fraction, and at the edges of every exponent. (The
+// whole range of floats was held to it when the writer came; bench/README.md.)
+TEST(DumpJson, FloatsAreWrittenAsTheLibraryWritesThem)
+{
+    auto expectSame = [](std::uint32_t bits) {
+        if (((bits >> 23) & 0xFF) == 0xFF || bits == 0x80000000u) return; // strings, and "-0.0"
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        char text[64];
+        const std::string library(text, std::to_chars(text, text + sizeof text, value).ptr);
+        std::string out;
+        rgdjson::AppendJsonFloat(out, bits);
+        ASSERT_EQ(out, library) << Hex(bits);
+    };
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) expectSame(static_cast<std::uint32_t>(bits));
+    for (std::uint32_t field = 0; field < 255; ++field)
+        for (const std::uint32_t sign : {0u, 0x80000000u})
+            for (const std::uint32_t fraction : {0u, 1u, 2u, 3u, 0x400000u, 0x7FFFFDu, 0x7FFFFEu, 0x7FFFFFu})
+                expectSame(sign | field << 23 | fraction);
+    for (std::uint32_t whole = 0; whole < 300000; ++whole) expectSame(BitsOf(static_cast<float>(whole)));
 }
 
 TEST(DumpJson, StringsAreEscapedAndDecoded)

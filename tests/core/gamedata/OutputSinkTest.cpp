@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,66 @@ TEST(OutputSink, BufferedSinkCanBeLeftUnflushed)
     }
     ASSERT_EQ(taken.blocks.size(), 4u); // the fifth was never handed on
     for (int k = 0; k < 4; ++k) EXPECT_EQ(taken.blocks[k], std::string(TBufferedSink::kBlockSize - 1, 'a' + k));
+}
+
+// A buffered sink lends room that most lines are formatted straight into; a string sink
+// lends none, and takes the same lines piece by piece. Both give the same bytes, across
+// blocks, for every kind of value: long strings and long names that do not fit in the room
+// left, or in any block, go piece by piece in between.
+TEST(OutputSink, LinesFormattedInPlaceAreThoseWrittenPieceByPiece)
+{
+    rgdwriter::Table root;
+    const std::string longText(TBufferedSink::kBlockSize + 5, 'q');
+    const std::string escapes = "tab\there \"quoted\" back\\slash \x01 caf\xE9 \x81";
+    for (std::uint32_t i = 0; i < 60000; ++i) {
+        const std::uint32_t key = 0x1000 + i;
+        switch (i % 7) {
+        case 0:
+            root.Float(key, static_cast<float>(i) * -1.37f + 0.5f);
+            break;
+        case 1:
+            root.Bool(key, i % 3);
+            break;
+        case 2:
+            root.String(key, i == 2 ? std::string_view(longText) : std::string_view(escapes).substr(0, i % 40));
+            break;
+        case 3:
+            root.WString(key, std::u16string(u"wide \u00E9\u0416\xD83D\xDE00 ").substr(0, i % 12));
+            break;
+        case 4:
+            root.Value(key, 77, "");
+            break;
+        case 5:
+            root.Nested(key, rgdwriter::Table().Float(0x11, 1e30f).String(RefKeyHash, "ref").Bool(0x22, 1));
+            break;
+        default:
+            root.Float(key, std::ldexp(1.0f, static_cast<int>(i % 250) - 140));
+            break;
+        }
+    }
+    Names names = kExampleNames;
+    names.push_back({0x1003, std::string(TBufferedSink::kBlockSize / 2, 'n')});
+    names.push_back({0x1010, "named \"key\""});
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        Loaded loaded = named ? Loaded(rgdwriter::File(root), names) : Loaded(rgdwriter::File(root));
+        ASSERT_EQ(loaded.status, rcOk);
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(json);
+            auto write = [&](TByteSink& sink) {
+                return json ? rgdjson::WriteJson(loaded.File(), sink)
+                            : rgdtextlisting::WriteListing(loaded.File(), sink);
+            };
+            TStringSink pieces;
+            ASSERT_TRUE(write(pieces));
+            TBlocks taken;
+            TBufferedSink room(taken.Writer());
+            ASSERT_TRUE(write(room));
+            ASSERT_TRUE(room.Flush());
+            EXPECT_GT(taken.blocks.size(), 2u);
+            EXPECT_TRUE(Joined(taken.blocks) == pieces.text);
+        }
+    }
 }
 
 TEST(OutputSink, OutputsThroughSinksAreTheLinesOfTheListing)
