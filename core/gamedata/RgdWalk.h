@@ -142,6 +142,9 @@ struct TStep {
     std::optional<std::string_view> name;
     // Record: where the value's bytes lie (see above).
     std::optional<TRGDByteRange> bytes;
+    // Record, and Open with a record, in a walk that looks names up: the dictionary's name
+    // for the record's key, or none where it names none or the table has no dictionary.
+    std::optional<std::string_view> keyName;
 };
 
 // The walk one step at a time, for a caller that pulls steps as it goes (reading an edit
@@ -154,7 +157,10 @@ public:
     {
         TCursor cursor(names, looksUpNames, bytes);
         if (names) cursor.named_ = table.AppendName(cursor.path_);
-        cursor.first_ = {TStep::Open, &table, table.Owner(), cursor.Name(cursor.named_), std::nullopt};
+        cursor.first_ = {
+            TStep::Open,   &table,
+            table.Owner(), cursor.Name(cursor.named_),
+            std::nullopt,  looksUpNames && table.Owner() != nullptr ? KeyName(*table.Owner()) : std::nullopt};
         cursor.top_ = &table;
         cursor.topRecord_ = table.Owner();
         return cursor;
@@ -166,11 +172,18 @@ public:
         TCursor cursor(names, looksUpNames, bytes);
         if (names) cursor.named_ = record.AppendName(cursor.path_);
         if (const TRGDRefTable* child = record.Child()) {
-            cursor.first_ = {TStep::Open, child, &record, cursor.Name(cursor.named_), std::nullopt};
+            cursor.first_ = {TStep::Open,  child,
+                             &record,      cursor.Name(cursor.named_),
+                             std::nullopt, looksUpNames ? KeyName(record) : std::nullopt};
             cursor.top_ = child;
             cursor.topRecord_ = &record;
         } else {
-            cursor.first_ = {TStep::Record, record.Parent(), &record, cursor.Name(cursor.named_), record.ValueBytes()};
+            cursor.first_ = {TStep::Record,
+                             record.Parent(),
+                             &record,
+                             cursor.Name(cursor.named_),
+                             record.ValueBytes(),
+                             looksUpNames ? KeyName(record) : std::nullopt};
         }
         return cursor;
     }
@@ -187,36 +200,30 @@ public:
         if (stack_.empty()) return false;
         Frame& frame = stack_.back();
         if (frame.next >= frame.table->EntryCount()) {
-            step = {TStep::Close, frame.table, frame.record, std::nullopt, std::nullopt};
+            step = {TStep::Close, frame.table, frame.record, std::nullopt, std::nullopt, std::nullopt};
             stack_.pop_back();
             return true;
         }
         const TRGDRecord& record = frame.table->Record(frame.next);
         // Taken before looking ahead, which fills the same place for the record kNameAhead on.
         const TKeptName kept = kept_[static_cast<std::size_t>(frame.next % kNameAhead)];
-        if (names_ && looksUpNames_)
-            LookAheadKeptNames(*frame.table, frame.next);
-        else if (looksUpNames_)
-            LookAheadNames(*frame.table, frame.next);
+        if (looksUpNames_) LookAheadKeptNames(*frame.table, frame.next);
         ++frame.next;
-        bool recordNamed = false;
+        const bool recordNamed = names_ && frame.named && record.HasName();
+        std::optional<std::string_view> keyName;
+        if (looksUpNames_ || recordNamed) keyName = kept.record == &record ? kept.name : KeyName(record);
         if (names_) {
-            recordNamed = frame.named && record.HasName();
-            if (recordNamed && kept.record == &record) {
-                // Written in place: the path's room is reused from record to record.
-                path_.resize(frame.nameLength + TRGDRecord::NamePartSize(kept.name));
-                record.WriteNamePart(path_.data() + frame.nameLength, kept.name);
-            } else {
-                path_.resize(frame.nameLength);
-                if (recordNamed) record.AppendNamePart(path_);
-            }
+            // Written in place: the path's room is reused from record to record.
+            path_.resize(frame.nameLength + (recordNamed ? TRGDRecord::NamePartSize(keyName) : 0));
+            if (recordNamed) record.WriteNamePart(path_.data() + frame.nameLength, keyName);
         }
         if (const TRGDRefTable* child = record.Child()) {
             stack_.push_back({child, &record, path_.size(), recordNamed, 0}); // frame is no longer valid
-            step = {TStep::Open, child, &record, Name(recordNamed), std::nullopt};
+            step = {TStep::Open, child, &record, Name(recordNamed), std::nullopt, keyName};
             return true;
         }
-        step = {TStep::Record, frame.table, &record, Name(recordNamed), bytes_ ? record.ValueBytes() : std::nullopt};
+        step = {TStep::Record, frame.table, &record, Name(recordNamed), bytes_ ? record.ValueBytes() : std::nullopt,
+                keyName};
         return true;
     }
 
@@ -237,7 +244,7 @@ private:
         std::optional<std::string_view> name; // the dictionary's answer
     };
 
-    // LookAheadNames, for a walk that puts names together: the key kNameAhead records on is
+    // LookAheadNames, for a walk that looks names up: the key kNameAhead records on is
     // looked up then, its name brought into the cache, and the answer kept for when the
     // walk reaches its record, which so looks its key up once rather than twice (the look
     // ahead and the name). A listing is mostly such lookups (bench/README.md).
@@ -249,6 +256,13 @@ private:
         const std::optional<std::string_view> name = dictionary->NameOf(ahead.KeyHash());
         if (name) __builtin_prefetch(name->data());
         kept_[static_cast<std::size_t>((next + kNameAhead) % kNameAhead)] = {&ahead, name};
+    }
+
+    // The dictionary's name for a record's key, looked up now.
+    static std::optional<std::string_view> KeyName(const TRGDRecord& record)
+    {
+        const TRGDDic* dictionary = record.Parent() != nullptr ? record.Parent()->Dictionary() : nullptr;
+        return dictionary != nullptr ? dictionary->NameOf(record.KeyHash()) : std::nullopt;
     }
 
     std::optional<std::string_view> Name(bool named) const
@@ -282,16 +296,21 @@ template <class Visitor> bool Visit(TCursor cursor, Visitor& visitor)
     TStep step;
     while (cursor.Next(step)) {
         bool go = true;
-        switch (step.kind) {
-        case TStep::Open:
-            go = visitor.TableOpen(*step.table, step.record, step.name);
-            break;
-        case TStep::Record:
-            go = visitor.Record(*step.record, step.name, step.bytes);
-            break;
-        case TStep::Close:
-            go = visitor.TableClose(*step.table, step.record);
-            break;
+        if constexpr (requires { visitor.Step(step); }) {
+            // A visitor that takes whole steps (for their keys' names) is given them so.
+            go = visitor.Step(step);
+        } else {
+            switch (step.kind) {
+            case TStep::Open:
+                go = visitor.TableOpen(*step.table, step.record, step.name);
+                break;
+            case TStep::Record:
+                go = visitor.Record(*step.record, step.name, step.bytes);
+                break;
+            case TStep::Close:
+                go = visitor.TableClose(*step.table, step.record);
+                break;
+            }
         }
         if (!go) return false;
     }

@@ -268,13 +268,28 @@ struct TParts {
 };
 
 // Writes the document piece by piece: most entries formatted straight into the sink's
-// room, and through a line for the rest. A walk visitor that needs no path names.
+// room, and through a line for the rest. A walk visitor that takes the walk's steps, each
+// entry with its key's name as the walk looked it up ahead.
 class TWriter {
 public:
+    // Entries need no path names, only their own keys' names (TStep::keyName).
     static constexpr bool kNames = false;
-    static constexpr bool kLooksUpNames = true; // every entry's name
+    static constexpr bool kLooksUpNames = true;
+    static constexpr bool kBytes = false;
 
-    TWriter(TByteSink& sink, const TRGDDic* dictionary) : sink_(sink), dictionary_(dictionary) {}
+    explicit TWriter(TByteSink& sink) : sink_(sink) {}
+
+    bool Step(const rgdwalk::TStep& step)
+    {
+        switch (step.kind) {
+        case rgdwalk::TStep::Open:
+            return TableOpen(*step.table, step.record, step.keyName);
+        case rgdwalk::TStep::Record:
+            return Record(*step.record, step.keyName);
+        default:
+            return TableClose(*step.table, step.record);
+        }
+    }
 
     bool Start(const TRGDFile::THeaderWords& words)
     {
@@ -284,17 +299,16 @@ public:
         return Flush();
     }
 
-    bool TableOpen(const TRGDRefTable& table, const TRGDRecord* record, std::optional<std::string_view>)
+    bool TableOpen(const TRGDRefTable& table, const TRGDRecord* record, std::optional<std::string_view> name)
     {
-        if (record != nullptr && !EntryStart(*record)) return false;
+        if (record != nullptr && !EntryStart(*record, name)) return false;
         TParts::TableStart(line_, table);
         first_ = true;
         return Flush();
     }
 
-    bool Record(const TRGDRecord& record, std::optional<std::string_view>, const std::optional<TRGDByteRange>&)
+    bool Record(const TRGDRecord& record, std::optional<std::string_view> name)
     {
-        const std::optional<std::string_view> name = TParts::NameOf(dictionary_, record);
         const std::uint64_t room = TParts::kComma.size() + TParts::kBreak.size() + TParts::EntryStartRoom(name) +
                                    TParts::ScalarValueRoom(record) + TParts::kEntryEnd.size();
         if (char* const start = room <= SIZE_MAX ? sink_.Reserve(static_cast<std::size_t>(room)) : nullptr) {
@@ -339,7 +353,6 @@ private:
                       [&](char* at) { return TParts::WriteEntryStart(at, record, name); });
         return true;
     }
-    bool EntryStart(const TRGDRecord& record) { return EntryStart(record, TParts::NameOf(dictionary_, record)); }
 
     // The line so far to the sink.
     bool Flush()
@@ -350,7 +363,6 @@ private:
     }
 
     TByteSink& sink_;
-    const TRGDDic* dictionary_;
     std::string line_;
     std::u16string units_;
     bool first_ = true;
@@ -517,8 +529,9 @@ bool WriteJson(const TRGDFile& file, TByteSink& sink)
 {
     const auto words = WritableHeader(file);
     if (!words) return false;
-    TWriter writer(sink, file.Dictionary());
-    return writer.Start(*words) && rgdwalk::WalkTable(*file.RootTable(), writer) && writer.Finish();
+    TWriter writer(sink);
+    if (!writer.Start(*words)) return false;
+    return rgdwalk::WalkTable(*file.RootTable(), writer) && writer.Finish();
 }
 
 TListingSize JsonSize(const TRGDFile& file, bool atMost)

@@ -235,7 +235,8 @@ void ForEachTableBelow(const TRGDRefTable& top, std::unordered_map<const TRGDRef
     if (!figures.contains(&top)) stack.push_back({&top, 0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next < frame.table->EntryCount()) {
+        // Only a table with table entries has children to look for.
+        if (frame.table->Contents().tableEntries > 0 && frame.next < frame.table->EntryCount()) {
             const TRGDRefTable* child = frame.table->Record(frame.next++).Child();
             if (child != nullptr && !figures.contains(child)) stack.push_back({child, 0});
             continue;
