@@ -43,7 +43,7 @@ std::string CountText(std::uint64_t count)
 std::string TWindowCommands::TooLargeMessage(std::uint64_t lines, std::uint64_t bytes)
 {
     return "This file is valid, but its listing of " + CountText(lines) + " lines (" + CountText(bytes) +
-           " bytes) is too large to show here. velkor-dump can write it to a file.";
+           " bytes) is too large to show here. " + kDumpProgram + " can write it to a file.";
 }
 
 TWindowCommands::TWindowCommands(TWindowToolkit& toolkit, std::unique_ptr<TRGDFile>& document)
@@ -161,7 +161,7 @@ void TWindowCommands::ShutDown()
 
 bool TWindowCommands::ListingFits(std::uint64_t lines, std::uint64_t bytes) const
 {
-    if (bytes > kMaxListingBytes) return false;
+    if (bytes > toolkit_.MaxListingBytes()) return false;
     const auto available = toolkit_.AvailableMemory();
     if (!available) return true;
     const auto cost = toolkit_.TextCost();
