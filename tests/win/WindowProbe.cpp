@@ -30,7 +30,8 @@
 //                                 times a text of LINES lines put into a text area of the
 //                                 KIND (as for longline) in one piece, as velkor.exe puts
 //                                 a listing into its own, until shown and painted, then
-//                                 one key typed at its end, and prints both
+//                                 one key typed at its end, and prints both (the first
+//                                 with the CPU time it took)
 
 #include "MainFormLayout.h"
 
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +273,18 @@ HWND MakeTextArea(const std::string& kind)
 // whole text in one piece (one SetWindowText into an EDIT, one EM_STREAMIN into a rich
 // edit), then shown and painted; then one key typed at the text's end, until painted.
 // Prints the two times and the characters held.
+// The CPU time this process has used, user and system, in seconds: on a shared machine a
+// steadier measure than the clock.
+double ProcessSeconds()
+{
+    FILETIME created, ended, system, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &system, &user)) return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(user) + seconds(system);
+}
+
 int SetTextTime(long lines, const std::string& kind)
 {
     std::wstring text;
@@ -284,6 +298,7 @@ int SetTextTime(long lines, const std::string& kind)
         return 1;
     }
     ShowWindow(area, SW_HIDE);
+    const double cpuStart = ProcessSeconds();
     const auto start = std::chrono::steady_clock::now();
     BOOL done = FALSE;
     if (kind == "edit") {
@@ -310,6 +325,7 @@ int SetTextTime(long lines, const std::string& kind)
     ShowWindow(area, SW_SHOW);
     UpdateWindow(area);
     const auto shown = std::chrono::steady_clock::now();
+    const double cpuShown = ProcessSeconds();
     const auto length = SendMessageW(area, WM_GETTEXTLENGTH, 0, 0);
     SendMessageW(area, EM_SETSEL, static_cast<WPARAM>(length), length);
     SendMessageW(area, WM_CHAR, L'x', 1);
@@ -317,10 +333,10 @@ int SetTextTime(long lines, const std::string& kind)
     const auto typed = std::chrono::steady_clock::now();
     const std::chrono::duration<double> showTook = shown - start;
     const std::chrono::duration<double> typeTook = typed - shown;
-    std::printf("%s, %ld lines, %zu bytes: %s and shown in %.2f s; one key typed at its end in %.3f s; %ld "
-                "characters held\n",
-                kind.c_str(), lines, text.size(), done ? "taken" : "refused", showTook.count(), typeTook.count(),
-                static_cast<long>(length));
+    std::printf("%s, %ld lines, %zu bytes: %s and shown in %.2f s (%.2f s of CPU); one key typed at its end in "
+                "%.3f s; %ld characters held\n",
+                kind.c_str(), lines, text.size(), done ? "taken" : "refused", showTook.count(), cpuShown - cpuStart,
+                typeTook.count(), static_cast<long>(length));
     DestroyWindow(area);
     return done ? 0 : 1;
 }
