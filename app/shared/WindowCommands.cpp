@@ -46,6 +46,12 @@ std::string TWindowCommands::TooLargeMessage(std::uint64_t lines, std::uint64_t 
            " bytes) is too large to show here. " + kDumpProgram + " can write it to a file.";
 }
 
+std::string TWindowCommands::TooLargeTextMessage(const std::string& path, std::uint64_t bytes, std::uint64_t limit)
+{
+    return "Cannot open file \"" + path + "\" as text. It is " + CountText(bytes) + " bytes long, more than the " +
+           CountText(limit) + " the text area takes.";
+}
+
 TWindowCommands::TWindowCommands(TWindowToolkit& toolkit, std::unique_ptr<TRGDFile>& document)
     : toolkit_(toolkit), document_(document)
 {
@@ -107,6 +113,11 @@ void TWindowCommands::OpenTXT()
 void TWindowCommands::OpenTXTFile(const std::string& path)
 {
     toolkit_.ClearMemo();
+    // A text the area would take as long to lay out as a refused listing is refused too.
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(PathFromName(path), ec);
+    if (!ec && bytes > toolkit_.MaxListingBytes())
+        throw EFileError(TooLargeTextMessage(path, bytes, toolkit_.MaxListingBytes()));
     toolkit_.LoadMemoFromFile(path);
 }
 

@@ -85,6 +85,8 @@ public:
 
     // Open RGD and Open TXT after their dialogs, for a path chosen some other way. Open RGD
     // refuses, with an "Error" box, a valid file whose listing the text area cannot hold.
+    // Open TXT refuses, with an EFileError, a file larger than the text area takes (the
+    // toolkit's MaxListingBytes), once the area is cleared.
     void OpenRGDFile(const std::string& path);
     void OpenTXTFile(const std::string& path);
     // A file given on the command line or dropped on the window: a name ending in ".txt"
@@ -102,6 +104,8 @@ public:
     bool ListingFits(std::uint64_t lines, std::uint64_t bytes) const;
     // The text of the box that refuses a listing too large for the text area.
     static std::string TooLargeMessage(std::uint64_t lines, std::uint64_t bytes);
+    // The message of the error that refuses a text file too large for the text area.
+    static std::string TooLargeTextMessage(const std::string& path, std::uint64_t bytes, std::uint64_t limit);
 
 private:
     TWindowToolkit& toolkit_;

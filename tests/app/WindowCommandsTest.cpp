@@ -484,6 +484,39 @@ TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
     EXPECT_EQ(window.toolkit.text, "");
 }
 
+TEST(WindowCommands, TextFileLargerThanTheAreaTakesIsRefusedOnceTheAreaIsCleared)
+{
+    TempDir dir;
+    const std::string text = "one\r\ntwo\tthree";
+    const auto txt = dir.Write("in.txt", text);
+    // The toolkit's limit at the file's size, and a byte below it.
+    for (const std::uint64_t limit : {std::uint64_t{text.size()}, std::uint64_t{text.size() - 1}}) {
+        SCOPED_TRACE(limit);
+        TWindow window;
+        window.toolkit.maxListingBytes = limit;
+        window.toolkit.text = "kept";
+        if (limit >= text.size()) {
+            window.commands.OpenTXTFile(txt);
+            EXPECT_THAT(window.toolkit.log, ElementsAre("clear", "load " + txt));
+            EXPECT_EQ(window.toolkit.text, text);
+            continue;
+        }
+        try {
+            window.commands.OpenTXTFile(txt);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.what(), "Cannot open file \"" + txt +
+                                        "\" as text. It is 14 bytes long, more than the 13 "
+                                        "the text area takes.");
+        }
+        EXPECT_THAT(window.toolkit.log, ElementsAre("clear"));
+        EXPECT_EQ(window.toolkit.text, "");
+    }
+    EXPECT_EQ(TWindowCommands::TooLargeTextMessage("big.txt", 176226413, 1000000),
+              "Cannot open file \"big.txt\" as text. It is 176,226,413 bytes long, more than the 1,000,000 the text "
+              "area takes.");
+}
+
 TEST(WindowCommands, TooLargeMessageGroupsTheDigitsWhateverTheLocale)
 {
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();

@@ -260,9 +260,10 @@ close_with Return Error "$box"
 no_box
 
 # Open RGD on a valid file whose listing is more than the text area takes (50,000 floats,
-# about 1.6 MB of text): the "Error" box says the size velkor-dump.exe lists and that it
+# about 1.9 MB of text): the "Error" box says the size velkor-dump.exe lists and that it
 # writes such a listing, at once rather than after the control has laid the text out; the
-# text area stays hidden and empty, and the window answers the next Open RGD.
+# text area stays hidden and empty, and the window answers the next Open RGD. Open TXT
+# refuses the listing as a text file.
 python3 - "$work/large.rgd" <<'PY' || fail "cannot make a file with a large listing"
 import struct, sys
 count = 50000
@@ -293,6 +294,15 @@ wait_until 20 shown || fail "Open RGD after the refused one showed no listing"
 memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD following the refused one"
 no_box
 echo "Open RGD on a listing of $large_bytes bytes: \"Error\" box with its size, and the window goes on"
+# The same listing as a text file: Open TXT clears the text area and refuses it alike.
+click 41 83
+choose_in_dialog Open "$(windows_path "$work/large.txt")"
+box="$(box_says Velkor "large\\.txt\" as text\\. It is $(grouped "$large_bytes") bytes long, more than the 1,000,000 the text area takes\\.")" ||
+  exit 1
+close_with Return Velkor "$box"
+no_box
+memo_is "" "after the refused Open TXT"
+echo "Open TXT on the same listing: refused with a box that says its size, the text area cleared"
 
 # Open TXT at (4, 72) on a file holding a NUL byte: refused with a box that says why,
 # and the text area stays cleared rather than holding half the file.
