@@ -374,6 +374,11 @@ TWindowToolkit::TTextCost TMainForm::TextCost() const
     return {4.0, 8.0};
 }
 
+std::uint64_t TMainForm::MaxListingBytes() const
+{
+    return kMaxListingBytes;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     RunGuarded([this] { FormClose(); });

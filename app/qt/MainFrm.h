@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,9 @@ public:
 
     // The current document, or none.
     std::unique_ptr<TRGDFile> RGDFile;
+
+    // The most text the text area takes, whatever memory is free.
+    static constexpr std::uint64_t kMaxListingBytes = std::uint64_t{1} << 30;
 
     // The commands. The buttons and the close box run them inside the window's error
     // guard; called directly, they let their exceptions out.
@@ -93,6 +97,7 @@ private:
     void Terminate() override;
     std::optional<std::uint64_t> AvailableMemory() const override;
     TTextCost TextCost() const override;
+    std::uint64_t MaxListingBytes() const override;
 
     TDialogProvider& dialogs_;
     TWindowCommands commands_{*this, RGDFile};

@@ -43,7 +43,13 @@ std::string CountText(std::uint64_t count)
 std::string TWindowCommands::TooLargeMessage(std::uint64_t lines, std::uint64_t bytes)
 {
     return "This file is valid, but its listing of " + CountText(lines) + " lines (" + CountText(bytes) +
-           " bytes) is too large to show here. velkor-dump can write it to a file.";
+           " bytes) is too large to show here. " + kDumpProgram + " can write it to a file.";
+}
+
+std::string TWindowCommands::TooLargeTextMessage(const std::string& path, std::uint64_t bytes, std::uint64_t limit)
+{
+    return "Cannot open file \"" + path + "\" as text. It is " + CountText(bytes) + " bytes long, more than the " +
+           CountText(limit) + " the text area takes.";
 }
 
 TWindowCommands::TWindowCommands(TWindowToolkit& toolkit, std::unique_ptr<TRGDFile>& document)
@@ -107,6 +113,11 @@ void TWindowCommands::OpenTXT()
 void TWindowCommands::OpenTXTFile(const std::string& path)
 {
     toolkit_.ClearMemo();
+    // A text the area would take as long to lay out as a refused listing is refused too.
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(PathFromName(path), ec);
+    if (!ec && bytes > toolkit_.MaxListingBytes())
+        throw EFileError(TooLargeTextMessage(path, bytes, toolkit_.MaxListingBytes()));
     toolkit_.LoadMemoFromFile(path);
 }
 
@@ -161,7 +172,7 @@ void TWindowCommands::ShutDown()
 
 bool TWindowCommands::ListingFits(std::uint64_t lines, std::uint64_t bytes) const
 {
-    if (bytes > kMaxListingBytes) return false;
+    if (bytes > toolkit_.MaxListingBytes()) return false;
     const auto available = toolkit_.AvailableMemory();
     if (!available) return true;
     const auto cost = toolkit_.TextCost();

@@ -55,14 +55,21 @@ public:
         double perLine = 0;
     };
     virtual TTextCost TextCost() const = 0;
+    // The most text the text area takes while the window still answers: a listing larger
+    // than this is refused, whatever memory is free.
+    virtual std::uint64_t MaxListingBytes() const = 0;
 };
 
 // The commands of the main window over a toolkit and the window's document slot, which
 // holds the current document or none.
 class TWindowCommands {
 public:
-    // The most text the text area ever takes, whatever memory is free.
-    static constexpr std::uint64_t kMaxListingBytes = std::uint64_t{1} << 30;
+    // The program that writes a listing the window refuses to a file, as the user runs it.
+#ifdef _WIN32
+    static constexpr const char* kDumpProgram = "velkor-dump.exe";
+#else
+    static constexpr const char* kDumpProgram = "velkor-dump";
+#endif
 
     TWindowCommands(TWindowToolkit& toolkit, std::unique_ptr<TRGDFile>& document);
 
@@ -78,6 +85,8 @@ public:
 
     // Open RGD and Open TXT after their dialogs, for a path chosen some other way. Open RGD
     // refuses, with an "Error" box, a valid file whose listing the text area cannot hold.
+    // Open TXT refuses, with an EFileError, a file larger than the text area takes (the
+    // toolkit's MaxListingBytes), once the area is cleared.
     void OpenRGDFile(const std::string& path);
     void OpenTXTFile(const std::string& path);
     // A file given on the command line or dropped on the window: a name ending in ".txt"
@@ -89,11 +98,14 @@ public:
     void ReleaseDocument();
     void ShutDown();
 
-    // Whether the text area can take a listing of this size now: at most kMaxListingBytes
-    // of text, and no more than the memory that is free holds at the text area's cost.
+    // Whether the text area can take a listing of this size now: at most the toolkit's
+    // MaxListingBytes of text, and no more than the memory that is free holds at the text
+    // area's cost.
     bool ListingFits(std::uint64_t lines, std::uint64_t bytes) const;
     // The text of the box that refuses a listing too large for the text area.
     static std::string TooLargeMessage(std::uint64_t lines, std::uint64_t bytes);
+    // The message of the error that refuses a text file too large for the text area.
+    static std::string TooLargeTextMessage(const std::string& path, std::uint64_t bytes, std::uint64_t limit);
 
 private:
     TWindowToolkit& toolkit_;

@@ -680,3 +680,11 @@ TWindowToolkit::TTextCost TMainForm::TextCost() const
     // of text in 90,000 lines). The larger figure keeps both on the safe side.
     return {10.0, 48.0};
 }
+
+std::uint64_t TMainForm::MaxListingBytes() const
+{
+    // The EDIT control lays out the whole text as it takes it, and the window answers
+    // nothing meanwhile: wine's takes a megabyte in about two seconds and slows further
+    // beyond (bench/README.md), so a larger listing is refused rather than left to hang.
+    return kMaxListingBytes;
+}

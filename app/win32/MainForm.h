@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ public:
     // The current document, or none.
     std::unique_ptr<TRGDFile> RGDFile;
 
+    // The most text the text area takes, whatever memory is free: as much as its control
+    // takes in a couple of seconds.
+    static constexpr std::uint64_t kMaxListingBytes = 1000000;
+
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,6 +84,7 @@ private:
     void Terminate() override;
     std::optional<std::uint64_t> AvailableMemory() const override;
     TTextCost TextCost() const override;
+    std::uint64_t MaxListingBytes() const override;
 
     // The file name each dialog was left with, offered again the next time.
     std::string dialogFileNames_[3];

@@ -50,7 +50,7 @@ private slots:
         QVERIFY(form.RGDFile);
         QVERIFY(form.RGDFile->RootTable() != nullptr);
         const TListingSize size = ListingSize(*form.RGDFile);
-        QVERIFY(size.bytes > TWindowCommands::kMaxListingBytes);
+        QVERIFY(size.bytes > TMainForm::kMaxListingBytes);
         const std::vector<TBox> expected{{TWindowCommands::TooLargeMessage(size.lines, size.bytes), "Error"}};
         QCOMPARE(boxes.Others(), expected);
         QVERIFY(boxes.Others()[0].first.starts_with("This file is valid, but its listing of "));

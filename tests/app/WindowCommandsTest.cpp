@@ -92,6 +92,7 @@ public:
     void Terminate() override { log.emplace_back("terminate"); }
     std::optional<std::uint64_t> AvailableMemory() const override { return available; }
     TTextCost TextCost() const override { return cost; }
+    std::uint64_t MaxListingBytes() const override { return maxListingBytes; }
 
     void Choose(const std::string& path) { answers.emplace_back(path); }
     void Cancel() { answers.emplace_back(std::nullopt); }
@@ -104,6 +105,7 @@ public:
     std::optional<std::string> failWith; // file steps throw this when set
     std::optional<std::uint64_t> available;
     TTextCost cost{2.0, 0.0};
+    std::uint64_t maxListingBytes = std::uint64_t{1} << 30;
 };
 
 using TBox = std::pair<std::string, std::string>; // text, caption
@@ -380,35 +382,45 @@ TEST(WindowCommands, GivenFileOpensAsTextByItsExtensionAndOtherwiseAsRgd)
     }
 }
 
-TEST(WindowCommands, ListingFitsWithinTheFixedLimitAndTheFreeMemory)
+TEST(WindowCommands, ListingFitsWithinTheToolkitsLimitAndTheFreeMemory)
 {
     constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    constexpr std::uint64_t kMB = 1000000;
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
     const struct {
+        std::uint64_t limit;
         std::optional<std::uint64_t> available;
         TWindowToolkit::TTextCost cost;
         std::uint64_t lines, bytes;
         bool fits;
     } cases[] = {
-        // Unknown free memory: only the fixed limit counts.
-        {std::nullopt, {2, 0}, 1000, kGiB, true},
-        {std::nullopt, {2, 0}, 1000, kGiB + 1, false},
-        {std::nullopt, {2, 0}, kAll, kAll, false}, // counts that stopped at the top
+        // Unknown free memory: only the toolkit's limit counts, whichever it is.
+        {kGiB, std::nullopt, {2, 0}, 1000, kGiB, true},
+        {kGiB, std::nullopt, {2, 0}, 1000, kGiB + 1, false},
+        {kMB, std::nullopt, {2, 0}, 1000, kMB, true},
+        {kMB, std::nullopt, {2, 0}, 1000, kMB + 1, false},
+        {kGiB, std::nullopt, {2, 0}, kAll, kAll, false}, // counts that stopped at the top
+        {kAll, std::nullopt, {2, 0}, kAll, kAll, true},  // a limit at the top leaves only memory
         // Free memory at the text area's cost per byte and per line.
-        {2000, {2, 0}, 10, 1000, true},
-        {1999, {2, 0}, 10, 1000, false},
-        {2500, {2, 50}, 10, 1000, true},
-        {2499, {2, 50}, 10, 1000, false},
-        {kAll, {5, 48}, kAll / 2, 1000, false}, // no wrap-around for huge counts
-        // Plenty of memory does not lift the fixed limit.
-        {kAll, {1, 0}, 1, kGiB + 1, false},
+        {kGiB, 2000, {2, 0}, 10, 1000, true},
+        {kGiB, 1999, {2, 0}, 10, 1000, false},
+        {kGiB, 2500, {2, 50}, 10, 1000, true},
+        {kGiB, 2499, {2, 50}, 10, 1000, false},
+        {kGiB, kAll, {5, 48}, kAll / 2, 1000, false}, // no wrap-around for huge counts
+        // Plenty of memory does not lift the limit; a small limit refuses what memory holds.
+        {kGiB, kAll, {1, 0}, 1, kGiB + 1, false},
+        {kMB, kAll, {1, 0}, 1, kMB + 1, false},
+        {kMB, 12 * kMB, {10, 48}, 25000, kMB, true},
+        {kMB, 11 * kMB, {10, 48}, 25000, kMB - 1, false}, // memory still counts under the limit
     };
     for (const auto& c : cases) {
         TWindow window;
+        window.toolkit.maxListingBytes = c.limit;
         window.toolkit.available = c.available;
         window.toolkit.cost = c.cost;
         EXPECT_EQ(window.commands.ListingFits(c.lines, c.bytes), c.fits)
-            << c.lines << " lines, " << c.bytes << " bytes, available " << c.available.value_or(0);
+            << c.lines << " lines, " << c.bytes << " bytes, limit " << c.limit << ", available "
+            << c.available.value_or(0);
     }
 }
 
@@ -426,12 +438,25 @@ TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
     }
     const std::string refusal = "box Error: " + TWindowCommands::TooLargeMessage(lines, listing.size());
 
-    // Memory for the text at the text area's cost, and a byte less.
-    for (const bool enough : {true, false}) {
-        SCOPED_TRACE(enough);
+    // Memory for the text at the text area's cost, and a byte less; the toolkit's limit at
+    // the listing's size, and a byte below it with memory to spare.
+    const std::uint64_t needed = 2 * listing.size() + 10 * lines;
+    const struct {
+        std::uint64_t limit;
+        std::uint64_t available;
+        bool enough;
+    } cases[] = {
+        {std::uint64_t{1} << 30, needed, true},
+        {std::uint64_t{1} << 30, needed - 1, false},
+        {listing.size(), needed, true},
+        {listing.size() - 1, 100 * needed, false},
+    };
+    for (const auto& [limit, available, enough] : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << ", available " << available);
         TWindow window;
         window.toolkit.cost = {2, 10};
-        window.toolkit.available = 2 * listing.size() + 10 * lines - (enough ? 0 : 1);
+        window.toolkit.maxListingBytes = limit;
+        window.toolkit.available = available;
         window.commands.OpenRGDFile(small);
         if (enough) {
             EXPECT_THAT(window.toolkit.log, ElementsAre("hide", "clear", kWarningBox, "write lines", "show"));
@@ -459,6 +484,39 @@ TEST(WindowCommands, ListingTooLargeIsRefusedBeforeAnyTextIsMade)
     EXPECT_EQ(window.toolkit.text, "");
 }
 
+TEST(WindowCommands, TextFileLargerThanTheAreaTakesIsRefusedOnceTheAreaIsCleared)
+{
+    TempDir dir;
+    const std::string text = "one\r\ntwo\tthree";
+    const auto txt = dir.Write("in.txt", text);
+    // The toolkit's limit at the file's size, and a byte below it.
+    for (const std::uint64_t limit : {std::uint64_t{text.size()}, std::uint64_t{text.size() - 1}}) {
+        SCOPED_TRACE(limit);
+        TWindow window;
+        window.toolkit.maxListingBytes = limit;
+        window.toolkit.text = "kept";
+        if (limit >= text.size()) {
+            window.commands.OpenTXTFile(txt);
+            EXPECT_THAT(window.toolkit.log, ElementsAre("clear", "load " + txt));
+            EXPECT_EQ(window.toolkit.text, text);
+            continue;
+        }
+        try {
+            window.commands.OpenTXTFile(txt);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.what(), "Cannot open file \"" + txt +
+                                        "\" as text. It is 14 bytes long, more than the 13 "
+                                        "the text area takes.");
+        }
+        EXPECT_THAT(window.toolkit.log, ElementsAre("clear"));
+        EXPECT_EQ(window.toolkit.text, "");
+    }
+    EXPECT_EQ(TWindowCommands::TooLargeTextMessage("big.txt", 176226413, 1000000),
+              "Cannot open file \"big.txt\" as text. It is 176,226,413 bytes long, more than the 1,000,000 the text "
+              "area takes.");
+}
+
 TEST(WindowCommands, TooLargeMessageGroupsTheDigitsWhateverTheLocale)
 {
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
@@ -473,6 +531,12 @@ TEST(WindowCommands, TooLargeMessageGroupsTheDigitsWhateverTheLocale)
         // A count that stopped at the top says so.
         {kAll, 5, "more than 18,446,744,073,709,551,614 lines (5 bytes)"},
     };
+    // The program as the user runs it on this system.
+#ifdef _WIN32
+    const std::string kDump = "velkor-dump.exe";
+#else
+    const std::string kDump = "velkor-dump";
+#endif
     // A locale that groups digits otherwise, where the system has one; "C" elsewhere.
     const std::string before = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
@@ -481,7 +545,7 @@ TEST(WindowCommands, TooLargeMessageGroupsTheDigitsWhateverTheLocale)
         for (const auto& c : cases)
             EXPECT_EQ(TWindowCommands::TooLargeMessage(c.lines, c.bytes),
                       std::string("This file is valid, but its listing of ") + c.counts +
-                          " is too large to show here. velkor-dump can write it to a file.");
+                          " is too large to show here. " + kDump + " can write it to a file.");
     }
     std::setlocale(LC_ALL, before.c_str());
 }

@@ -26,8 +26,12 @@
 //                                 typed at the line's end and one at its start, each
 //                                 until painted, and prints the three; KIND is "edit"
 //                                 (the default), "rich50" or "rich20"
-//   window-probe settext LINES    times one SetWindowText of a text of LINES lines into a
-//                                 multi-line EDIT control and prints the seconds it took
+//   window-probe settext LINES [KIND]
+//                                 times a text of LINES lines put into a text area of the
+//                                 KIND (as for longline) in one piece, as velkor.exe puts
+//                                 a listing into its own, until shown and painted, then
+//                                 one key typed at its end, and prints both (the first
+//                                 with the CPU time it took)
 
 #include "MainFormLayout.h"
 
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,24 +82,6 @@ int Texts(const char* title)
     std::printf("%s\n", TextOf(window).c_str());
     EnumChildWindows(window, PrintChild, 0);
     return 0;
-}
-
-int SetTextTime(long lines)
-{
-    std::string text;
-    for (long i = 0; i < lines; ++i) {
-        if (i > 0) text += "\r\n";
-        text += "GameData[\"entry_" + std::to_string(i) + "\"] = " + std::to_string(i) + ".500000";
-    }
-    HWND edit = CreateWindowExA(0, "EDIT", "", WS_OVERLAPPED | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 705,
-                                545, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-    const auto start = std::chrono::steady_clock::now();
-    const BOOL done = SetWindowTextA(edit, text.c_str());
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%ld lines, %zu bytes: %s in %.2f s\n", lines, text.size(), done ? "taken" : "refused", took.count());
-    DestroyWindow(edit);
-    return done ? 0 : 1;
 }
 
 std::string Utf8(const std::wstring& text)
@@ -281,6 +268,79 @@ HWND MakeTextArea(const std::string& kind)
     return area;
 }
 
+// A listing-like text of LINES lines (about 40 bytes each, CR LF between them) put into
+// a text area of the kind at once, as velkor.exe puts a listing into its own: hidden, the
+// whole text in one piece (one SetWindowText into an EDIT, one EM_STREAMIN into a rich
+// edit), then shown and painted; then one key typed at the text's end, until painted.
+// Prints the two times and the characters held.
+// The CPU time this process has used, user and system, in seconds: on a shared machine a
+// steadier measure than the clock.
+double ProcessSeconds()
+{
+    FILETIME created, ended, system, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &system, &user)) return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(user) + seconds(system);
+}
+
+int SetTextTime(long lines, const std::string& kind)
+{
+    std::wstring text;
+    for (long i = 0; i < lines; ++i) {
+        if (i > 0) text += L"\r\n";
+        text += L"GameData[\"entry_" + std::to_wstring(i) + L"\"] = " + std::to_wstring(i) + L".500000";
+    }
+    HWND area = MakeTextArea(kind);
+    if (!area) {
+        std::fprintf(stderr, "no text area of the kind \"%s\"\n", kind.c_str());
+        return 1;
+    }
+    ShowWindow(area, SW_HIDE);
+    const double cpuStart = ProcessSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    BOOL done = FALSE;
+    if (kind == "edit") {
+        done = SetWindowTextW(area, text.c_str());
+    } else {
+        struct TSource {
+            const std::wstring* text;
+            std::size_t at;
+        } source{&text, 0};
+        EDITSTREAM stream{};
+        stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+        stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG room, LONG* given) -> DWORD {
+            auto* from = reinterpret_cast<TSource*>(cookie);
+            const std::size_t bytes = from->text->size() * sizeof(wchar_t);
+            const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(room), bytes - from->at);
+            std::memcpy(buffer, reinterpret_cast<const char*>(from->text->data()) + from->at, count);
+            from->at += count;
+            *given = static_cast<LONG>(count);
+            return 0;
+        };
+        SendMessageW(area, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+        done = stream.dwError == 0;
+    }
+    ShowWindow(area, SW_SHOW);
+    UpdateWindow(area);
+    const auto shown = std::chrono::steady_clock::now();
+    const double cpuShown = ProcessSeconds();
+    const auto length = SendMessageW(area, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(area, EM_SETSEL, static_cast<WPARAM>(length), length);
+    SendMessageW(area, WM_CHAR, L'x', 1);
+    UpdateWindow(area);
+    const auto typed = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> showTook = shown - start;
+    const std::chrono::duration<double> typeTook = typed - shown;
+    std::printf("%s, %ld lines, %zu bytes: %s and shown in %.2f s (%.2f s of CPU); one key typed at its end in "
+                "%.3f s; %ld characters held\n",
+                kind.c_str(), lines, text.size(), done ? "taken" : "refused", showTook.count(), cpuShown - cpuStart,
+                typeTook.count(), static_cast<long>(length));
+    DestroyWindow(area);
+    return done ? 0 : 1;
+}
+
 int LongLineTime(long chars, const std::string& kind, bool words)
 {
     std::wstring text;
@@ -397,8 +457,9 @@ int main(int argc, char** argv)
     if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "longline") == 0)
         return LongLineTime(std::strtol(argv[2], nullptr, 10), argc >= 4 ? argv[3] : "edit",
                             argc < 5 || std::strcmp(argv[4], "solid") != 0);
-    if (argc == 3 && std::strcmp(argv[1], "settext") == 0) return SetTextTime(std::strtol(argv[2], nullptr, 10));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "settext") == 0)
+        return SetTextTime(std::strtol(argv[2], nullptr, 10), argc == 4 ? argv[3] : "edit");
     std::fprintf(stderr, "usage: window-probe texts TITLE | form | focus TITLE | memo TITLE | drop TITLE PATH | "
-                         "longline CHARS [KIND [solid]] | settext LINES\n");
+                         "longline CHARS [KIND [solid]] | settext LINES [KIND]\n");
     return 2;
 }

@@ -259,6 +259,51 @@ echo "Open RGD on plain text: \"Error\" box, \"Does not seem to be an RGD file, 
 close_with Return Error "$box"
 no_box
 
+# Open RGD on a valid file whose listing is more than the text area takes (50,000 floats,
+# about 1.9 MB of text): the "Error" box says the size velkor-dump.exe lists and that it
+# writes such a listing, at once rather than after the control has laid the text out; the
+# text area stays hidden and empty, and the window answers the next Open RGD. Open TXT
+# refuses the listing as a text file.
+python3 - "$work/large.rgd" <<'PY' || fail "cannot make a file with a large listing"
+import struct, sys
+count = 50000
+header = b"Relic Chunky" + bytes(12) + b"DATAAEGD" + bytes(20)
+entries = b"".join(struct.pack("<IiI", 0x51000000 + i, 0, 4 * i) for i in range(count))
+values = b"".join(struct.pack("<f", i + 0.5) for i in range(count))
+open(sys.argv[1], "wb").write(header + struct.pack("<I", count) + entries + values)
+PY
+"$wine_run" "$prefix" "$dump" -o "$(windows_path "$work/large.txt")" "$(windows_path "$work/large.rgd")" ||
+  fail "velkor-dump.exe could not list the large file"
+large_bytes=$(wc -c <"$work/large.txt")
+large_lines=$(($(tr -cd '\n' <"$work/large.txt" | wc -c) + 1))
+[ "$large_bytes" -gt 1000000 ] && [ "$large_bytes" -lt 2000000 ] ||
+  fail "the large listing is $large_bytes bytes, not just over the text area's 1,000,000"
+# grouped N: the count with a comma between groups of three digits.
+grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+click 41 35
+choose_in_dialog Open "$(windows_path "$work/large.rgd")"
+box="$(box_says Error "^This file is valid, but its listing of $(grouped "$large_lines") lines \\($(grouped "$large_bytes") bytes\\) is too large to show here\\. velkor-dump\\.exe can write it to a file\\."$'\r?$')" ||
+  exit 1
+close_with Return Error "$box"
+no_box
+memo_is "" "after the refused Open RGD"
+click 41 35
+choose_in_dialog Open "$(windows_path "$rgd")"
+shown() { "$wine_run" "$prefix" "$probe" memo 'Velkor 0.2' 2>/dev/null | head -c 1 | grep -q .; }
+wait_until 20 shown || fail "Open RGD after the refused one showed no listing"
+memo_is "$(iconv -f CP1252 -t UTF-8 "$work/dump.txt")" "after Open RGD following the refused one"
+no_box
+echo "Open RGD on a listing of $large_bytes bytes: \"Error\" box with its size, and the window goes on"
+# The same listing as a text file: Open TXT clears the text area and refuses it alike.
+click 41 83
+choose_in_dialog Open "$(windows_path "$work/large.txt")"
+box="$(box_says Velkor "large\\.txt\" as text\\. It is $(grouped "$large_bytes") bytes long, more than the 1,000,000 the text area takes\\.")" ||
+  exit 1
+close_with Return Velkor "$box"
+no_box
+memo_is "" "after the refused Open TXT"
+echo "Open TXT on the same listing: refused with a box that says its size, the text area cleared"
+
 # Open TXT at (4, 72) on a file holding a NUL byte: refused with a box that says why,
 # and the text area stays cleared rather than holding half the file.
 printf 'before\0after\r\n' >"$work/with-zero.txt"
