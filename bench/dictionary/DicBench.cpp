@@ -1,5 +1,6 @@
 // The key dictionary at full size: loading the 500,000-name RGD_DIC.TXT of velkor-genbench
-// (about 14 MB) and looking up a million hashes, half of them present, in no order.
+// (about 14 MB) and looking up a million hashes, half of them present, in no order, and a
+// million that are all present.
 //
 // Counters: load speed (bytes_per_second), lookups (items_per_second, time_per_lookup),
 // and memory: the process's peak resident size so far (peak_rss_MB), the same less the
@@ -110,8 +111,9 @@ void BM_Load(benchmark::State& state)
 }
 
 // A million hashes, each present or random (and so almost surely absent) by turns of a
-// cheap generator that needs no memory of its own.
-template <typename Lookup> void RunLookups(benchmark::State& state, Lookup lookup)
+// cheap generator that needs no memory of its own; with namedOnly, every one present, as
+// the keys of a game-data file are.
+template <typename Lookup> void RunLookups(benchmark::State& state, Lookup lookup, bool namedOnly = false)
 {
     const auto& dictionary = Dictionary();
     TRGDDic dic;
@@ -129,7 +131,7 @@ template <typename Lookup> void RunLookups(benchmark::State& state, Lookup looku
             seed ^= seed << 17;
             const auto pick = static_cast<std::uint32_t>(seed >> 32);
             const std::uint32_t hash =
-                (seed & 1) ? hashes[(static_cast<std::uint64_t>(pick) * hashes.size()) >> 32] : pick;
+                (namedOnly || (seed & 1)) ? hashes[(static_cast<std::uint64_t>(pick) * hashes.size()) >> 32] : pick;
             found += lookup(dic, hash) ? 1 : 0;
         }
     }
@@ -147,10 +149,17 @@ void BM_NameOf(benchmark::State& state)
     RunLookups(state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash).has_value(); });
 }
 
+void BM_NameOfNamed(benchmark::State& state)
+{
+    RunLookups(
+        state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash).has_value(); }, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameOfNamed)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
