@@ -1,6 +1,7 @@
 // The key dictionary at full size: loading the 500,000-name RGD_DIC.TXT of velkor-genbench
 // (about 14 MB) and looking up a million hashes, half of them present, in no order, and a
-// million that are all present.
+// million that are all present, in that dictionary and in one of the same names under
+// hashes spread as a hash function spreads them.
 //
 // Counters: load speed (bytes_per_second), lookups (items_per_second, time_per_lookup),
 // and memory: the process's peak resident size so far (peak_rss_MB), the same less the
@@ -41,21 +42,35 @@ double PeakRss()
 
 double baselineRss = 0;
 
+// A hash of n as a hash function gives it: velkor-genbench's keys step by one constant and
+// so spread over the hash range far more evenly than a game's keys do, which flatters any
+// layout that places entries by their hash. A bijection, so the hashes stay distinct.
+std::uint32_t MixedHash(std::uint32_t n)
+{
+    n ^= n >> 16;
+    n *= 0x85EBCA6Bu;
+    n ^= n >> 13;
+    n *= 0xC2B2AE35u;
+    n ^= n >> 16;
+    return n;
+}
+
 // The benchmark dictionary of velkor-genbench (genbench::DictionaryFile, line for line),
 // written in pieces so that making the file does not raise the process's peak memory,
-// and the hashes it names.
-GeneratedDictionary Generate()
+// and the hashes it names; with mixed, the same names under MixedHash of their keys.
+GeneratedDictionary Generate(bool mixed)
 {
     GeneratedDictionary dictionary;
     dictionary.path =
-        (std::filesystem::temp_directory_path() / ("velkor-bench-RGD_DIC-" + std::to_string(getpid()) + ".TXT"))
+        (std::filesystem::temp_directory_path() /
+         ("velkor-bench-RGD_DIC-" + std::string(mixed ? "mixed-" : "") + std::to_string(getpid()) + ".TXT"))
             .string();
     std::FILE* file = std::fopen(dictionary.path.c_str(), "wb");
     if (file == nullptr) return dictionary;
     std::string chunk = "#RGD_DIC\r\n";
     dictionary.hashes.reserve(genbench::kNamedKeys);
     for (std::uint32_t n = 0; n < genbench::kNamedKeys; ++n) {
-        const std::uint32_t hash = genbench::Key(2 * n);
+        const std::uint32_t hash = mixed ? MixedHash(genbench::Key(2 * n)) : genbench::Key(2 * n);
         dictionary.hashes.push_back(hash);
         char key[16];
         std::snprintf(key, sizeof key, "0x%08X=", hash);
@@ -71,14 +86,24 @@ GeneratedDictionary Generate()
     return dictionary;
 }
 
-const GeneratedDictionary& Dictionary()
+struct GeneratedDictionaries {
+    GeneratedDictionary genbench;
+    GeneratedDictionary mixed;
+};
+
+const GeneratedDictionaries& Dictionaries()
 {
-    static const GeneratedDictionary dictionary = [] {
-        auto generated = Generate();
+    static const GeneratedDictionaries dictionaries = [] {
+        GeneratedDictionaries generated{Generate(false), Generate(true)};
         baselineRss = PeakRss();
         return generated;
     }();
-    return dictionary;
+    return dictionaries;
+}
+
+const GeneratedDictionary& Dictionary()
+{
+    return Dictionaries().genbench;
 }
 
 void ReportMemory(benchmark::State& state)
@@ -113,9 +138,10 @@ void BM_Load(benchmark::State& state)
 // A million hashes, each present or random (and so almost surely absent) by turns of a
 // cheap generator that needs no memory of its own; with namedOnly, every one present, as
 // the keys of a game-data file are.
-template <typename Lookup> void RunLookups(benchmark::State& state, Lookup lookup, bool namedOnly = false)
+template <typename Lookup>
+void RunLookups(benchmark::State& state, Lookup lookup, bool namedOnly = false,
+                const GeneratedDictionary& dictionary = Dictionary())
 {
-    const auto& dictionary = Dictionary();
     TRGDDic dic;
     if (dic.LoadFromFile(dictionary.path) != rcOk) {
         state.SkipWithError("load failed");
@@ -155,11 +181,19 @@ void BM_NameOfNamed(benchmark::State& state)
         state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash).has_value(); }, true);
 }
 
+void BM_NameOfNamedMixedHashes(benchmark::State& state)
+{
+    RunLookups(
+        state, [](const TRGDDic& dic, std::uint32_t hash) { return dic.NameOf(hash).has_value(); }, true,
+        Dictionaries().mixed);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameOf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameOfNamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameOfNamedMixedHashes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -168,10 +202,11 @@ int main(int argc, char** argv)
     SetUpHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Dictionary();
+    Dictionaries();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    std::filesystem::remove(Dictionary().path, ec);
+    std::filesystem::remove(Dictionaries().genbench.path, ec);
+    std::filesystem::remove(Dictionaries().mixed.path, ec);
     return 0;
 }
