@@ -126,8 +126,32 @@ struct TEntryParts {
 
 // The grammar of an entry line, on a text that ends at its first NUL (the view's end).
 // rcBadFormat leaves parts untouched; rcSyntax fills line and key; rcOk fills all.
+// The usual line, "0x", eight hexadecimal digits, "=" and a name that starts with no blank,
+// read at once: the parts the grammar below gives it, without its general scans. A large
+// dictionary is nearly all such lines and their reading most of its load (bench/README.md).
+// False, reading nothing, for any other line.
+bool ParseUsualEntry(std::string_view text, TEntryParts& parts)
+{
+    if (text.size() < 11 || text[0] != '0' || text[1] != 'x' || text[10] != '=') return false;
+    if (text.size() > 11 && HasClass(text[11], kBlank)) return false;
+    std::uint32_t hash = 0;
+    for (std::size_t at = 2; at < 10; ++at) {
+        const std::uint8_t digit = kChars.hex[static_cast<unsigned char>(text[at])];
+        if (digit == 0xFF) return false;
+        hash = hash * 16 + digit;
+    }
+    std::size_t nameEnd = 11;
+    while (nameEnd < text.size() && !HasClass(text[nameEnd], kEndsName)) ++nameEnd;
+    parts.line = text;
+    parts.key = text.substr(0, 10);
+    parts.name = CutToMax(text.substr(11, nameEnd - 11));
+    parts.hash = hash;
+    return true;
+}
+
 TStatus ParseEntryText(std::string_view text, TEntryParts& parts)
 {
+    if (ParseUsualEntry(text, parts)) return rcOk;
     std::size_t at = 0;
     while (at < text.size() && HasClass(text[at], kBlank)) ++at;
     const std::string_view rest = text.substr(at);

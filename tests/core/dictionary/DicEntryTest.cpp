@@ -111,6 +111,42 @@ TEST(DicEntryParse, EveryParseStartsFromAClearedEntry)
 
 // The hash is what scanf's "%08X" reads from the key after its two-character prefix, or
 // 0xFFFFFFFF when it reads no number; the expected values are those of the GNU C library.
+// The usual line ("0x", eight hexadecimal digits, "=", a name) is read at once; a blank
+// before it sends the same text through the general grammar, which must give the same
+// entry. Every character of usual lines changed to each of the characters that matter to
+// the grammar, and every line cut short, read both ways alike.
+TEST(DicEntryParse, UsualLinesReadAsTheGrammarReadsThem)
+{
+    const std::string bases[] = {"0x0000ABCD=name_1", "0x9E3779B1=bench_key_0", "0xffffffff=", "0x00000000=a b#c"};
+    const std::string changes = std::string("0129afAFgGxX=#+- \t\r\n_") + '\xE9' + '\x01';
+    std::vector<std::string> lines;
+    for (const std::string& base : bases) {
+        for (std::size_t length = 0; length <= base.size(); ++length) lines.push_back(base.substr(0, length));
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            for (const char change : changes) {
+                std::string line = base;
+                line[at] = change;
+                lines.push_back(line);
+                lines.push_back(line.substr(0, at + 1) + base.substr(at)); // one character put in
+            }
+        }
+    }
+    lines.push_back("0x0000ABCD=" + std::string(600, 'n'));
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        TRGDDicEntry usual;
+        TRGDDicEntry general;
+        const TStatus status = usual.ParseLine(line.c_str());
+        ASSERT_EQ(status, general.ParseLine((" " + line).c_str()));
+        EXPECT_EQ(usual.line, general.line);
+        EXPECT_EQ(usual.key, general.key);
+        EXPECT_EQ(usual.name, general.name);
+        if (status == rcOk) {
+            EXPECT_EQ(usual.hash, general.hash);
+        }
+    }
+}
+
 TEST(DicEntryParse, HashReadsLikeScanfHex8)
 {
     struct HashCase {
