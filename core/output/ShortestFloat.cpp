@@ -202,36 +202,30 @@ TDecimal Shortest(std::uint32_t fraction, std::uint32_t field)
 
     std::int32_t removed = 0;
     std::uint32_t output = 0;
+    // One digit taken off the float and both ends, the one taken kept.
+    const auto dropDigit = [&] {
+        lastRemovedDigit = vr % 10;
+        vr /= 10;
+        vp /= 10;
+        vm /= 10;
+        ++removed;
+    };
     if (vmIsTrailingZeros || vrIsTrailingZeros) {
         while (vp / 10 > vm / 10) {
             vmIsTrailingZeros &= vm % 10 == 0;
             vrIsTrailingZeros &= lastRemovedDigit == 0;
-            lastRemovedDigit = vr % 10;
-            vr /= 10;
-            vp /= 10;
-            vm /= 10;
-            ++removed;
+            dropDigit();
         }
         if (vmIsTrailingZeros) {
             while (vm % 10 == 0) {
                 vrIsTrailingZeros &= lastRemovedDigit == 0;
-                lastRemovedDigit = vr % 10;
-                vr /= 10;
-                vp /= 10;
-                vm /= 10;
-                ++removed;
+                dropDigit();
             }
         }
         if (vrIsTrailingZeros && lastRemovedDigit == 5 && vr % 2 == 0) lastRemovedDigit = 4; // a tie to even
         output = vr + ((vr == vm && (!acceptBounds || !vmIsTrailingZeros)) || lastRemovedDigit >= 5 ? 1 : 0);
     } else {
-        while (vp / 10 > vm / 10) {
-            lastRemovedDigit = vr % 10;
-            vr /= 10;
-            vp /= 10;
-            vm /= 10;
-            ++removed;
-        }
+        while (vp / 10 > vm / 10) dropDigit();
         output = vr + (vr == vm || lastRemovedDigit >= 5 ? 1 : 0);
     }
     return {output, e10 + removed};
