@@ -466,7 +466,8 @@ TListingSize TableSize(const TRGDRefTable& table, bool atMost, std::size_t longe
     if (atMost) {
         // ["0x0000ABCD"] is the part of a key the dictionary does not name.
         const std::uint64_t longestPart = std::max<std::uint64_t>(14, SatAdd(longestName, 4));
-        const TBoundFigures& figures = TContentsBound().Of(table);
+        TContentsBound bound;
+        const TBoundFigures& figures = bound.Of(table);
         // A line without a name is "(null)" and its value, which no lead is shorter than.
         const std::uint64_t recordBytes =
             SatAdd(SatAdd(SatMul(figures.lines, std::max<std::uint64_t>(lead, kNoName.size())),
@@ -474,7 +475,8 @@ TListingSize TableSize(const TRGDRefTable& table, bool atMost, std::size_t longe
                    figures.tails);
         return WithLineBreaks(SatAdd(opening ? 1 : 0, figures.lines), SatAdd(openingBytes, recordBytes));
     }
-    const TTableSize& size = TSizer().Of(table);
+    TSizer sizer;
+    const TTableSize& size = sizer.Of(table);
     const std::uint64_t recordBytes =
         named ? SatAdd(SatMul(size.namedLines, name.size()), size.namedBytes) : size.unnamedBytes;
     return WithLineBreaks(SatAdd(opening ? 1 : 0, size.lines), SatAdd(openingBytes, recordBytes));
