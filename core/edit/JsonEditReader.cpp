@@ -1,7 +1,6 @@
 #include "JsonEditReader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -262,57 +261,16 @@ private:
     // The entry's key, name and type, when the edit has them as velkor-dump wrote them: taken
     // at once, as Member and EntryMember would take them one by one, each the same as the
     // file's. Its value comes next, with the room Member gives it.
+    // Comparing bytes instead of reading tokens takes nearly half off velkor-patch's time (bench/README.md).
     void TakeEntryStart(Frame& entry)
     {
         const TRGDDic* dictionary = original_.Dictionary();
         const auto name = dictionary != nullptr ? dictionary->NameOf(entry.record->KeyHash()) : std::nullopt;
         expected_.clear();
-        if (!PlainEntryStart(expected_, *entry.record, name)) rgdjson::AppendEntryStart(expected_, *entry.record, name);
+        rgdjson::AppendEntryStart(expected_, *entry.record, name);
         if (!json_.TakeMembersAhead(expected_, TextRoom(entry.claim->range.length))) return;
         entry.seen = 0xF;
         entry.pending = 3;
-    }
-
-    // What rgdjson::AppendEntryStart writes, put together at once for an entry with a type
-    // name and a name of plain ASCII (nothing escaped) or none, as nearly every entry has;
-    // false, with nothing written, for any other. The writer's pieces, appended one by one,
-    // cost as much as the rest of reading an entry.
-    static bool PlainEntryStart(std::string& out, const TRGDRecord& record, std::optional<std::string_view> name)
-    {
-        const std::string_view type = rgdjson::TypeName(record.TypeCode());
-        constexpr std::size_t kMost = 256;
-        if (type.empty() || (name && name->size() > kMost - 64)) return false;
-        if (name && !std::all_of(name->begin(), name->end(), [](char c) {
-                const auto byte = static_cast<unsigned char>(c);
-                return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
-            }))
-            return false;
-        char text[kMost];
-        char* at = text;
-        const auto put = [&at](std::string_view piece) {
-            std::memcpy(at, piece.data(), piece.size());
-            at += piece.size();
-        };
-        put(rgdjson::kEntryKey);
-        put("\"0x");
-        rgdtext::WriteHex8(at, record.KeyHash());
-        at += 8;
-        put("\"");
-        put(rgdjson::kEntryName);
-        if (name) {
-            put("\"");
-            put(*name);
-            put("\"");
-        } else {
-            put(rgdjson::kNull);
-        }
-        put(rgdjson::kEntryType);
-        put("\"");
-        put(type);
-        put("\"");
-        put(rgdjson::kEntryValue);
-        out.assign(text, static_cast<std::size_t>(at - text));
-        return true;
     }
 
     bool Ref(Frame& frame, TJsonReader::Token token)
@@ -327,8 +285,7 @@ private:
         }
         if (token != T::String) return Expected("a string or null");
         std::string why;
-        std::string converted;
-        const auto text = Cp1252Text(converted, why);
+        const auto text = ToCp1252(json_.Text(), why);
         if (!text) return Refuse(where, name() + ": " + why);
         if (!ref) return Refuse(where, name() + ": the table has no reference string in the file to hold one");
         return StringChange(*frame.claim, *text, where, name);
@@ -429,16 +386,13 @@ private:
         }
         case rdtString: {
             if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");
-            std::string converted;
-            const auto text = Cp1252Text(converted, why);
+            const auto text = ToCp1252(json_.Text(), why);
             if (!text) return Refuse(Where(), name() + ": " + why);
             return StringChange(
                 claim, *text, [this] { return Where(); }, name);
         }
         case rdtWString: {
             if (token != T::String) return Refuse(Where(), name() + ": a string value is a JSON string");
-            const auto bytes = record.WStringBytes();
-            if (bytes && SameAscii(json_.Bytes(), *bytes)) return true; // as velkor-dump wrote it
             const std::u16string& units = json_.Text();
             const std::u16string old = *record.WStringValue();
             if (units == AsJsonShowsIt(old)) return true; // as velkor-dump wrote it
@@ -449,32 +403,6 @@ private:
                 return Refuse(Where(), name() + ": an entry of an unknown type has no value to change");
             return true;
         }
-    }
-
-    static bool IsAscii(std::string_view bytes)
-    {
-        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    }
-
-    // A string token's text in Windows-1252, in converted unless it is ASCII (as most text
-    // is), which stands for itself; none when a character has no byte there (why names it).
-    std::optional<std::string_view> Cp1252Text(std::string& converted, std::string& why) const
-    {
-        if (IsAscii(json_.Bytes())) return json_.Bytes();
-        auto text = ToCp1252(json_.Text(), why);
-        if (!text) return std::nullopt;
-        converted = std::move(*text);
-        return converted;
-    }
-
-    // Whether ASCII text is the UTF-16 a 16-bit string's bytes hold (without making either
-    // UTF-16 string): then it is also the string as the document shows it.
-    static bool SameAscii(std::string_view text, std::string_view units)
-    {
-        if (units.size() != 2 * text.size() || !IsAscii(text)) return false;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (units[2 * i] != text[i] || units[2 * i + 1] != '\0') return false;
-        return true;
     }
 
     TJsonReader json_;

@@ -18,8 +18,8 @@
 #include "../gamedata/GameDataFixture.h"
 #include "ListingEditReader.h"
 #include "Patch.h"
+#include "RandomFiles.h"
 #include "RgdShapes.h"
-#include "RgdWriter.h"
 #include "gamedata/RgdCommon.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
@@ -33,7 +33,6 @@ namespace {
 
 using gdtest::Loaded;
 using gdtest::Names;
-using rgdwriter::Table;
 
 // A value the edit can reach, found by the test's own walk of the decoded tree: where its
 // bytes lie and whether a listing shows it (every RefKeyHash string but a nested table's
@@ -95,67 +94,16 @@ std::string Listing(const TRGDFile& file)
     return text.text;
 }
 
-// A random valid file: tables made bottom up, values and tables shared inside a table,
-// reference strings here and there, strings with any byte but NUL.
+// A random valid file (randomfiles::RandomFile): reference strings both as values and as
+// entries sharing one, values shared often enough, and often not, for the counts of
+// ApartMeansNoByteIsHeldTwice.
 std::string RandomFile(std::mt19937& random)
 {
-    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    std::vector<Table> made;
-    for (int t = 0; t < 1 + pick(5); ++t) {
-        Table table;
-        std::uint32_t dataSize = 0;
-        std::vector<std::pair<std::int32_t, std::uint32_t>> values; // type, offset
-        const int entries = 1 + pick(8);
-        for (int e = 0; e < entries; ++e) {
-            const auto key = static_cast<std::uint32_t>(pick(12)) * 0x01010101u;
-            if (!values.empty() && pick(3) == 0) {
-                const auto& [type, offset] = values[static_cast<std::size_t>(pick(static_cast<int>(values.size())))];
-                table.At(pick(5) == 0 ? RefKeyHash : key, type, offset);
-                continue;
-            }
-            std::string bytes;
-            std::int32_t type = rdtFloat;
-            std::uint32_t entryKey = key;
-            switch (pick(7)) {
-            case 0:
-                bytes = rgdwriter::U32(static_cast<std::uint32_t>(random()));
-                break;
-            case 1:
-                type = rdtBool;
-                bytes = rgdwriter::U32(pick(3) == 0 ? 0x100u : static_cast<std::uint32_t>(pick(2)));
-                break;
-            case 2:
-            case 3:
-                type = rdtString;
-                for (int i = pick(8); i > 0; --i) bytes.push_back(static_cast<char>(1 + pick(255)));
-                bytes.push_back('\0');
-                if (pick(3) == 0) entryKey = RefKeyHash;
-                break;
-            case 4:
-                type = rdtWString;
-                for (int i = pick(6); i > 0; --i) {
-                    const auto unit = static_cast<std::uint16_t>(1 + random() % 0xFFFF);
-                    bytes.push_back(static_cast<char>(unit & 0xFF));
-                    bytes.push_back(static_cast<char>(unit >> 8));
-                }
-                bytes.append(2, '\0');
-                break;
-            case 5:
-                type = 7; // unknown: nothing read
-                break;
-            default:
-                if (made.empty()) continue;
-                type = rdtTable;
-                bytes = made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))].Encode();
-                break;
-            }
-            table.Value(entryKey, type, bytes);
-            values.emplace_back(type, dataSize);
-            dataSize += static_cast<std::uint32_t>(bytes.size());
-        }
-        made.push_back(table);
-    }
-    return rgdwriter::File(made.back());
+    static constexpr randomfiles::Odds kOdds{
+        .sizes = {.tables = 5, .fewestEntries = 1, .entries = 8, .stringBytes = 8, .wstringUnits = 6},
+        .kinds = {.of = 7, .bools0x100 = true, .oneUnknownType = true},
+        .references = {.strings = 3, .stringsShared = true, .shared = 5}};
+    return randomfiles::RandomFile(random, kOdds);
 }
 
 // Writes random new values into a copy of the file: each value the file holds once for

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GameDataFixture.h"
+#include "RandomFiles.h"
 #include "RgdShapes.h"
 #include "dictionary/RgdDic.h"
 #include "output/OutputSize.h"
@@ -287,74 +288,14 @@ TEST(RgdListingSize, CountsSaturate)
 TEST(RgdListingSize, RandomValidFiles)
 {
     std::mt19937 random(20261216);
-    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Empty tables too, several unknown types, and reference strings that nothing shares.
+    static constexpr randomfiles::Odds kOdds{
+        .sizes = {.tables = 6, .fewestEntries = 0, .entries = 7, .stringBytes = 6, .wstringUnits = 5},
+        .kinds = {.of = 8, .bools0x100 = false, .oneUnknownType = false},
+        .references = {.strings = 4, .stringsShared = false, .shared = 0}};
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
-        // Tables made bottom up: each new table may hold tables made before, so one table
-        // can be reached from many places.
-        std::vector<Table> made;
-        for (int t = 0; t < 1 + pick(6); ++t) {
-            Table table;
-            std::uint32_t dataSize = 0;
-            std::vector<std::pair<std::int32_t, std::uint32_t>> values; // type, offset
-            const int entries = pick(7);
-            for (int e = 0; e < entries; ++e) {
-                const auto key = static_cast<std::uint32_t>(pick(12)) * 0x01010101u;
-                if (!values.empty() && pick(3) == 0) {
-                    const auto& [type, offset] =
-                        values[static_cast<std::size_t>(pick(static_cast<int>(values.size())))];
-                    table.At(key, type, offset);
-                    continue;
-                }
-                std::string bytes;
-                std::int32_t type = rdtFloat;
-                switch (pick(8)) {
-                case 0:
-                    type = rdtFloat;
-                    bytes = rgdwriter::U32(static_cast<std::uint32_t>(random()));
-                    break;
-                case 1:
-                    type = rdtBool;
-                    bytes = rgdwriter::U32(static_cast<std::uint32_t>(pick(3)));
-                    break;
-                case 2:
-                case 3: {
-                    type = rdtString;
-                    for (int i = pick(6); i > 0; --i) bytes.push_back(static_cast<char>(1 + pick(255)));
-                    bytes.push_back('\0');
-                    if (pick(4) == 0) {
-                        table.String(RefKeyHash, bytes.substr(0, bytes.size() - 1));
-                        dataSize += static_cast<std::uint32_t>(bytes.size());
-                        continue;
-                    }
-                    break;
-                }
-                case 4: {
-                    type = rdtWString;
-                    for (int i = pick(5); i > 0; --i) {
-                        const auto unit = static_cast<std::uint16_t>(1 + random() % 0xFFFF);
-                        bytes.push_back(static_cast<char>(unit & 0xFF));
-                        bytes.push_back(static_cast<char>(unit >> 8));
-                    }
-                    bytes.append(2, '\0');
-                    break;
-                }
-                case 5:
-                    type = 1 + pick(3) * 5; // unknown: 1, 6, 11
-                    break;
-                default:
-                    if (made.empty()) continue;
-                    type = rdtTable;
-                    bytes = made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))].Encode();
-                    break;
-                }
-                table.Value(key, type, bytes);
-                values.emplace_back(type, dataSize);
-                dataSize += static_cast<std::uint32_t>(bytes.size());
-            }
-            made.push_back(table);
-        }
-        const std::string bytes = File(made.back());
+        const std::string bytes = randomfiles::RandomFile(random, kOdds);
         Names names;
         for (std::uint32_t k = 0; k < 12; k += 2) names.emplace_back(k * 0x01010101u, std::string(k, 'a' + k));
         Loaded named(bytes, names);
