@@ -28,8 +28,9 @@ public:
 
     const TFormat format;
     const std::uint64_t maxOutput;
-    // A batch syncs everything once at the end; one file is synced as it is committed,
-    // which waits for that file alone rather than for the whole disk.
+    // A batch syncs the files it makes once at the end (one that replaces a file is synced
+    // before it does); one file is synced as it is committed, which waits for that file
+    // alone rather than for the whole disk.
     const TAtomicSync sync;
     TDiskSync written;         // the files of a deferred sync, pushed to disk before the run reports success
     cli::TFolderMaker folders; // the output folders of a folder run

@@ -110,15 +110,21 @@ std::FILE* CreateNew(const std::filesystem::path& path)
 #endif
 }
 
+std::atomic<TAtomicFile::TSyncHook> gSyncHook{nullptr};
+
 // Pushes the written bytes to the disk, so a crash after the rename cannot leave an
 // empty file in the target's place. A file system without the notion is no failure.
-bool SyncToDisk(std::FILE* file)
+bool SyncToDisk(std::FILE* file, const std::filesystem::path& temp)
 {
 #ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
+    const bool synced = _commit(_fileno(file)) == 0;
 #else
-    return fsync(fileno(file)) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const bool synced = fsync(fileno(file)) == 0 || errno == EINVAL || errno == ENOTSUP;
 #endif
+    const int error = errno;
+    if (const auto hook = gSyncHook.load()) hook(temp);
+    errno = error;
+    return synced;
 }
 
 std::FILE* OpenExisting(const std::filesystem::path& path)
@@ -158,6 +164,7 @@ bool TAtomicFile::Open()
     Discard();
     error_.clear();
     direct_ = false;
+    replaces_ = false;
     if (target_.empty() || !target_.has_filename()) return Fail("no file name given", 0);
     std::error_code ec;
     // A link is followed: the file it leads to is replaced and the link stays a link.
@@ -172,6 +179,7 @@ bool TAtomicFile::Open()
     }
     // status is now that of the destination itself, which is no link.
     if (std::filesystem::is_directory(status)) return Fail("is a folder", 0);
+    replaces_ = std::filesystem::exists(status);
     if (IsDevice(status)) {
         // A device or a pipe cannot be replaced, only written to (and must never be
         // replaced by a file: think of /dev/null).
@@ -230,7 +238,7 @@ bool TAtomicFile::Flush()
     if (file_ == nullptr) return false;
     errno = 0;
     if (std::fflush(file_) != 0 || std::ferror(file_)) return Fail("cannot write", errno);
-    if (!direct_ && sync_ == TAtomicSync::PerFile && !SyncToDisk(file_)) return Fail("cannot write", errno);
+    if (SyncsBeforeCommit() && !SyncToDisk(file_, temp_)) return Fail("cannot write", errno);
     return true;
 }
 
@@ -255,6 +263,11 @@ bool TAtomicFile::Commit()
     temp_.clear();
     ForgetTemp();
     return true;
+}
+
+void TAtomicFile::SetSyncHook(TSyncHook hook)
+{
+    gSyncHook.store(hook);
 }
 
 void TAtomicFile::ForgetTemp()

@@ -14,10 +14,12 @@
 // leads to replaced, and stays a link. A target that exists and is neither a file nor a
 // folder (a device such as /dev/null, a pipe) cannot be replaced and is written directly.
 //
-// A program that writes many files may leave the flush to disk out of Commit
-// (TAtomicSync::Deferred) and push everything to disk once at the end with TDiskSync:
-// each file still appears whole or not at all while the program runs, and the program
-// reports success only after that one sync.
+// A program that writes many files may leave the flush to disk out of Commit for the
+// files it makes (TAtomicSync::Deferred) and push them to disk once at the end with
+// TDiskSync: each file still appears whole or not at all while the program runs, and the
+// program reports success only after that one sync. A file that replaces one already there
+// is flushed to disk before it takes the old one's place all the same: a crash meanwhile
+// must not leave an empty file where the old one was.
 enum class TAtomicSync { PerFile, Deferred };
 
 class TAtomicFile {
@@ -33,9 +35,9 @@ public:
     // Appends bytes; false when the file is not open or this or an earlier write failed.
     bool Write(std::string_view bytes);
 
-    // Pushes the bytes written so far out of the program and, unless the sync is deferred,
-    // to disk, so that Commit finds little left to wait for; false when the file is not
-    // open or this or an earlier write failed.
+    // Pushes the bytes written so far out of the program and, unless the sync is deferred
+    // for a new file, to disk, so that Commit finds little left to wait for; false when
+    // the file is not open or this or an earlier write failed.
     bool Flush();
 
     // Flushes, closes and renames the temporary file over the target; false on any
@@ -51,6 +53,13 @@ public:
     const std::filesystem::path& Destination() const { return destination_; }
     // Whether the bytes go straight into a device or a pipe, which has nothing to sync.
     bool IsDirect() const { return direct_; }
+    // Whether the file is flushed to disk before it is put in place: with a sync per file,
+    // or when it replaces a file (set by Open).
+    bool SyncsBeforeCommit() const { return !direct_ && (sync_ == TAtomicSync::PerFile || replaces_); }
+    // Called with the temporary file's path each time one is flushed to disk, on the
+    // thread that flushes it: for tests, to see which files are and when. Null by default.
+    using TSyncHook = void (*)(const std::filesystem::path& temp);
+    static void SetSyncHook(TSyncHook hook);
     // Whether Open would write straight into the target (a device or a pipe, its links
     // followed) rather than replace it: told without opening it.
     static bool WritesDirectly(const std::filesystem::path& target);
@@ -68,7 +77,8 @@ private:
     std::filesystem::path temp_;
     int tempSlot_ = -1; // where temp_ is held for RemoveTemporaryFiles, or -1
     TAtomicSync sync_;
-    bool direct_ = false; // writing straight into a device or a pipe
+    bool direct_ = false;   // writing straight into a device or a pipe
+    bool replaces_ = false; // a file is there to be replaced
     std::FILE* file_ = nullptr;
     std::string error_;
 };

@@ -172,6 +172,59 @@ TEST(AtomicFile, DeferredSyncCommitsAtOnceAndSyncsEverythingAtTheEnd)
     EXPECT_NE(error.find("gone"), std::string::npos) << error;
 }
 
+// Which files are flushed to disk before they take their place, seen through the sync
+// hook: with a sync per file every one; with the sync deferred only one that replaces a
+// file (through a link too), and always while the old file is still in place; a new one is
+// left to the sync at the end.
+TEST(AtomicFile, SyncsAReplacingFileBeforeItTakesTheOldOnesPlace)
+{
+    TempDir dir;
+    struct TSeen {
+        std::vector<std::string> temps; // the temporary files flushed to disk
+        std::string targetThen;         // what the target held at the last of them
+    };
+    static TSeen seen;
+    static fs::path watched;
+    TAtomicFile::SetSyncHook([](const fs::path& temp) {
+        seen.temps.push_back(temp.filename().string());
+        seen.targetThen = fs::exists(watched) ? TempDir::Read(watched.string()) : "(none)";
+    });
+    dir.Write("old.txt", kOld);
+    fs::create_symlink("old.txt", dir.Path() / "link.txt");
+    struct TCase {
+        const char* name;
+        TAtomicSync sync;
+        bool synced;
+    };
+    const TCase cases[] = {
+        {"new.txt", TAtomicSync::PerFile, true},   {"new2.txt", TAtomicSync::Deferred, false},
+        {"old.txt", TAtomicSync::PerFile, true},   {"old.txt", TAtomicSync::Deferred, true},
+        {"link.txt", TAtomicSync::Deferred, true},
+    };
+    int written = 0;
+    for (const auto& [name, sync, synced] : cases) {
+        SCOPED_TRACE(std::string(name) + (sync == TAtomicSync::Deferred ? " deferred" : " per file"));
+        const std::string bytes = "new bytes " + std::to_string(++written);
+        seen = {};
+        watched = dir.Path() / name;
+        const std::string before = fs::exists(watched) ? TempDir::Read(watched.string()) : "(none)";
+        TAtomicFile file(watched, sync);
+        ASSERT_TRUE(file.Open()) << file.Error();
+        EXPECT_EQ(file.SyncsBeforeCommit(), synced);
+        ASSERT_TRUE(file.Write(bytes));
+        ASSERT_TRUE(file.Commit()) << file.Error();
+        EXPECT_EQ(TempDir::Read(watched.string()), bytes);
+        if (!synced) {
+            EXPECT_TRUE(seen.temps.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.temps.size(), 1u);
+        EXPECT_EQ(seen.temps[0].rfind(".velkor-", 0), 0u) << seen.temps[0];
+        EXPECT_EQ(seen.targetThen, before);
+    }
+    TAtomicFile::SetSyncHook(nullptr);
+}
+
 #ifndef _WIN32
 // A write that the system refuses halfway (here: the process's file size limit, which
 // binds root too) leaves the old file as it was and removes the temporary file.
