@@ -29,4 +29,13 @@ std::shared_ptr<const TRGDDic> TDictionaryLoad::Get()
     return dictionary_;
 }
 
+std::shared_ptr<const TRGDDic> TDictionaryLoad::Ready()
+{
+    try {
+        reading_.Wait();
+    } catch (...) { // out of memory while reading: the run goes on without, as Get says
+    }
+    return dictionary_;
+}
+
 } // namespace cli

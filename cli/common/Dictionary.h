@@ -1,6 +1,6 @@
 #pragma once
 
-// The key dictionary of a run, loaded once before any file is read.
+// The key dictionary of a run, loaded once, before any file is read or beside the first.
 
 #include <memory>
 #include <optional>
@@ -34,6 +34,10 @@ public:
     TDictionaryLoad& operator=(const TDictionaryLoad&) = delete;
 
     std::shared_ptr<const TRGDDic> Get();
+    // Waits for the reading and gives what it read, without a word: for the workers of a
+    // folder run, which may ask on several threads at once while the run's own thread
+    // gives the warning with Get. None when it could not be read.
+    std::shared_ptr<const TRGDDic> Ready();
 
 private:
     std::string file_;

@@ -3,8 +3,11 @@
 // The files of a folder run worked on by several threads, with each file's messages
 // printed whole and in input order, whatever the number of threads.
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +54,37 @@ using TInterruptedText = std::function<std::string(const TTally& tally)>;
 // interrupted(tally) ("interrupted: D of N files done" without one) and ends by the
 // signal (see TInterruptWatch).
 bool RunJobs(const std::vector<TJob>& jobs, unsigned threads, const TWorkerFactory& makeWorker, TReporter& reporter,
+             const char* what = "processed", const TInterruptedText& interrupted = {}, TTally* tally = nullptr);
+
+// The jobs of a run handed to its workers as they are found; safe to use from several
+// threads at once.
+class TJobFeed {
+public:
+    // One more job, after those before it.
+    void Add(TJob&& job);
+    // No more jobs come: the workers waiting for one go on.
+    void Close();
+    // The job at index once it is there, or none once the feed is closed without it. The
+    // job stays where it is while the feed lives.
+    const TJob* Wait(std::size_t index);
+    // The number of jobs added so far.
+    std::size_t Size();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable added_;
+    std::deque<TJob> jobs_;
+    bool closed_ = false;
+};
+
+// Fills the feed and closes it; see RunJobs below.
+using TJobSource = std::function<void(TJobFeed& feed)>;
+
+// The same for jobs that are still being found: the workers start first, and take the jobs
+// as fill, called on this thread, adds them to the feed (and closes it; it may stop early
+// once TInterruptWatch::Interrupted). No job's messages go out before fill returns,
+// so that fill may say first what it found on its way (the folders it could not read, say).
+bool RunJobs(const TJobSource& fill, unsigned threads, const TWorkerFactory& makeWorker, TReporter& reporter,
              const char* what = "processed", const TInterruptedText& interrupted = {}, TTally* tally = nullptr);
 
 } // namespace cli

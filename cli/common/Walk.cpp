@@ -86,10 +86,15 @@ std::string ErrorText(const std::error_code& ec)
 
 class TWalker {
 public:
-    TWalker(TPlan& plan, const fs::path& outDir, std::string_view extension, bool sizes)
-        : plan_(plan), outDir_(outDir), resolvedOutDir_(Resolved(outDir)), extension_(extension), sizes_(sizes)
+    TWalker(const fs::path& outDir, std::string_view extension, bool sizes, const std::function<void(TJob&&)>& take,
+            std::vector<TNotice>& notices, bool& failed, const std::function<bool()>& stopped)
+        : outDir_(outDir), resolvedOutDir_(Resolved(outDir)), top_(SameFileKey(resolvedOutDir_, {}).native().size()),
+          extension_(extension), sizes_(sizes), take_(take), notices_(notices), failed_(failed), stopped_(stopped)
     {
     }
+
+    // A file named on the command line, known as an input before any folder is walked.
+    void AddInput(const fs::path& input) { inputs_.Add(input); }
 
     // Every .rgd file below the folder (see WalkFolder).
     void Walk(const fs::path& top)
@@ -101,7 +106,7 @@ public:
                 const auto size = sizes_ && !broken ? entry.file_size(ec) : 0;
                 Add(entry.path(), relative, ec ? 0 : size); // a broken one: listing it says what is wrong
             },
-            plan_.notices, plan_.failed);
+            notices_, failed_, stopped_);
     }
 
     // One file named on the command line.
@@ -119,60 +124,14 @@ public:
         Push(std::move(job), PathFromText(file), std::move(below));
     }
 
-    // Settles what the run writes, before anything is: a job whose output is one of the
-    // inputs is dropped with a notice; of jobs whose outputs clash (the same file, or a
-    // file where another needs a folder) the first in input order keeps its output and
-    // the later ones are refused, naming it. So the plan is the same for any number of
-    // jobs, and no run writes over its own input.
-    void Settle()
+    // The jobs held for the whole walk settled, and the notices about outputs that are
+    // inputs put after the walk's own.
+    void Finish()
     {
-        std::vector<fs::path> inputs;
-        inputs.reserve(candidates_.size());
-        for (const auto& candidate : candidates_) inputs.push_back(candidate.input);
-        const TInputSet inputSet(inputs);
-        // Keyed by the path's text: paths compare part by part, which costs more than a
-        // run of thousands of files should spend here.
-        std::unordered_map<TName, std::size_t> files;   // an output: the job it is the output of
-        std::unordered_map<TName, std::size_t> folders; // an output folder: the first job below it
-        auto claimOf = [this](std::size_t at) {
-            return candidates_[at].job.targetText + ", the output of " + candidates_[at].job.input;
-        };
-        // The folders a job's output lies in below the output folder, innermost first.
-        const std::size_t top = SameFileKey(resolvedOutDir_, {}).native().size();
-        auto folderKeys = [top](const fs::path& key) {
-            std::vector<TName> above;
-            for (fs::path folder = key.parent_path(); folder.native().size() > top; folder = folder.parent_path())
-                above.push_back(folder.native());
-            return above;
-        };
-        for (std::size_t i = 0; i < candidates_.size(); ++i) {
-            TJob& job = candidates_[i].job;
-            const std::string its = "not listed: its output " + job.targetText;
-            if (inputSet.Holds(*job.target)) {
-                plan_.notices.push_back({job.input, its + " is an input of this run"});
-                plan_.failed = true;
-                continue;
-            }
-            const fs::path key = SameFileKey(resolvedOutDir_, candidates_[i].below);
-            const std::vector<TName> above = folderKeys(key);
-            if (const auto file = files.find(key.native()); file != files.end()) {
-                job.refusal = its + " is already the output of " + candidates_[file->second].job.input;
-            } else if (const auto folder = folders.find(key.native()); folder != folders.end()) {
-                job.refusal = its + " is the folder of " + claimOf(folder->second);
-            } else {
-                for (const auto& folderKey : above) {
-                    if (const auto file = files.find(folderKey); file != files.end()) {
-                        job.refusal = its + " would lie in " + claimOf(file->second);
-                        break;
-                    }
-                }
-            }
-            if (!job.refusal) {
-                files.emplace(key.native(), i);
-                for (const auto& folderKey : above) folders.emplace(folderKey, i);
-            }
-            plan_.jobs.push_back(job); // a copy: later jobs may name this one
-        }
+        for (TCandidate& candidate : held_) Settle(candidate, inputs_.Holds(*candidate.job.target));
+        held_.clear();
+        notices_.insert(notices_.end(), inputNotices_.begin(), inputNotices_.end());
+        inputNotices_.clear();
     }
 
 private:
@@ -193,24 +152,92 @@ private:
         Push(std::move(job), file, relative.parent_path() / name);
     }
 
-    // A job for Settle, with its input as a path and its output below the output folder.
+    // A job with its input as a path and its output below the output folder.
     struct TCandidate {
         TJob job;
-        fs::path input;
         fs::path below;
     };
 
-    void Push(TJob job, fs::path input, fs::path below)
+    // Settled at once when the inputs so far tell whether its output is one of them; held
+    // for the end of the walk otherwise, and so is every job after it, which keeps the
+    // order in which outputs are claimed.
+    void Push(TJob job, const fs::path& input, fs::path below)
     {
-        candidates_.push_back({std::move(job), std::move(input), std::move(below)});
+        inputs_.Add(input);
+        TCandidate candidate{std::move(job), std::move(below)};
+        if (held_.empty()) {
+            if (const auto holds = inputs_.HoldsSoFar(*candidate.job.target)) {
+                Settle(candidate, *holds);
+                return;
+            }
+        }
+        held_.push_back(std::move(candidate));
     }
 
-    TPlan& plan_;
+    // Settles what the job writes before it is written: a job whose output is one of the
+    // inputs is dropped with a notice; of jobs whose outputs clash (the same file, or a
+    // file where another needs a folder) the first in input order keeps its output and
+    // the later ones are refused, naming it. So the plan is the same for any number of
+    // jobs, and no run writes over its own input.
+    void Settle(TCandidate& candidate, bool isInput)
+    {
+        TJob& job = candidate.job;
+        const std::string its = "not listed: its output " + job.targetText;
+        if (isInput) {
+            inputNotices_.push_back({job.input, its + " is an input of this run"});
+            failed_ = true;
+            return;
+        }
+        auto claimOf = [this](std::size_t at) { return owners_[at].target + ", the output of " + owners_[at].input; };
+        const fs::path key = SameFileKey(resolvedOutDir_, candidate.below);
+        // The folders the output lies in below the output folder, innermost first.
+        std::vector<TName> above;
+        for (fs::path folder = key.parent_path(); folder.native().size() > top_; folder = folder.parent_path())
+            above.push_back(folder.native());
+        if (const auto file = files_.find(key.native()); file != files_.end()) {
+            job.refusal = its + " is already the output of " + owners_[file->second].input;
+        } else if (const auto folder = folders_.find(key.native()); folder != folders_.end()) {
+            job.refusal = its + " is the folder of " + claimOf(folder->second);
+        } else {
+            for (const auto& folderKey : above) {
+                if (const auto file = files_.find(folderKey); file != files_.end()) {
+                    job.refusal = its + " would lie in " + claimOf(file->second);
+                    break;
+                }
+            }
+        }
+        if (!job.refusal) {
+            const std::size_t at = owners_.size();
+            owners_.push_back({job.input, job.targetText});
+            files_.emplace(key.native(), at);
+            for (const auto& folderKey : above) folders_.emplace(folderKey, at);
+        }
+        take_(std::move(job));
+    }
+
+    // A job that keeps its output, as later jobs name it.
+    struct TOwner {
+        std::string input;
+        std::string target;
+    };
+
     fs::path outDir_;
     fs::path resolvedOutDir_;
+    std::size_t top_; // the length of the output folder's key
     std::string_view extension_;
     bool sizes_;
-    std::vector<TCandidate> candidates_;
+    const std::function<void(TJob&&)>& take_;
+    std::vector<TNotice>& notices_;
+    bool& failed_;
+    const std::function<bool()>& stopped_;
+    TInputSet inputs_;
+    std::vector<TCandidate> held_;
+    std::vector<TNotice> inputNotices_;
+    std::vector<TOwner> owners_;
+    // Keyed by the path's text: paths compare part by part, which costs more than a run of
+    // thousands of files should spend here.
+    std::unordered_map<TName, std::size_t> files_;   // an output: its owner
+    std::unordered_map<TName, std::size_t> folders_; // an output folder: the first owner below it
 };
 
 } // namespace
@@ -218,7 +245,7 @@ private:
 void WalkFolder(
     const fs::path& top, const std::function<bool(const fs::path::string_type& name)>& wanted,
     const std::function<void(const fs::directory_entry& entry, const fs::path& relative, bool broken)>& found,
-    std::vector<TNotice>& notices, bool& failed)
+    std::vector<TNotice>& notices, bool& failed, const std::function<bool()>& stopped)
 {
     struct Frame {
         fs::path folder;    // as reached, for reading and for messages
@@ -255,6 +282,7 @@ void WalkFolder(
     };
     enter(top, fs::path(), kNone);
     while (!stack.empty()) {
+        if (stopped && stopped()) return;
         const std::size_t current = stack.size() - 1;
         Frame& frame = stack.back();
         if (frame.next >= frame.entries.size()) {
@@ -326,18 +354,36 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> FileId(const fs::path& pa
 
 } // namespace
 
-TInputSet::TInputSet(const std::vector<fs::path>& inputs) : inputs_(inputs)
+TInputSet::TInputSet(const std::vector<fs::path>& inputs)
 {
-    for (const auto& input : inputs) {
-#ifndef _WIN32
-        // One look at each file: its identity covers every spelling and every name of it.
-        if (const auto id = FileId(input)) {
-            ids_.insert(*id);
-            continue;
-        }
-#endif
-        keys_.insert(CaseKey(Resolved(input)));
+    for (const auto& input : inputs) Add(input);
+}
+
+void TInputSet::Add(const fs::path& input)
+{
+#ifdef _WIN32
+    inputs_.push_back(input); // for another name of the same file
+#else
+    // One look at each file: its identity covers every spelling and every name of it.
+    if (const auto id = FileId(input)) {
+        ids_.insert(*id);
+        return;
     }
+#endif
+    keys_.insert(CaseKey(Resolved(input)));
+}
+
+std::optional<bool> TInputSet::HoldsSoFar(const fs::path& target) const
+{
+#ifndef _WIN32
+    if (const auto id = FileId(target)) return ids_.contains(*id) ? std::optional<bool>(true) : std::nullopt;
+    return !keys_.empty() && keys_.contains(Resolved(target));
+#else
+    if (Holds(target)) return true;
+    std::error_code ec;
+    if (fs::exists(target, ec) || ec) return std::nullopt;
+    return false;
+#endif
 }
 
 bool TInputSet::Holds(const fs::path& target) const
@@ -385,20 +431,34 @@ bool IsSameOrInside(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
+void StreamBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
+                 bool sizes, const std::function<void(TJob&& job)>& take, std::vector<TNotice>& notices, bool& failed,
+                 const std::function<bool()>& stopped)
+{
+    TWalker walker(PathFromText(outDir), extension, sizes, take, notices, failed, stopped);
+    std::vector<char> folders(inputs.size(), 0);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::error_code ec;
+        const fs::path path = PathFromText(inputs[i]);
+        folders[i] = fs::is_directory(path, ec) ? 1 : 0;
+        if (folders[i] == 0) walker.AddInput(path);
+    }
+    for (std::size_t i = 0; i < inputs.size() && !(stopped && stopped()); ++i) {
+        if (folders[i] != 0)
+            walker.Walk(PathFromText(inputs[i]));
+        else
+            walker.AddNamed(inputs[i], outDir);
+    }
+    walker.Finish();
+}
+
 TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
                 bool sizes)
 {
     TPlan plan;
-    TWalker walker(plan, PathFromText(outDir), extension, sizes);
-    for (const auto& input : inputs) {
-        std::error_code ec;
-        const fs::path path = PathFromText(input);
-        if (fs::is_directory(path, ec))
-            walker.Walk(path);
-        else
-            walker.AddNamed(input, outDir);
-    }
-    walker.Settle();
+    StreamBatch(
+        inputs, outDir, extension, sizes, [&plan](TJob&& job) { plan.jobs.push_back(std::move(job)); }, plan.notices,
+        plan.failed);
     return plan;
 }
 

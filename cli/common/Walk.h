@@ -48,14 +48,33 @@ struct TPlan {
 TPlan PlanBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
                 bool sizes);
 
+// The same plan handed on a job at a time while the folders are still being walked, so
+// that a run begins on its first files before its last are found: take gets each job, in
+// input order, as soon as it is settled. A job whose output exists already waits for the
+// end of the walk, and every job after it with it: only the whole walk tells whether that
+// file is one of the inputs. Otherwise an output is an input only when it is one found
+// earlier, or one that does not exist (a dangling link) found earlier; a later dangling
+// link to an earlier output is listed and fails on its own, as that output was no file
+// when the run began. The walk ends early once stopped is true. notices and failed are
+// the plan's once this returns.
+void StreamBatch(const std::vector<std::string>& inputs, const std::string& outDir, std::string_view extension,
+                 bool sizes, const std::function<void(TJob&& job)>& take, std::vector<TNotice>& notices, bool& failed,
+                 const std::function<bool()>& stopped = {});
+
 // The inputs of a run, to tell whether an output would write over one of them.
 class TInputSet {
 public:
+    TInputSet() = default;
     explicit TInputSet(const std::vector<std::filesystem::path>& inputs);
+    // One more input (one look at the file).
+    void Add(const std::filesystem::path& input);
     // Whether writing the target would write over an input: the same path once links,
     // "." and ".." are resolved (and case, where names do not differ by it), or the same
     // file under another name.
     bool Holds(const std::filesystem::path& target) const;
+    // The same while more inputs may come: none when the target is a file that is none of
+    // the inputs so far, which only the rest of them can tell.
+    std::optional<bool> HoldsSoFar(const std::filesystem::path& target) const;
 
 private:
     std::vector<std::filesystem::path> inputs_;
@@ -68,11 +87,12 @@ private:
 // back into a folder being walked is a notice and is not followed; so is a link loop.
 // A folder that cannot be read is a notice and sets failed. An entry whose type cannot be
 // told (a dangling link) is handed on as broken when its name is wanted.
+// The walk ends early once stopped, when given, is true.
 void WalkFolder(const std::filesystem::path& top,
                 const std::function<bool(const std::filesystem::path::string_type& name)>& wanted,
                 const std::function<void(const std::filesystem::directory_entry& entry,
                                          const std::filesystem::path& relative, bool broken)>& found,
-                std::vector<TNotice>& notices, bool& failed);
+                std::vector<TNotice>& notices, bool& failed, const std::function<bool()>& stopped = {});
 
 // Whether inner is outer or lies below it, once links, "." and ".." are resolved (and
 // case, where names do not differ by it), as far as the paths exist.

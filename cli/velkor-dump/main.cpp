@@ -2,6 +2,7 @@
 // are those the window's Save TXT writes after Open RGD, so the two are interchangeable.
 // For scripts it writes the same files as JSON instead.
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -68,36 +69,55 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
     return SyncWritten(shared, reporter) ? cli::kExitOk : cli::kExitFailed;
 }
 
-// Files and folders into the folder --out-dir names.
-int RunFolder(const TOptions& options, TRunShared& shared, cli::TReporter& reporter)
+// Files and folders into the folder --out-dir names. The folders are walked on this
+// thread while the dictionary is read on another; the workers begin on the first files
+// found once the dictionary is there, before the walk is done.
+int RunFolder(const TOptions& options, cli::TDictionaryLoad& dictionary, TRunShared& shared, cli::TReporter& reporter)
 {
     std::string error;
     if (!shared.folders.Make(cli::PathFromText(*options.outDir), error)) {
+        dictionary.Get();
         reporter.Message(*options.outDir, "cannot write: " + error);
         return cli::kExitFailed;
     }
     const bool progress = !options.quiet && cli::StderrIsTerminal();
     const std::string_view extension = options.format == TFormat::Json ? ".json" : ".txt";
-    const cli::TPlan plan = cli::PlanBatch(options.inputs, *options.outDir, extension, progress);
-    for (const auto& notice : plan.notices) reporter.Message(notice.subject, notice.text);
-    if (progress) {
+    bool failed = false;
+    // Nothing is said until the walk is done, so the lines come as they would after a
+    // whole plan: the dictionary's warning, what the walk found wrong, then the files'.
+    auto fill = [&](cli::TJobFeed& feed) {
+        std::vector<cli::TNotice> notices;
+        std::size_t files = 0;
         std::uint64_t bytes = 0;
-        for (const auto& job : plan.jobs) bytes += job.inputBytes;
-        reporter.EnableProgress(plan.jobs.size(), bytes);
-        reporter.Progress(0, 0, true);
-    }
+        cli::StreamBatch(
+            options.inputs, *options.outDir, extension, progress,
+            [&](cli::TJob&& job) {
+                ++files;
+                bytes += job.inputBytes;
+                feed.Add(std::move(job));
+            },
+            notices, failed, [] { return cli::TInterruptWatch::Interrupted(); });
+        feed.Close();
+        dictionary.Get();
+        for (const auto& notice : notices) reporter.Message(notice.subject, notice.text);
+        if (progress) {
+            reporter.EnableProgress(files, bytes);
+            reporter.Progress(0, 0, true);
+        }
+    };
     // Each thread lists with a document of its own; all share the one dictionary.
-    auto makeWorker = [&shared]() -> cli::TWorker {
-        auto document = std::make_shared<TRGDFile>(shared.dictionary);
+    auto makeWorker = [&shared, &dictionary]() -> cli::TWorker {
+        auto document = std::make_shared<TRGDFile>(dictionary.Ready());
         return [document, &shared](const cli::TJob& job) { return ListJob(*document, job, shared); };
     };
     auto interrupted = [&options](const cli::TTally& tally) {
         return "interrupted: " + cli::GroupedNumber(tally.written) + " of " +
                cli::CountText(tally.total, "file", "files", true) + " written to " + *options.outDir;
     };
-    bool ok = cli::RunJobs(plan.jobs, cli::ThreadsFor(options.jobs, plan.jobs.size()), makeWorker, reporter, "listed",
-                           interrupted);
-    ok = SyncWritten(shared, reporter) && ok && !plan.failed;
+    // As many threads as asked for: the number of files is not known yet, and a thread
+    // without a file ends without a document.
+    bool ok = cli::RunJobs(fill, cli::ThreadsFor(options.jobs, SIZE_MAX), makeWorker, reporter, "listed", interrupted);
+    ok = SyncWritten(shared, reporter) && ok && !failed;
     reporter.WipeProgress();
     return ok ? cli::kExitOk : cli::kExitFailed;
 }
@@ -110,13 +130,13 @@ int Run(const TOptions& options)
     ScopedMessageBoxHook hook([&reporter](const std::string& text, const std::string& /*caption*/) {
         if (!cli::TMessageCapture::Capture(text)) reporter.Message({}, text);
     });
-    // The dictionary is loaded, and its warning given, before anything is said about a file.
-    if (options.outDir) {
-        TRunShared shared(options.format, options.maxOutput, TAtomicSync::Deferred,
-                          cli::LoadDictionary(options.dictionary, reporter));
-        return RunFolder(options, shared, reporter);
-    }
+    // The dictionary is read while the run finds its first file, and its warning given
+    // before anything is said about a file.
     cli::TDictionaryLoad dictionary(options.dictionary, reporter);
+    if (options.outDir) {
+        TRunShared shared(options.format, options.maxOutput, TAtomicSync::Deferred, nullptr);
+        return RunFolder(options, dictionary, shared, reporter);
+    }
     TRunShared shared(options.format, options.maxOutput, TAtomicSync::PerFile, nullptr);
     shared.pending = &dictionary;
     return RunOne(options, shared, reporter);

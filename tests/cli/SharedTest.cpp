@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -186,6 +188,72 @@ TEST_F(SharedPlan, WalksAFolderWithoutFollowingALoop)
     EXPECT_FALSE(failed);
 }
 
+// The plan handed on as the walk goes: each job is taken before the walk is past it (a
+// notice the walk gives later is not there yet), so a run may begin on it; an output that
+// exists already holds its job, and every later one, to the end of the walk, when the
+// whole walk tells whether it is an input; a stopped walk hands on nothing more.
+TEST_F(SharedPlan, HandsOnEachJobAsTheWalkFindsIt)
+{
+    File("game/a/one.rgd");
+    File("game/c/two.rgd");
+    File("game/d/three.rgd");
+    fs::create_directory_symlink("..", "game/b"); // a notice half way
+    fs::create_directory("out");
+    struct TTaken {
+        std::string input;
+        std::size_t noticesThen;
+        bool operator==(const TTaken&) const = default;
+    };
+    struct TCase {
+        const char* name;
+        std::vector<std::string> existing; // outputs there before the run
+        bool stopAfterFirst;
+        std::vector<TTaken> expected;
+    };
+    const TCase cases[] = {
+        {"fresh output folder", {}, false, {{"game/a/one.rgd", 0}, {"game/c/two.rgd", 1}, {"game/d/three.rgd", 1}}},
+        {"the first output there",
+         {"out/a/one.txt"},
+         false,
+         {{"game/a/one.rgd", 1}, {"game/c/two.rgd", 1}, {"game/d/three.rgd", 1}}},
+        {"stopped", {}, true, {{"game/a/one.rgd", 0}}},
+    };
+    for (const auto& [name, existing, stopAfterFirst, expected] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all("out");
+        for (const auto& output : existing) File(output);
+        std::vector<cli::TNotice> notices;
+        bool failed = false;
+        std::vector<TTaken> taken;
+        cli::StreamBatch(
+            {"game"}, "out", ".txt", false,
+            [&](cli::TJob&& job) {
+                EXPECT_FALSE(job.refusal) << job.input;
+                taken.push_back({job.input, notices.size()});
+            },
+            notices, failed, [&] { return stopAfterFirst && !taken.empty(); });
+        EXPECT_EQ(taken, expected);
+        ASSERT_EQ(notices.size(), stopAfterFirst ? 0u : 1u);
+        EXPECT_FALSE(failed);
+    }
+    // Held to the end of the walk, an output that turns out to be a later input is not
+    // written over: the same notice as in a whole plan, after the walk's own.
+    fs::remove_all("out");
+    File("out/z.txt", "an input");
+    File("game/z.rgd");
+    fs::create_hard_link("out/z.txt", "game/zz.rgd"); // found after z.rgd
+    std::vector<cli::TNotice> notices;
+    bool failed = false;
+    std::vector<std::string> taken;
+    cli::StreamBatch(
+        {"game"}, "out", ".txt", false, [&](cli::TJob&& job) { taken.push_back(job.input); }, notices, failed);
+    EXPECT_EQ(taken, (std::vector<std::string>{"game/a/one.rgd", "game/c/two.rgd", "game/d/three.rgd", "game/zz.rgd"}));
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].subject, "game/z.rgd");
+    EXPECT_EQ(notices[1].text, "not listed: its output out/z.txt is an input of this run");
+    EXPECT_TRUE(failed);
+}
+
 TEST(SharedMessages, AreOneLineWithControlCharactersEscaped)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -290,6 +358,60 @@ TEST(SharedPool, PrintsEachJobsLinesInInputOrder)
         good, 2, [] { return cli::TWorker([](const cli::TJob&) {
                           return cli::TOutcome{true, {}};
                       }); }, reporter));
+}
+
+// Jobs fed while they are still being found: a worker begins on the first before the
+// rest are there, what the finder says comes before every job's lines, and the lines of
+// the jobs follow in input order, for any number of threads.
+TEST(SharedPool, BeginsOnJobsWhileTheyAreFound)
+{
+    for (const unsigned threads : {1u, 2u, 5u}) {
+        SCOPED_TRACE(threads);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool firstBegun = false;
+        bool begunBeforeTheRest = false;
+        auto makeWorker = [&]() -> cli::TWorker {
+            return [&](const cli::TJob& job) {
+                if (job.input == "f0") {
+                    const std::lock_guard lock(mutex);
+                    firstBegun = true;
+                    changed.notify_all();
+                }
+                return cli::TOutcome{job.input != "f3", {{job.input, "done"}}};
+            };
+        };
+        cli::TReporter reporter("test");
+        auto fill = [&](cli::TJobFeed& feed) {
+            cli::TJob first;
+            first.input = "f0";
+            feed.Add(std::move(first));
+            {
+                std::unique_lock lock(mutex);
+                begunBeforeTheRest = changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstBegun; });
+            }
+            for (int i = 1; i < 6; ++i) {
+                cli::TJob job;
+                job.input = "f" + std::to_string(i);
+                if (i == 4) job.refusal = "refused as found";
+                feed.Add(std::move(job));
+            }
+            feed.Close();
+            reporter.Message("folder", "found on the way");
+        };
+        cli::TTally tally;
+        testing::internal::CaptureStderr();
+        const bool ok = cli::RunJobs(fill, threads, makeWorker, reporter, "tried", {}, &tally);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(begunBeforeTheRest);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(printed, "test: folder: found on the way\ntest: f0: done\ntest: f1: done\ntest: f2: done\n"
+                           "test: f3: done\ntest: f4: refused as found\ntest: f5: done\n");
+        EXPECT_EQ(tally.total, 6u);
+        EXPECT_EQ(tally.written + tally.unchanged, 4u);
+        EXPECT_EQ(tally.failed, 1u);
+        EXPECT_EQ(tally.refused, 1u);
+    }
 }
 
 TEST(SharedPool, ThreadsForAFewFilesOrTheCores)
