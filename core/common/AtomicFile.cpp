@@ -325,8 +325,14 @@ bool TDiskSync::SyncAll(std::string& error)
         if (!FlushFileToDisk(file)) return fail(file, EIO);
 #else
     // The folders the files were renamed into: syncing them makes the renames durable.
-    std::set<std::filesystem::path> folders;
-    for (const auto& file : files_) folders.insert(file.parent_path().empty() ? "." : file.parent_path());
+    // Taken as text, cut at the last separator: this runs alone at the end of a folder
+    // run, and a path object parsed for each of its thousands of files was most of it.
+    std::set<std::string> folders;
+    for (const auto& file : files_) {
+        const std::string& text = file.native();
+        const auto slash = text.rfind('/');
+        folders.insert(slash == std::string::npos ? std::string(".") : text.substr(0, slash == 0 ? 1 : slash));
+    }
 #if defined(__linux__)
     // syncfs writes out a whole file system, data and names, in one call: far cheaper
     // than an fsync per file, each of which waits for the disk on its own.
