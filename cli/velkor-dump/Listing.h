@@ -21,8 +21,8 @@ namespace dump {
 // What every file of a run shares; safe to use from several threads at once.
 class TRunShared {
 public:
-    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync, std::shared_ptr<const TRGDDic> dictionary)
-        : format(format), maxOutput(maxOutput), sync(sync), dictionary(std::move(dictionary))
+    TRunShared(TFormat format, std::uint64_t maxOutput, TAtomicSync sync)
+        : format(format), maxOutput(maxOutput), sync(sync)
     {
     }
 
@@ -34,9 +34,9 @@ public:
     const TAtomicSync sync;
     TDiskSync written;         // the files of a deferred sync, pushed to disk before the run reports success
     cli::TFolderMaker folders; // the output folders of a folder run
-    const std::shared_ptr<const TRGDDic> dictionary; // none when it did not load
     // For a run of one file, the dictionary still being read: the file is built without
-    // one, and this one attached once the file is built.
+    // one, and this one attached once the file is built. A folder run's workers make their
+    // documents with the dictionary once it is read.
     cli::TDictionaryLoad* pending = nullptr;
     // Whether each block of output is written on a second thread while the next is listed
     // (cli::TWriteBehind): for a run's one output, not for a folder run, whose workers keep

@@ -60,7 +60,7 @@ int RunOne(const TOptions& options, TRunShared& shared, cli::TReporter& reporter
     } else {
         cli::SetStdoutBinary();
     }
-    TRGDFile document(shared.dictionary);
+    TRGDFile document(std::shared_ptr<const TRGDDic>{});
     shared.writeBehind = true; // one output: written on a second thread (see TRunShared)
     const cli::TOutcome outcome = ListJob(document, job, shared);
     shared.pending->Get(); // when the file did not load
@@ -134,10 +134,10 @@ int Run(const TOptions& options)
     // before anything is said about a file.
     cli::TDictionaryLoad dictionary(options.dictionary, reporter);
     if (options.outDir) {
-        TRunShared shared(options.format, options.maxOutput, TAtomicSync::Deferred, nullptr);
+        TRunShared shared(options.format, options.maxOutput, TAtomicSync::Deferred);
         return RunFolder(options, dictionary, shared, reporter);
     }
-    TRunShared shared(options.format, options.maxOutput, TAtomicSync::PerFile, nullptr);
+    TRunShared shared(options.format, options.maxOutput, TAtomicSync::PerFile);
     shared.pending = &dictionary;
     return RunOne(options, shared, reporter);
 }
