@@ -231,7 +231,7 @@ TEST_F(SharedPlan, HandsOnEachJobAsTheWalkFindsIt)
                 EXPECT_FALSE(job.refusal) << job.input;
                 taken.push_back({job.input, notices.size()});
             },
-            notices, failed, [&] { return stopAfterFirst && !taken.empty(); });
+            notices, failed, [&taken, stop = stopAfterFirst] { return stop && !taken.empty(); });
         EXPECT_EQ(taken, expected);
         ASSERT_EQ(notices.size(), stopAfterFirst ? 0u : 1u);
         EXPECT_FALSE(failed);
