@@ -190,17 +190,21 @@ TEST(AtomicFile, SyncsAReplacingFileBeforeItTakesTheOldOnesPlace)
         seen.targetThen = fs::exists(watched) ? TempDir::Read(watched.string()) : "(none)";
     });
     dir.Write("old.txt", kOld);
-    fs::create_symlink("old.txt", dir.Path() / "link.txt");
     struct TCase {
         const char* name;
         TAtomicSync sync;
         bool synced;
     };
-    const TCase cases[] = {
-        {"new.txt", TAtomicSync::PerFile, true},   {"new2.txt", TAtomicSync::Deferred, false},
-        {"old.txt", TAtomicSync::PerFile, true},   {"old.txt", TAtomicSync::Deferred, true},
-        {"link.txt", TAtomicSync::Deferred, true},
+    std::vector<TCase> cases = {
+        {"new.txt", TAtomicSync::PerFile, true},
+        {"new2.txt", TAtomicSync::Deferred, false},
+        {"old.txt", TAtomicSync::PerFile, true},
+        {"old.txt", TAtomicSync::Deferred, true},
     };
+    // A link to the file, where the system lets us make one (wine does not).
+    std::error_code linkError;
+    fs::create_symlink("old.txt", dir.Path() / "link.txt", linkError);
+    if (!linkError) cases.push_back({"link.txt", TAtomicSync::Deferred, true});
     int written = 0;
     for (const auto& [name, sync, synced] : cases) {
         SCOPED_TRACE(std::string(name) + (sync == TAtomicSync::Deferred ? " deferred" : " per file"));
