@@ -57,6 +57,13 @@ private:
         std::optional<TClaim> claim;
     };
 
+    // The dictionary's name for a record's key, as the document gives it in "name".
+    std::optional<std::string_view> KeyName(const TRGDRecord& record) const
+    {
+        const TRGDDic* dictionary = original_.Dictionary();
+        return dictionary != nullptr ? dictionary->NameOf(record.KeyHash()) : std::nullopt;
+    }
+
     // The name of the step a frame reads, for a message: GameData["a"], or empty.
     std::string NameOf(const Frame& frame) const
     {
@@ -150,8 +157,7 @@ private:
                       json_.Bytes(), bit))
                 return false;
             if (bit == 1) {
-                const TRGDDic* dictionary = original_.Dictionary();
-                const auto name = dictionary != nullptr ? dictionary->NameOf(frame.record->KeyHash()) : std::nullopt;
+                const auto name = KeyName(*frame.record);
                 if (name) json_.LimitNextToken(TextRoom(static_cast<std::int64_t>(name->size())));
             } else if (bit == 3 && frame.claim) {
                 json_.LimitNextToken(TextRoom(frame.claim->range.length));
@@ -264,8 +270,7 @@ private:
     // Comparing bytes instead of reading tokens takes nearly half off velkor-patch's time (bench/README.md).
     void TakeEntryStart(Frame& entry)
     {
-        const TRGDDic* dictionary = original_.Dictionary();
-        const auto name = dictionary != nullptr ? dictionary->NameOf(entry.record->KeyHash()) : std::nullopt;
+        const auto name = KeyName(*entry.record);
         expected_.clear();
         rgdjson::AppendEntryStart(expected_, *entry.record, name);
         if (!json_.TakeMembersAhead(expected_, TextRoom(entry.claim->range.length))) return;
@@ -312,8 +317,7 @@ private:
             return true;
         }
         case 1: { // name
-            const TRGDDic* dictionary = original_.Dictionary();
-            const auto name = dictionary != nullptr ? dictionary->NameOf(record.KeyHash()) : std::nullopt;
+            const auto name = KeyName(record);
             bool same = false;
             if (token == T::Null) {
                 same = !name;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "EditReader.h"
-#include "dictionary/RgdDic.h"
 #include "gamedata/RgdRecord.h"
 #include "gamedata/RgdRefTable.h"
 #include "gamedata/RgdText.h"
@@ -298,10 +297,7 @@ private:
         char hash[11] = {'0', 'x'};
         rgdtext::WriteHex8(hash + 2, record.KeyHash());
         if (part == std::string_view(hash, sizeof hash - 1)) return true;
-        const TRGDDic* dictionary = record.Dictionary();
-        const std::optional<std::string_view> named =
-            dictionary != nullptr ? dictionary->NameOf(record.KeyHash()) : std::nullopt;
-        if (named) return part == *named;
+        if (const std::optional<std::string_view> named = record.KeyName()) return part == *named;
         // Any name, but not another key's hash.
         return !(part.size() == 10 && part.starts_with("0x") &&
                  part.find_first_not_of("0123456789ABCDEF", 2) == std::string_view::npos);

@@ -75,17 +75,20 @@ bool TRGDRecord::AppendName(std::string& out) const
     return true;
 }
 
-void TRGDRecord::AppendNamePart(std::string& out) const
+std::optional<std::string_view> TRGDRecord::KeyName() const
 {
     const TRGDDic* dictionary = Dictionary();
-    AppendNamePart(out, dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt);
+    return dictionary != nullptr ? dictionary->NameOf(keyHash_) : std::nullopt;
+}
+
+void TRGDRecord::AppendNamePart(std::string& out) const
+{
+    AppendNamePart(out, KeyName());
 }
 
 void TRGDRecord::AppendNamePart(std::string& out, std::optional<std::string_view> name) const
 {
-    const std::size_t start = out.size();
-    out.resize(start + NamePartSize(name));
-    WriteNamePart(out.data() + start, name);
+    rgdtext::AppendWritten(out, NamePartSize(name), [&](char* at) { return WriteNamePart(at, name); });
 }
 
 char* TRGDRecord::WriteNamePart(char* at, std::optional<std::string_view> name) const

@@ -54,6 +54,9 @@ public:
     bool HasName() const { return (flags_ & kNamed) != 0; }
     // Appends the full name to out; false (out unchanged) when there is none.
     bool AppendName(std::string& out) const;
+    // The dictionary's name for the record's key (TRGDDic::NameOf), looked up now; none
+    // where it names none or the record's table has no dictionary.
+    std::optional<std::string_view> KeyName() const;
     // Appends ["name"] or ["0x0000ABCD"], the record's own part of its name.
     void AppendNamePart(std::string& out) const;
     // The same, with the dictionary's answer for the record's key (TRGDDic::NameOf) given

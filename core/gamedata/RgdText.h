@@ -12,6 +12,15 @@
 
 namespace rgdtext {
 
+// Appends what write(at) writes at the string's end, given room for `room` bytes there:
+// write returns the end of what it wrote, at most room bytes on.
+template <class Write> void AppendWritten(std::string& out, std::uint64_t room, Write write)
+{
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(room));
+    out.resize(static_cast<std::size_t>(write(out.data() + start) - out.data()));
+}
+
 // 16-bit units stored as little-endian byte pairs, into out (replacing what it held).
 inline void DecodeUnits(std::string_view bytes, std::u16string& out)
 {

@@ -160,7 +160,7 @@ public:
         cursor.first_ = {
             TStep::Open,   &table,
             table.Owner(), cursor.Name(cursor.named_),
-            std::nullopt,  looksUpNames && table.Owner() != nullptr ? KeyName(*table.Owner()) : std::nullopt};
+            std::nullopt,  looksUpNames && table.Owner() != nullptr ? table.Owner()->KeyName() : std::nullopt};
         cursor.top_ = &table;
         cursor.topRecord_ = table.Owner();
         return cursor;
@@ -174,7 +174,7 @@ public:
         if (const TRGDRefTable* child = record.Child()) {
             cursor.first_ = {TStep::Open,  child,
                              &record,      cursor.Name(cursor.named_),
-                             std::nullopt, looksUpNames ? KeyName(record) : std::nullopt};
+                             std::nullopt, looksUpNames ? record.KeyName() : std::nullopt};
             cursor.top_ = child;
             cursor.topRecord_ = &record;
         } else {
@@ -183,7 +183,7 @@ public:
                              &record,
                              cursor.Name(cursor.named_),
                              record.ValueBytes(),
-                             looksUpNames ? KeyName(record) : std::nullopt};
+                             looksUpNames ? record.KeyName() : std::nullopt};
         }
         return cursor;
     }
@@ -211,7 +211,7 @@ public:
         ++frame.next;
         const bool recordNamed = names_ && frame.named && record.HasName();
         std::optional<std::string_view> keyName;
-        if (looksUpNames_ || recordNamed) keyName = kept.record == &record ? kept.name : KeyName(record);
+        if (looksUpNames_ || recordNamed) keyName = kept.record == &record ? kept.name : record.KeyName();
         if (names_) {
             // Written in place: the path's room is reused from record to record.
             path_.resize(frame.nameLength + (recordNamed ? TRGDRecord::NamePartSize(keyName) : 0));
@@ -256,13 +256,6 @@ private:
         const std::optional<std::string_view> name = dictionary->NameOf(ahead.KeyHash());
         if (name) __builtin_prefetch(name->data());
         kept_[static_cast<std::size_t>((next + kNameAhead) % kNameAhead)] = {&ahead, name};
-    }
-
-    // The dictionary's name for a record's key, looked up now.
-    static std::optional<std::string_view> KeyName(const TRGDRecord& record)
-    {
-        const TRGDDic* dictionary = record.Parent() != nullptr ? record.Parent()->Dictionary() : nullptr;
-        return dictionary != nullptr ? dictionary->NameOf(record.KeyHash()) : std::nullopt;
     }
 
     std::optional<std::string_view> Name(bool named) const

@@ -23,6 +23,7 @@ namespace rgdjson {
 
 namespace {
 
+using rgdtext::AppendWritten;
 using rgdtext::SatAdd;
 using rgdtext::SatMul;
 
@@ -158,14 +159,6 @@ char* WriteJsonFloat(char* at, std::uint32_t bits)
     // Negative zero as "-0.0": many readers take "-0" for the integer 0 and lose its sign.
     if (bits == 0x80000000u) return PutBytes(at, "-0.0");
     return rgdfloat::WriteShortest(at, bits);
-}
-
-// Appends what write(at) writes with room for `room` bytes.
-template <class Write> void AppendWritten(std::string& out, std::uint64_t room, Write write)
-{
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(room));
-    out.resize(static_cast<std::size_t>(write(out.data() + start) - out.data()));
 }
 
 // The pieces of the document, for writing and for sizing alike, so the two cannot

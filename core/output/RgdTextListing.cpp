@@ -65,9 +65,7 @@ public:
             Unresolved(out);
             return;
         }
-        const std::size_t start = out.size();
-        out.resize(start + LongestValue(record));
-        out.resize(static_cast<std::size_t>(WriteScalar(record, out.data() + start) - out.data()));
+        rgdtext::AppendWritten(out, LongestValue(record), [&record](char* at) { return WriteScalar(record, at); });
     }
 
     // " = VALUE" of a record that holds a value (HasValue) at `at`, which has room for
